@@ -1,0 +1,67 @@
+# Debian packages the build, the tests and the sample run need. Sourced by scripts/test and scripts/demo.
+RONDELO_PACKAGES=(
+  cmake ninja-build g++ pkg-config ccache
+  qt6-base-dev libqscintilla2-qt6-dev libmariadb-dev libssh-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev
+  libgtest-dev googletest
+  mariadb-server mariadb-client openssh-server openssl python3
+  python3-openpyxl python3-xlwt python3-xlrd libxlsxwriter-dev gnumeric
+)
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs what is missing; apt-get update runs only when something is.
+install_packages() {
+  local missing=()
+  for p in "${RONDELO_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# Starts a throwaway MariaDB in $1 (a new folder) on 127.0.0.1 and a free port.
+# Sets MYSQL_PORT, MYSQL_SOCKET, MYSQL_PID; creates user $2 with password $3 and database $4.
+start_mariadb() {
+  local dir=$1 user=$2 password=$3 database=$4
+  mkdir -p "$dir/data"
+  MYSQL_PORT=$(free_port)
+  MYSQL_SOCKET=$dir/sock
+  mariadb-install-db --no-defaults --datadir="$dir/data" --user=root --auth-root-authentication-method=normal >"$dir/install.log" 2>&1 \
+    || { cat "$dir/install.log"; return 1; }
+  /usr/sbin/mariadbd --no-defaults --datadir="$dir/data" --socket="$MYSQL_SOCKET" --port="$MYSQL_PORT" \
+    --bind-address=127.0.0.1 --user=root --local-infile=1 --pid-file="$dir/mariadbd.pid" \
+    --log-error="$dir/error.log" >"$dir/stdout.log" 2>&1 &
+  MYSQL_PID=$!
+  for _ in $(seq 1 120); do
+    mariadb --socket="$MYSQL_SOCKET" -uroot -e 'select 1' >/dev/null 2>&1 && break
+    kill -0 "$MYSQL_PID" 2>/dev/null || { cat "$dir/error.log"; return 1; }
+    sleep 0.5
+  done
+  mariadb --socket="$MYSQL_SOCKET" -uroot <<SQL
+delete from mysql.global_priv where User='';
+flush privileges;
+create database \`$database\`;
+create user '$user'@'%' identified by '$password';
+create user '$user'@'localhost' identified by '$password';
+grant all privileges on *.* to '$user'@'%' with grant option;
+grant all privileges on *.* to '$user'@'localhost' with grant option;
+flush privileges;
+SQL
+}
+
+stop_pid() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.5; done
+  kill -9 "$pid" 2>/dev/null || true
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The process-wide registry of named loggers ("Global", "cmdline", ...); names compared without case.
+#include "frame/base/ULogger.h"
+
+class TLog {
+public:
+    static TLogger *GetLogger(const QString &name);
+    static TLogger *GetGlobalLogger() { return GetLogger(QStringLiteral("Global")); }
+    static TLogger *GetCmdLineLogger() { return GetLogger(QStringLiteral("cmdline")); }
+};
+
+// Appends "[yyyy-mm-dd hh:mm:ss:zzz] " + text + CR LF to the file, under the one lock every log file
+// append shares. An empty file name does nothing; a file that cannot be written raises EInOutError.
+void AppendLogLine(const QString &fileName, const QString &text);

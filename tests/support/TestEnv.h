@@ -1,0 +1,55 @@
+#pragma once
+// Where the servers and fixtures that scripts/test prepares are found.
+#include <QString>
+#include <optional>
+
+namespace testenv {
+
+struct MariaDbServer {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString database;
+    QString socket;  // the server's socket, for the mariadb client in fixtures
+};
+
+struct SshServer {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString hostKeyFile;  // public host key of the run ("ssh-ed25519 AAAA...")
+};
+
+struct HttpServer {
+    int httpPort = 0;
+    int httpsPort = 0;
+    QString caFile;  // the throwaway certificate the HTTPS server presents
+};
+
+// Each returns the server when scripts/test started it. Without it the test is skipped, except under
+// CI=true, where a missing server is a failure: see the REQUIRE_* macros.
+std::optional<MariaDbServer> mariaDb();
+std::optional<SshServer> ssh();
+std::optional<HttpServer> http();
+
+bool underCi();
+QString testDataDir();         // tests/data in the source tree
+QString corpusDir();           // real workbooks from other programs; empty when absent
+QString systemPython();        // Debian's python3, which has openpyxl, xlwt and xlrd
+bool pythonHasModule(const QString &module);
+
+}  // namespace testenv
+
+#define RONDELO_REQUIRE_SERVER(getter, var, what)                                             \
+    auto var##_opt = testenv::getter();                                                       \
+    if (!var##_opt) {                                                                         \
+        if (testenv::underCi()) FAIL() << what " is not configured (run the tests with scripts/test)"; \
+        GTEST_SKIP() << what " is not configured (run the tests with scripts/test)";         \
+    }                                                                                         \
+    const auto &var = *var##_opt
+
+#define REQUIRE_MARIADB(var) RONDELO_REQUIRE_SERVER(mariaDb, var, "the MariaDB test server")
+#define REQUIRE_SSH(var) RONDELO_REQUIRE_SERVER(ssh, var, "the SSH test server")
+#define REQUIRE_HTTP(var) RONDELO_REQUIRE_SERVER(http, var, "the HTTP test server")
