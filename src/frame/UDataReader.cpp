@@ -1,0 +1,44 @@
+#include "frame/UDataReader.h"
+
+#include "frame/UClassName.h"
+
+int TDataReader::GetRowIndex()
+{
+    return FRowIndex;
+}
+
+QString TDataReader::GetPositionText()
+{
+    return QStringLiteral(" Row ") + QString::number(GetRowIndex());
+}
+
+bool TDataReader::GetHasHeader()
+{
+    return FHasHeader;
+}
+
+QString TDataReader::Describe()
+{
+    return QStringLiteral("DataReader class ") + ClassNameOf(*this) + QStringLiteral("\r\n") +
+           QStringLiteral(" Desc: ") + GetSourceDescription();
+}
+
+void TDataReader::OpenForRead()
+{
+    Open();
+}
+
+void TDataReader::OpenFirst(int)
+{
+    Open();
+}
+
+QString TDataReader::FilteredValue(int column)
+{
+    return GetValue(column);
+}
+
+bool TDataReader::IsRowCountUnknown()
+{
+    return false;
+}

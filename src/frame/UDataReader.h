@@ -1,0 +1,45 @@
+#pragma once
+// The row source interface of the record loop. A reader stands on one row at a time; columns are
+// 0-based, rows 1-based. Values are display texts.
+#include <QString>
+
+class TDataReader {
+public:
+    virtual ~TDataReader() = default;
+
+    // The current row's index as the reader counts it (1 is the first data row once positioned).
+    virtual int GetRowIndex();
+    // Where the reader stands, for messages: " Row " and the row index (leading blank kept).
+    virtual QString GetPositionText();
+    virtual bool GetHasHeader();
+    // "DataReader class <name>\r\n Desc: <source description>"
+    virtual QString Describe();
+
+    // Opens the source. A reader whose row count is unknown stands on its first data row
+    // afterwards; the record loop positions the others with GotoIndex(1).
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual void OpenForRead();
+    // Opens for reading at most rowLimit rows (a sample); the base simply opens.
+    virtual void OpenFirst(int rowLimit);
+    virtual void GotoIndex(int index) = 0;
+    virtual bool HasData() = 0;
+    virtual void Next() = 0;
+    virtual QString GetFieldName(int column) = 0;
+    virtual QString GetValue(int column) = 0;
+    // The value the record loop writes; the base gives GetValue.
+    virtual QString FilteredValue(int column);
+    virtual int GetRowCount() = 0;
+    virtual int GetFieldCount() = 0;
+    virtual bool IsRowCountUnknown();
+    // One line naming the source, for the run log and the progress view.
+    virtual QString GetSourceDescription() = 0;
+    // Full path of the bad-rows file of this source.
+    virtual QString GetBadFileName() = 0;
+
+    void SetHasHeader(bool hasHeader) { FHasHeader = hasHeader; }
+
+protected:
+    bool FHasHeader = false;
+    int FRowIndex = 0;
+};

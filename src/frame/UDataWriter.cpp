@@ -1,0 +1,25 @@
+#include "frame/UDataWriter.h"
+
+#include "frame/UClassName.h"
+#include "frame/base/ULog.h"
+
+QString TDataWriter::Describe()
+{
+    return QStringLiteral("DataWriter class ") + ClassNameOf(*this) + QStringLiteral("\r\n") +
+           QStringLiteral(" Desc: ") + GetDescription();
+}
+
+int TDataWriter::GetFieldCount()
+{
+    return GetFieldNames().size();
+}
+
+void TDataWriter::RejectRow(const TRejectedRow &row)
+{
+    if (FRejectedRowSink) {
+        FRejectedRowSink->RowRejected(row);
+        return;
+    }
+    TLog::GetGlobalLogger()->Error(QStringLiteral("Write Data Error, at: ") + row.PositionText +
+                                   QStringLiteral("\r\n") + row.Message);
+}

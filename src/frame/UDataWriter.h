@@ -1,0 +1,64 @@
+#pragma once
+// The row destination interface of the record loop: per row BeginRecord, SetValue for each
+// 0-based field, Write; BeforeWork once before the first row, AfterWork once after the last.
+#include "frame/USampleRows.h"
+
+#include <QString>
+#include <QStringList>
+
+class TTableStruct;
+
+// A row that a writer gave up on after its Write had returned, e.g. one of a batch that the
+// destination refused as a whole at a later flush. It carries the values the writer received
+// and the reader's position text of that row, so the loop can count it and write it to the
+// bad-rows file instead of the row the reader stands on by then.
+struct TRejectedRow {
+    QStringList Values;
+    QString PositionText;
+    QString Message;
+};
+
+class TRejectedRowSink {
+public:
+    virtual ~TRejectedRowSink() = default;
+    virtual void RowRejected(const TRejectedRow &row) = 0;
+};
+
+class TDataWriter {
+public:
+    virtual ~TDataWriter() = default;
+
+    // The destination's field names, in value order.
+    virtual QStringList GetFieldNames() = 0;
+    virtual void BeforeWork() {}
+    virtual void AfterWork() {}
+    virtual void BeginRecord() {}
+    virtual void SetValue(int index, const QString &value) {}
+    virtual void Write() {}
+    virtual QString GetDescription() { return {}; }
+    virtual bool NeedInitBySourceTableStruct() { return true; }
+    virtual void InitBySourceTableStruct(TTableStruct &sourceStruct) {}
+    virtual bool NeedReadSourceSample() { return false; }
+    virtual void ReadSourceSample(const TSampleRows &sample) {}
+
+    // "DataWriter class <name>\r\n Desc: <description>"
+    QString Describe();
+    int GetFieldCount();
+
+    // Writers that store rows later than their Write (batches) answer true; the record loop then
+    // hands them each row's position text before BeginRecord, to keep with the pending row.
+    virtual bool NeedRowPosition() { return false; }
+    void SetRowPosition(const QString &positionText) { FRowPosition = positionText; }
+    // Set by the record loop for the time of one run; absent otherwise.
+    void SetRejectedRowSink(TRejectedRowSink *sink) { FRejectedRowSink = sink; }
+
+protected:
+    const QString &CurrentRowPosition() const { return FRowPosition; }
+    // Hands a row the destination refused after its Write to the record loop. Without a loop
+    // listening (outside a run) the row is only logged, never silently counted as stored.
+    void RejectRow(const TRejectedRow &row);
+
+private:
+    QString FRowPosition;
+    TRejectedRowSink *FRejectedRowSink = nullptr;
+};

@@ -1,0 +1,345 @@
+#include "frame/UTableStruct.h"
+
+#include "frame/base/UException.h"
+#include "frame/base/UFormatSettings.h"
+
+#include <limits>
+
+namespace {
+
+const QString kAutoDetect = QStringLiteral("auto detect");
+constexpr int kLongTextLength = 256;
+
+// Decimal number text: optional blanks, optional sign, then either "$" followed only by decimal
+// digits, or digits with an optional fraction (after decimalSeparator) and an optional exponent.
+// Hexadecimal forms ("0x1F", "$FF") are refused: number recognition writes them as texts.
+struct TNumberText {
+    bool Valid = false;
+    bool Whole = false;  // no fraction and no exponent
+};
+
+TNumberText ScanNumber(QStringView text, QChar decimalSeparator, bool allowTrailingBlanks)
+{
+    TNumberText result;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    bool dollar = false;
+    if (i < n && text[i] == QLatin1Char('$')) {
+        dollar = true;
+        ++i;
+    }
+    qsizetype digits = 0;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    bool whole = true;
+    if (!dollar && i < n && text[i] == decimalSeparator) {
+        whole = false;
+        ++i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return result;
+    if (!dollar && i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        whole = false;
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ++i;
+        qsizetype exponentDigits = 0;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return result;
+    }
+    if (allowTrailingBlanks) {
+        while (i < n && text[i] == QLatin1Char(' '))
+            ++i;
+    }
+    result.Valid = i == n;
+    result.Whole = whole;
+    return result;
+}
+
+// The digits of a whole number text with its sign ("$" removed), for a range check.
+QString WholeDigits(const QString &text)
+{
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char('$'));
+    return digits;
+}
+
+bool IsGeneralNumber(const QString &value)
+{
+    return ScanNumber(value, QLatin1Char('.'), false).Valid;
+}
+
+bool IsInt32(const QString &value)
+{
+    const TNumberText scanned = ScanNumber(value, QLatin1Char('.'), false);
+    if (!scanned.Valid || !scanned.Whole)
+        return false;
+    bool ok = false;
+    const qlonglong number = WholeDigits(value).toLongLong(&ok);
+    return ok && number >= std::numeric_limits<qint32>::min() &&
+           number <= std::numeric_limits<qint32>::max();
+}
+
+bool IsInt64(const QString &value)
+{
+    const TNumberText scanned = ScanNumber(value, QLatin1Char('.'), false);
+    if (!scanned.Valid || !scanned.Whole)
+        return false;
+    bool ok = false;
+    WholeDigits(value).toLongLong(&ok);
+    return ok;
+}
+
+bool IsFloat(const QString &value)
+{
+    const QChar decimalSeparator = DefaultFormatSettings().DecimalSeparator;
+    const TNumberText scanned = ScanNumber(value, decimalSeparator, true);
+    return (scanned.Valid && value.indexOf(QLatin1Char('$')) < 0) || IsInt64(value);
+}
+
+template <typename Test>
+bool TestSampleColumn(const TSampleRows &sample, int column, Test test)
+{
+    if (sample.isEmpty() || column < 0 || column >= sample.first().size())
+        return false;
+    bool result = false;
+    for (const QStringList &row : sample) {
+        if (column >= row.size())
+            continue;
+        const QString &value = row[column];
+        if (value.isEmpty() || value.toUpper() == QLatin1String("N/A"))
+            continue;
+        result = test(value);
+        if (!result)
+            break;
+    }
+    return result;
+}
+
+}  // namespace
+
+bool SampleColumnIsNumber(const TSampleRows &sample, int column)
+{
+    return TestSampleColumn(sample, column, IsGeneralNumber);
+}
+
+bool SampleColumnIsInteger(const TSampleRows &sample, int column)
+{
+    return TestSampleColumn(sample, column, IsInt32);
+}
+
+bool SampleColumnIsFloat(const TSampleRows &sample, int column)
+{
+    return TestSampleColumn(sample, column, IsFloat);
+}
+
+bool SampleColumnHasLongText(const TSampleRows &sample, int column)
+{
+    if (sample.isEmpty() || column < 0 || column >= sample.first().size())
+        return false;
+    for (const QStringList &row : sample) {
+        if (column < row.size() && row[column].size() >= kLongTextLength)
+            return true;
+    }
+    return false;
+}
+
+int IndexOfName(const QStringList &list, const QString &name)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        const QString &entry = list[i];
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        const QStringView entryName = equals < 0 ? QStringView(entry) : QStringView(entry).left(equals);
+        if (entryName.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString ValueOfName(const QStringList &list, const QString &name)
+{
+    const int index = IndexOfName(list, name);
+    if (index < 0)
+        return {};
+    const QString &entry = list[index];
+    const qsizetype equals = entry.indexOf(QLatin1Char('='));
+    return equals < 0 ? QString() : entry.mid(equals + 1);
+}
+
+void SetValueOfName(QStringList &list, const QString &name, const QString &value)
+{
+    const int index = IndexOfName(list, name);
+    const QString entry = name + QLatin1Char('=') + value;
+    if (index < 0)
+        list.append(entry);
+    else
+        list[index] = entry;
+}
+
+TTableStruct::TTableStruct()
+    : FDateFormatParser(CreateDateFormatParser(QString()))
+{
+}
+
+TTableStruct::~TTableStruct() = default;
+
+void TTableStruct::Clear()
+{
+    SchemaName.clear();
+    TableName.clear();
+    KeyField.clear();
+    LoadType = QStringLiteral("Replace");
+    DateFormats.clear();
+    NullValues.clear();
+    NumberFields.clear();
+    AllFieldNames.clear();
+    AllFieldDBTypes.clear();
+    FieldTypes.clear();
+    FieldNames.clear();
+}
+
+void TTableStruct::SetDBType(const QString &dbKindName)
+{
+    if (dbKindName == FDBType)
+        return;
+    FDBType = dbKindName;
+    FDateFormatParser = CreateDateFormatParser(dbKindName);
+}
+
+QStringList TTableStruct::GetFieldTypeTexts() const
+{
+    QStringList texts;
+    texts.reserve(FieldNames.size());
+    for (const QString &name : FieldNames)
+        texts.append(name + QLatin1Char('=') + FieldTypeName(GetFieldType(name)));
+    return texts;
+}
+
+TFieldType TTableStruct::GetFieldType(const QString &fieldName) const
+{
+    return FieldTypes.value(fieldName, TFieldType::ftUnknown);
+}
+
+bool TTableStruct::IsDateField(const QString &fieldName) const
+{
+    const auto found = FieldTypes.constFind(fieldName);
+    return found != FieldTypes.constEnd() && IsDateFieldType(*found);
+}
+
+bool TTableStruct::HasAutoDetectDateFormat() const
+{
+    for (const QString &entry : DateFormats) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals >= 0 && entry.mid(equals + 1).compare(kAutoDetect, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+int TTableStruct::ColumnOfField(const QString &prefix, const QString &fieldName, int fieldIndex,
+                                const TSampleRows &sample) const
+{
+    const int columnCount = sample.first().size();
+    if (fieldIndex > columnCount - 1) {
+        throw Exception(prefix + QStringLiteral(", FieldName: ") + fieldName +
+                        QStringLiteral(" FieldIndex: ") + QString::number(fieldIndex) +
+                        QStringLiteral(" > ") + QStringLiteral(" Source Column Count: ") +
+                        QString::number(columnCount) + QStringLiteral(" - 1"));
+    }
+    return fieldIndex;
+}
+
+// A detected layout counts as a date unless nothing was found or it names the spreadsheet's
+// serial-number form or one of the digit-only layouts that plain numbers match as well.
+bool TTableStruct::IsUsableDateFormat(const QString &format) const
+{
+    const QString upper = format.toUpper();
+    return upper != QLatin1String("CANNOT DETECT") && !upper.contains(QLatin1String("EXCEL")) &&
+           format != QLatin1String("yyyymm") && format != QLatin1String("yymmdd");
+}
+
+void TTableStruct::ReadSourceSample(const TSampleRows &sample)
+{
+    if (DateFormats.isEmpty() || sample.isEmpty())
+        return;
+    for (QString &entry : DateFormats) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals < 0 || entry.mid(equals + 1).compare(kAutoDetect, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString fieldName = entry.left(equals);
+        const int fieldIndex = FieldNames.indexOf(fieldName);
+        // A format for a field that receives no column has no sample to detect from.
+        if (fieldIndex < 0 || !FDateFormatParser)
+            continue;
+        const int column = ColumnOfField(QStringLiteral("TTableStruct.ReadSourceSample"), fieldName,
+                                         fieldIndex, sample);
+        entry = fieldName + QLatin1Char('=') + FDateFormatParser->DetectColumnDBFormat(sample, column);
+    }
+}
+
+void TTableStruct::ReadSourceSampleForToFile(const TSampleRows &sample)
+{
+    if (sample.isEmpty())
+        return;
+    DateFormats.clear();
+    NumberFields.clear();
+    for (int i = 0; i < FieldNames.size(); ++i) {
+        const QString &fieldName = FieldNames[i];
+        const int column = ColumnOfField(QStringLiteral("TTableStruct.ReadSourceSampleForToFile"),
+                                         fieldName, i, sample);
+        if (FDateFormatParser) {
+            const QString format = FDateFormatParser->DetectColumnFormat(sample, column);
+            if (IsUsableDateFormat(format)) {
+                SetValueOfName(DateFormats, fieldName, FDateFormatParser->ToDBFormat(format));
+                continue;
+            }
+        }
+        if (SampleColumnIsNumber(sample, column))
+            NumberFields.append(fieldName);
+    }
+}
+
+void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &sample)
+{
+    FieldTypes.clear();
+    for (const QString &fieldName : FieldNames)
+        FieldTypes.insert(fieldName, TFieldType::ftString);
+    if (sample.isEmpty())
+        return;
+    for (int i = 0; i < FieldNames.size(); ++i) {
+        const QString &fieldName = FieldNames[i];
+        const int column = ColumnOfField(QStringLiteral("TTableStruct.ReadSourceSampleForFieldTypes"),
+                                         fieldName, i, sample);
+        if (SampleColumnHasLongText(sample, column)) {
+            FieldTypes[fieldName] = TFieldType::ftMemo;
+            continue;
+        }
+        if (FDateFormatParser) {
+            const QString format = FDateFormatParser->DetectColumnFormat(sample, column);
+            if (IsUsableDateFormat(format)) {
+                const QString dbFormat = FDateFormatParser->ToDBFormat(format);
+                FieldTypes[fieldName] = dbFormat.contains(QLatin1String("ff")) ? TFieldType::ftTimeStamp
+                                                                               : TFieldType::ftDateTime;
+                continue;
+            }
+        }
+        if (SampleColumnIsInteger(sample, column))
+            FieldTypes[fieldName] = TFieldType::ftInteger;
+        else if (SampleColumnIsFloat(sample, column))
+            FieldTypes[fieldName] = TFieldType::ftFloat;
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The structure of a destination table as the import sees it: selected field names in column
+// order, per-field date formats and null texts, and field types chosen from a source sample.
+// Name-value lists hold "name=value" entries; names compare without regard to letter case.
+#include "frame/IDateFormatParser.h"
+#include "frame/UFieldType.h"
+#include "frame/USampleRows.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TTableStruct {
+public:
+    TTableStruct();
+    virtual ~TTableStruct();
+
+    // Empties names, lists and types; the load type becomes "Replace". Kind and parser stay.
+    void Clear();
+    // Changes the destination kind ("" for files) and with it the date-format parser.
+    void SetDBType(const QString &dbKindName);
+    const QString &GetDBType() const { return FDBType; }
+    void SetFieldNames(const QStringList &names) { FieldNames = names; }
+    // One "name=ftType" entry per selected field.
+    QStringList GetFieldTypeTexts() const;
+    TFieldType GetFieldType(const QString &fieldName) const;
+    bool IsDateField(const QString &fieldName) const;
+    bool HasAutoDetectDateFormat() const;
+
+    // Database destinations: every "auto detect" date format becomes the detected one.
+    void ReadSourceSample(const TSampleRows &sample);
+    // File destinations: date formats and number fields from the sample.
+    void ReadSourceSampleForToFile(const TSampleRows &sample);
+    // A new table designed from the source: a field type for every selected field.
+    void ReadSourceSampleForFieldTypes(const TSampleRows &sample);
+
+    IDateFormatParser *GetDateFormatParser() const { return FDateFormatParser.get(); }
+
+    QStringList DateFormats;      // field=format; "auto detect" asks for detection
+    QStringList NullValues;       // field=text standing for NULL
+    QStringList NumberFields;     // fields whose sample values are all numbers
+    QStringList AllFieldNames;    // every field of the destination table
+    QStringList AllFieldDBTypes;  // field=database type
+    QHash<QString, TFieldType> FieldTypes;
+    QStringList FieldNames;       // selected fields, in column order
+    QString SchemaName;
+    QString TableName;
+    QString LoadType = QStringLiteral("Replace");
+    QString KeyField;
+
+private:
+    int ColumnOfField(const QString &prefix, const QString &fieldName, int fieldIndex,
+                      const TSampleRows &sample) const;
+    bool IsUsableDateFormat(const QString &format) const;
+
+    QString FDBType;
+    std::unique_ptr<IDateFormatParser> FDateFormatParser;
+};
+
+// Sample-column tests: false for an empty sample or a column beyond the first row; empty values
+// and "N/A" are passed over; the answer is that of the last value tested.
+bool SampleColumnIsNumber(const TSampleRows &sample, int column);
+bool SampleColumnIsInteger(const TSampleRows &sample, int column);
+bool SampleColumnIsFloat(const TSampleRows &sample, int column);
+// Some value of the column is 256 characters or longer.
+bool SampleColumnHasLongText(const TSampleRows &sample, int column);
+
+// "name=value" list helpers (names without regard to case, first match wins).
+int IndexOfName(const QStringList &list, const QString &name);
+QString ValueOfName(const QStringList &list, const QString &name);
+void SetValueOfName(QStringList &list, const QString &name, const QString &value);
