@@ -1,13 +1,13 @@
 #include "frame/UDataConvertModel.h"
 
-#include "frame/UClassName.h"
+#include "frame/base/URttiUtil.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 QString TDataConvertModel::Describe()
 {
-    return QStringLiteral("DataConvertModel class ") + ClassNameOf(*this);
+    return QStringLiteral("DataConvertModel class ") + TRttiUtil::RealClassName(*this);
 }
 
 QString TDataConvertModel::DetectSessionKind(const QString &fileName)

@@ -2,11 +2,12 @@
 // The base of every option model of a session: it saves its own keys into one section of the
 // session file, loads them back (a missing key gives the default), compares itself with another
 // model of its class and describes itself for the debug log.
+#include "frame/base/UObject.h"
+
 #include <QString>
 
-class TDataConvertModel {
+class TDataConvertModel : public TObject {
 public:
-    virtual ~TDataConvertModel() = default;
 
     // Writes the model's keys into the section; keys the model does not write stay as they were.
     virtual void SaveToFile(const QString &fileName, const QString &section) = 0;

@@ -1,6 +1,6 @@
 #include "frame/UDataReader.h"
 
-#include "frame/UClassName.h"
+#include "frame/base/URttiUtil.h"
 
 int TDataReader::GetRowIndex()
 {
@@ -19,7 +19,7 @@ bool TDataReader::GetHasHeader()
 
 QString TDataReader::Describe()
 {
-    return QStringLiteral("DataReader class ") + ClassNameOf(*this) + QStringLiteral("\r\n") +
+    return QStringLiteral("DataReader class ") + TRttiUtil::RealClassName(*this) + QStringLiteral("\r\n") +
            QStringLiteral(" Desc: ") + GetSourceDescription();
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The row source interface of the record loop. A reader stands on one row at a time; columns are
 // 0-based, rows 1-based. Values are display texts.
+#include "frame/base/UObject.h"
+
 #include <QString>
 
-class TDataReader {
+class TDataReader : public TObject {
 public:
-    virtual ~TDataReader() = default;
 
     // The current row's index as the reader counts it (1 is the first data row once positioned).
     virtual int GetRowIndex();

@@ -1,11 +1,11 @@
 #include "frame/UDataWriter.h"
 
-#include "frame/UClassName.h"
+#include "frame/base/URttiUtil.h"
 #include "frame/base/ULog.h"
 
 QString TDataWriter::Describe()
 {
-    return QStringLiteral("DataWriter class ") + ClassNameOf(*this) + QStringLiteral("\r\n") +
+    return QStringLiteral("DataWriter class ") + TRttiUtil::RealClassName(*this) + QStringLiteral("\r\n") +
            QStringLiteral(" Desc: ") + GetDescription();
 }
 

@@ -3,6 +3,8 @@
 // 0-based field, Write; BeforeWork once before the first row, AfterWork once after the last.
 #include "frame/USampleRows.h"
 
+#include "frame/base/UObject.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +26,8 @@ public:
     virtual void RowRejected(const TRejectedRow &row) = 0;
 };
 
-class TDataWriter {
+class TDataWriter : public TObject {
 public:
-    virtual ~TDataWriter() = default;
 
     // The destination's field names, in value order.
     virtual QStringList GetFieldNames() = 0;
