@@ -1,0 +1,100 @@
+#pragma once
+// One connection to a MySQL or MariaDB server over MariaDB Connector/C. It always connects over TCP
+// to Server:Port (also for "localhost", which the client library would otherwise take as the local
+// socket, missing an SSH tunnel's local end) and always speaks utf8mb4. It never reconnects by itself:
+// the logon driver's connection check decides when to reopen.
+#include "mysql/db/UDatabaseError.h"
+
+#include <QMap>
+#include <QString>
+#include <memory>
+
+struct st_mysql;
+
+// Provider-specific options by name ("UseUnicode", "FetchAll", ...), kept as texts.
+class TSpecificOptions {
+public:
+    QString Value(const QString &name) const { return FValues.value(name.toLower()); }
+    bool Has(const QString &name) const { return FValues.contains(name.toLower()); }
+    void SetValue(const QString &name, const QString &value) { FValues.insert(name.toLower(), value); }
+    // The option read as a boolean text ("True", "true", "1", "-1" are true); `fallback` when missing
+    // or not a boolean text.
+    bool BoolValue(const QString &name, bool fallback = false) const;
+
+private:
+    QMap<QString, QString> FValues;
+};
+
+class TUniConnection {
+public:
+    TUniConnection();
+    ~TUniConnection();
+    TUniConnection(const TUniConnection &) = delete;
+    TUniConnection &operator=(const TUniConnection &) = delete;
+
+    QString ProviderName() const { return FProviderName; }
+    void SetProviderName(const QString &name) { FProviderName = name; }
+    QString Server() const { return FServer; }
+    void SetServer(const QString &server) { FServer = server; }
+    int Port() const { return FPort; }
+    void SetPort(int port) { FPort = port; }
+    QString Username() const { return FUsername; }
+    void SetUsername(const QString &user) { FUsername = user; }
+    QString Password() const { return FPassword; }
+    void SetPassword(const QString &password) { FPassword = password; }
+    // The default schema. Changing it on an open connection switches the schema at once.
+    QString Database() const { return FDatabase; }
+    void SetDatabase(const QString &database);
+    bool LoginPrompt() const { return FLoginPrompt; }
+    void SetLoginPrompt(bool prompt) { FLoginPrompt = prompt; }
+    // Seconds to wait for the server on connect (default 15).
+    int ConnectTimeout() const { return FConnectTimeout; }
+    void SetConnectTimeout(int seconds) { FConnectTimeout = seconds; }
+    TSpecificOptions &SpecificOptions() { return FSpecificOptions; }
+    const TSpecificOptions &SpecificOptions() const { return FSpecificOptions; }
+
+    // Connects with the settings above; raises EDatabaseError with the server's message.
+    void Connect();
+    // Closes the connection; harmless when closed. An open transaction is rolled back by the server.
+    void Disconnect();
+    void Open() { Connect(); }
+    void Close() { Disconnect(); }
+    bool Connected() const { return FHandle != nullptr; }
+    void SetConnected(bool connected) { connected ? Connect() : Disconnect(); }
+    // Asks the server whether the connection still works (false when closed or broken).
+    bool Ping();
+
+    // One transaction at a time, like the data-access components the system was shaped on.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FInTransaction; }
+
+    // Runs one statement without result rows through the text protocol; returns the affected rows.
+    qint64 ExecSQL(const QString &sql);
+
+    QString ServerVersion() const;
+    // The server's id of this session (for KILL), 0 when closed.
+    unsigned long ThreadId() const;
+
+    // For the access layer's own classes: the open handle, or an EDatabaseError "Not connected".
+    st_mysql *Handle() const;
+    // Raises the handle's last error as an EDatabaseError for `statement`; drops a lost connection
+    // so that Connected() tells the truth afterwards.
+    [[noreturn]] void RaiseLastError(const QString &statement);
+
+private:
+    void ApplyDatabase();
+
+    QString FProviderName;
+    QString FServer;
+    int FPort = 3306;
+    QString FUsername;
+    QString FPassword;
+    QString FDatabase;
+    bool FLoginPrompt = false;
+    int FConnectTimeout = 15;
+    TSpecificOptions FSpecificOptions;
+    st_mysql *FHandle = nullptr;
+    bool FInTransaction = false;
+};

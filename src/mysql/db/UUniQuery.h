@@ -1,0 +1,129 @@
+#pragma once
+// A statement with named parameters and, when it returns rows, its result set. Shaped like the
+// query component the system's data-access code was written against: SQL text, Params, Prepare,
+// ExecSQL / Open, Fields, Eof / Next, RowsAffected.
+//
+// A statement with parameters (or one explicitly prepared) runs as a server-side prepared statement
+// with the values bound; one without parameters runs through the text protocol. Result rows are read
+// in full when the statement runs, so RecordCount is always known.
+#include "mysql/db/UUniConnection.h"
+#include "mysql/db/UUniField.h"
+#include "mysql/db/UUniParams.h"
+#include "mysql/db/USqlLexer.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+struct st_mysql_stmt;
+struct st_mysql_res;
+
+class TUniQuery {
+public:
+    explicit TUniQuery(TUniConnection *connection = nullptr);
+    virtual ~TUniQuery();
+    TUniQuery(const TUniQuery &) = delete;
+    TUniQuery &operator=(const TUniQuery &) = delete;
+
+    TUniConnection *Connection() const { return FConnection; }
+    void SetConnection(TUniConnection *connection);
+
+    // Setting the text closes the result, unprepares and re-reads the parameter names (values of
+    // parameters whose names stay are kept).
+    QString SQL() const { return FSQL; }
+    virtual void SetSQL(const QString &sql);
+    // Off: ":name" is not a parameter and the text runs as it is (scripts, user texts).
+    bool ParamCheck() const { return FParamCheck; }
+    void SetParamCheck(bool check);
+    TParams &Params() { return FParams; }
+    TParam &ParamByName(const QString &name) { return FParams.ParamByName(name); }
+
+    void Prepare();
+    void Unprepare();
+    bool Prepared() const { return FStmt != nullptr; }
+
+    // Runs the statement. Its result rows, when it has some, become the current result set.
+    // Raises EDatabaseError (statement text, CR LF, server message).
+    virtual void Execute();
+    void ExecSQL() { Execute(); }
+    // Runs a prepared statement once per array element of the parameters (TParams::SetValueCount):
+    // elements 0 .. iterations-1. RowsAffected is the sum.
+    void Execute(int iterations);
+    // Runs the statement and positions on the first row.
+    virtual void Open() { Execute(); }
+    void Close();
+    bool Active() const { return FActive; }
+
+    qint64 RowsAffected() const { return FRowsAffected; }
+    quint64 LastInsertId() const { return FLastInsertId; }
+
+    // Result set navigation; RecNo counts from 1 (0 on an empty result).
+    bool Eof() const;
+    bool Bof() const { return FRow == 0; }
+    bool IsEmpty() const { return FRows.empty(); }
+    void First() { FRow = 0; }
+    void Next();
+    int RecNo() const { return FRows.empty() ? 0 : FRow + 1; }
+    int RecordCount() const { return static_cast<int>(FRows.size()); }
+
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+    TField &Fields(int index) { return *FFields.at(index); }
+    // Without regard to letter case; FieldByName raises EDatabaseError "Field 'x' not found".
+    TField *FindField(const QString &name);
+    TField &FieldByName(const QString &name);
+    QStringList FieldNames() const;
+
+    // Hints kept for callers shaped on the original components; the result is always read in full.
+    void SetUniDirectional(bool on) { FUniDirectional = on; }
+    bool UniDirectional() const { return FUniDirectional; }
+    void SetQueryRecCount(bool on) { FQueryRecCount = on; }
+    bool QueryRecCount() const { return FQueryRecCount; }
+    void SetFetchRows(int rows) { FFetchRows = rows; }
+    int FetchRows() const { return FFetchRows; }
+    // On: a prepared statement is released after each run; off (default): it is kept until the
+    // text changes, so a statement run per row is prepared once.
+    void SetAutoPrepare(bool on) { FAutoPrepare = on; }
+    bool AutoPrepare() const { return FAutoPrepare; }
+    TSpecificOptions &SpecificOptions() { return FSpecificOptions; }
+
+    // The cell bytes of the current row for TField; nullptr for a null value.
+    const QByteArray *CurrentValue(int column) const;
+
+protected:
+    // The text actually sent (the metadata component builds its own).
+    const TParsedStatement &Parsed() const { return FParsed; }
+
+private:
+    struct TRow {
+        std::vector<QByteArray> Values;
+        std::vector<bool> Nulls;
+    };
+
+    TUniConnection &RequireConnection() const;
+    void RunText();
+    void RunPrepared(int firstElement, int elementCount);
+    void BindAndExecuteOnce(int element);
+    void ReadTextResult(st_mysql_res *result);
+    void ReadPreparedResult();
+    void SetFieldsFrom(st_mysql_res *metadata);
+    void ResetResult();
+    [[noreturn]] void RaiseStmtError();
+
+    TUniConnection *FConnection = nullptr;
+    QString FSQL;
+    bool FParamCheck = true;
+    TParsedStatement FParsed;
+    TParams FParams;
+    st_mysql_stmt *FStmt = nullptr;
+    bool FActive = false;
+    std::vector<std::unique_ptr<TField>> FFields;
+    std::vector<TRow> FRows;
+    int FRow = 0;
+    qint64 FRowsAffected = 0;
+    quint64 FLastInsertId = 0;
+    bool FUniDirectional = false;
+    bool FQueryRecCount = false;
+    int FFetchRows = 25;
+    bool FAutoPrepare = false;
+    TSpecificOptions FSpecificOptions;
+};
