@@ -1,0 +1,84 @@
+#pragma once
+// The workbook component: reads a workbook file into the model (TXmManager) through the reader that
+// fits the file's content, then offers the sheets through TXLSWorksheet.
+//
+// The binary and the Open XML readers live in libraries that build on this one, so they are handed
+// in (SetBiffReader / SetXlsxReader) by whoever creates the component.
+#include "frame/base/UFormatSettings.h"
+#include "spreadsheet/cells/XLSErrorManager.h"
+#include "spreadsheet/cells/XLSSheetData.h"
+#include "spreadsheet/cells/XmManager.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+// A workbook reader. ReadWorkbook fills the model from the file; the model is empty, its version
+// set (xvExcel97 for the binary reader, xvExcel2007 for the Open XML reader; the binary reader
+// corrects it to the version it finds), and it is in its reading state. The stream is open for
+// reading, seekable and at offset 0; fileName names it in messages (and lets a reader reopen it).
+// Failures are raised (Exception, or EXLSError through model.Errors()).
+//
+// A compound file that holds "EncryptedPackage" instead of a workbook stream is an encrypted Open
+// XML workbook; the binary reader refuses it as password-protected (error 1003), not as "not a
+// workbook".
+class TXLSWorkbookReader {
+public:
+    virtual ~TXLSWorkbookReader() = default;
+    virtual void ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName) = 0;
+};
+
+// The kind of workbook file, by its first bytes.
+enum class TXLSFileKind { Unknown, CompoundFile, Zip, RawBiff };
+TXLSFileKind SniffWorkbookKind(const char *head, int size);
+
+class TXLSBook {
+public:
+    TXLSBook();
+    ~TXLSBook();
+    TXLSBook(const TXLSBook &) = delete;
+    TXLSBook &operator=(const TXLSBook &) = delete;
+
+    void SetBiffReader(std::unique_ptr<TXLSWorkbookReader> reader) { FBiffReader = std::move(reader); }
+    void SetXlsxReader(std::unique_ptr<TXLSWorkbookReader> reader) { FXlsxReader = std::move(reader); }
+    // The locale texts the display texts follow; DefaultFormatSettings() unless set.
+    void SetFormatSettings(const TFormatSettings &settings);
+    const TFormatSettings &FormatSettings() const { return FFormatSettings; }
+
+    const QString &Filename() const { return FModel.FileName(); }
+    void SetFilename(const QString &name) { FModel.SetFileName(name); }
+    void Read() { LoadFromFile(Filename()); }
+    // Reads the file by its content (compound file or raw BIFF: binary reader; zip: Open XML reader),
+    // whatever its extension. Errors reach the caller; the model then holds no sheets.
+    void LoadFromFile(const QString &fileName);
+    void LoadFromStream(QIODevice &stream);
+    TExcelVersion Version() const { return FModel.Version(); }
+
+    // Empties the model and adds count empty sheets ("Sheet1", ...; count clamped to 0..255).
+    void ClearWorkbook(int count);
+
+    int GetCount() const { return int(FSheets.size()); }
+    TXLSWorksheet &GetItems(int index) { return *FSheets.at(size_t(index)); }
+    // The first sheet named name without regard to letter case, or nullptr.
+    TXLSWorksheet *FindSheet(const QString &name);
+    // Appends an empty sheet named by GetUniqueSheetName.
+    TXLSWorksheet &Add();
+    QString GetUniqueSheetName() const;
+
+    TXmManager &Model() { return FModel; }
+    TXLSErrorManager &Errors() { return FErrors; }
+
+private:
+    void ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODevice &stream, const QString &fileName);
+    void AfterRead();
+    void WrapSheets();
+
+    TXLSErrorManager FErrors;
+    TXmManager FModel;
+    TFormatSettings FFormatSettings;
+    std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
+    std::unique_ptr<TXLSWorkbookReader> FBiffReader;
+    std::unique_ptr<TXLSWorkbookReader> FXlsxReader;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// Number-format strings ("#,##0.00;[Red](#,##0.00)", "dd/mm/yyyy h:mm", "0.0%", ...) parsed once
+// into up to four sections of tokens and rendered for any number of values.
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+
+struct TFormatSettings;
+
+struct TMaskData {
+    enum TKind : uint8_t {
+        TextOrExponent = 0, LiteralChar = 1, LiteralText = 2, DigitHash = 3, DigitQuestion = 4, DigitZero = 5,
+        Year2 = 6, Year4 = 7, Month = 8, Month2 = 9, MonthShort = 10, MonthLong = 11, MonthLetter = 12,
+        Day = 13, Day2 = 14, DayShort = 15, DayLong = 16, Hour = 17, Hour2 = 18, Hour12 = 19, Hour12_2 = 20,
+        ElapsedHours = 21, Minute = 22, Minute2 = 23, ElapsedMinutes = 24, Second = 25, Second2 = 26,
+        ElapsedSeconds = 27, AmPmUpper = 28, AmPmLower = 29, AmPmLetter = 30, DecimalPoint = 31,
+        Percent = 32, IntegerStart = 33
+    };
+    TKind Kind = LiteralChar;
+    QChar Char;
+    QString Text;
+};
+
+class TExcelMask {
+public:
+    enum : uint8_t {
+        FlagText = 1, FlagThousands = 2, FlagPoint = 4, FlagPercent = 8, FlagExponent = 16,
+        FlagDateTime = 32, FlagZero = 64
+    };
+    struct Section {
+        std::vector<TMaskData> Tokens;  // empty for an absent or empty section
+        uint32_t Colour = 0;
+        uint8_t Flags = 0;
+        int PointIndex = -1;
+        int Decimals = 0;
+        int Scale = 0;
+        int ElapsedPrecisionDigits = 0;  // digits of fractional seconds the section shows
+        bool Present = false;
+    };
+
+    TExcelMask() = default;
+    explicit TExcelMask(QStringView format) { SetMask(format); }
+
+    void SetMask(QStringView format);
+    void Clear();
+    // The text of value. date1904: serials count from 1904-01-01 (the workbook's date system).
+    QString Format(double value, const TFormatSettings &settings, bool date1904 = false) const;
+    // The colour of the section Format would use for value (0 unless a colour name sets it).
+    uint32_t ColourFor(double value) const;
+
+    const QString &MaskText() const { return FMask; }
+    const Section &GetSection(int i) const { return FSections[i]; }
+
+private:
+    int SectionIndexFor(double value) const;
+    void ParseSection(QStringView text, Section &section, bool zeroSection);
+
+    QString FMask;
+    Section FSections[4];
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The read interface of one sheet: cell texts, values and display texts by number format.
+#include "spreadsheet/cells/XLSCellMMU.h"
+
+#include <QString>
+#include <QVariant>
+
+class TXmManager;
+class TXmDataWorksheet;
+struct TFormatSettings;
+
+class TXLSWorksheet {
+public:
+    // settings must outlive the worksheet (the component owns both).
+    TXLSWorksheet(TXmManager &model, TXmDataWorksheet &sheet, const TFormatSettings &settings);
+
+    QString GetName() const;
+    int Index() const;
+    TXmDataWorksheet &Data() { return FSheet; }
+
+    // Walks every cell; blank cells do not count. Without other cells the last column and row are
+    // -2147483646.
+    void CalcDimensions();
+    int GetFirstCol() const;
+    int GetFirstRow() const;
+    int GetLastCol() const;
+    int GetLastRow() const;
+    bool IsEmpty() const;
+
+    // Columns and rows are 0-based.
+    QString GetAsString(int col, int row) const;
+    QVariant GetAsVariant(int col, int row) const;
+    // The cell's display text: numbers through their number format and the locale.
+    QString GetAsFmtString(int col, int row) const;
+    TXLSCellType GetCellType(int col, int row) const;
+
+    // The display text of a number in the format of a cell's XF.
+    QString FormatCellNumber(double value, int xf) const;
+
+private:
+    TXmManager &FModel;
+    TXmDataWorksheet &FSheet;
+    const TFormatSettings &FSettings;
+};
+
+constexpr int XLSNoDimension = -2147483646;

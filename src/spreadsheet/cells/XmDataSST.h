@@ -1,0 +1,82 @@
+#pragma once
+// The shared-string table: every cell text of a workbook, kept once. Texts whose characters are all
+// below 256 take one byte per character (Latin-1); others are kept as UTF-16. Cells keep only the
+// index of their text.
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+// A formatting run of a rich text: from character FirstChar on, the text uses font FontIndex of the
+// style sheet's font list.
+struct TXmFontRun {
+    int32_t FirstChar = 0;
+    int32_t FontIndex = 0;
+};
+
+class TXmDataSST {
+public:
+    TXmDataSST();
+    ~TXmDataSST();
+    TXmDataSST(const TXmDataSST &) = delete;
+    TXmDataSST &operator=(const TXmDataSST &) = delete;
+
+    // Entries taken as the binary reader hands them over: one byte per character (Latin-1) or UTF-16.
+    int AddRaw8(const uint8_t *bytes, int length);
+    int AddRaw16(const char16_t *chars, int length);
+    // A text with font runs; it never shares its entry with a plain text.
+    int AddRich(QStringView text, std::span<const TXmFontRun> runs);
+    // A plain text appended as a new entry (the Open XML reader's shared strings, in document order).
+    int AddText(QStringView text);
+    // The index of an equal plain text, or of a new entry holding it. The text is stored as given.
+    int FindOrAdd(QStringView text);
+
+    // Raises the entry's use count (a cell refers to it) and answers it; an index outside the table
+    // raises "Index out of range".
+    int Reference(int index);
+
+    int Count() const { return int(FEntries.size()); }
+    // An index outside 0 .. Count - 1 raises "Index out of range".
+    QString GetItemText(int index) const;
+    int GetItemLength(int index) const;
+    int GetUseCount(int index) const;
+    bool IsRich(int index) const;
+    bool IsOneByte(int index) const;
+    std::span<const TXmFontRun> GetRuns(int index) const;
+    int GetRunCount(int index) const { return int(GetRuns(index).size()); }
+
+    // Called by the hub when a read ends: builds the text hash for later FindOrAdd calls.
+    void EndRead();
+    void Clear();
+    // Told by the hub whether the workbook is a binary (BIFF) one.
+    void SetIsBiff(bool isBiff) { FIsBiff = isBiff; }
+    bool IsBiff() const { return FIsBiff; }
+
+private:
+    // One text: its characters (and runs) live in the arena.
+    struct Entry {
+        const uint8_t *Data = nullptr;  // Length bytes (one-byte) or Length UTF-16 code units
+        const TXmFontRun *Runs = nullptr;
+        int32_t Length = 0;
+        int32_t RunCount = 0;
+        int32_t UseCount = 0;
+        bool OneByte = true;
+        bool Rich = false;
+    };
+    class Arena;
+    int Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs);
+    int AppendText(QStringView text, std::span<const TXmFontRun> runs);
+    const Entry &At(int index) const;
+    bool EntryEquals(const Entry &entry, QStringView text) const;
+    void HashInsert(int index, uint32_t hash);
+    void RebuildHash();
+
+    std::vector<Entry> FEntries;
+    std::unique_ptr<Arena> FArena;
+    std::vector<int32_t> FBuckets;   // first entry of each hash chain, -1 when empty
+    std::vector<int32_t> FNextInChain;
+    bool FHashBuilt = false;
+    bool FIsBiff = false;
+};
