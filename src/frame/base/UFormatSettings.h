@@ -38,3 +38,8 @@ struct TFormatSettings {
 // application has set them.
 const TFormatSettings &DefaultFormatSettings();
 void SetDefaultFormatSettings(const TFormatSettings &settings);
+
+// A Qt date/time pattern ("dd.MM.yyyy", "h:mm AP") in the import's notation ("dd.mm.yyyy", "h:nn AMPM"):
+// "m" month, "n" minute, "h" hour, "AMPM" the locale's AM/PM text, literal text in double quotes.
+// Patterns in that notation may also write minutes as "m"/"mm" right after an hour field.
+QString ConvertQtDateTimePattern(const QString &qtPattern);

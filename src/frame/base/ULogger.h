@@ -4,6 +4,7 @@
 #include "frame/base/ULogAppender.h"
 
 #include <QString>
+#include <mutex>
 #include <vector>
 
 class TLogger {
@@ -11,6 +12,7 @@ public:
     void AddAppender(TLogAppender *appender);
     // Takes a sink out of the list (every occurrence); the caller frees it afterwards.
     void RemoveAppender(TLogAppender *appender);
+    bool HasAppender(const TLogAppender *appender) const;
 
     void Log(TLogLevel level, const QString &text);
     void Debug(const QString &text) { Log(llDebug, text); }
@@ -21,5 +23,7 @@ public:
     static QString FormatMessage(TLogLevel level, const QString &text);
 
 private:
+    // Loggers are shared by the main thread, the update check and the SSH tunnel.
+    mutable std::recursive_mutex FLock;
     std::vector<TLogAppender *> FAppenders;
 };

@@ -1,0 +1,26 @@
+#pragma once
+// The error-level memory log of a windowed run: whatever reaches it at error level or above decides
+// whether the error report is offered after the run.
+#include <QString>
+
+class TMemoryLogAppender;
+
+class TExceptionStat {
+public:
+    static constexpr int ErrorLogMaxChars = 1024;
+
+    // Shows the error report with a message; filled by the windowed program, absent otherwise.
+    using TErrorReportHandler = void (*)(const QString &message);
+    static void SetErrorReportHandler(TErrorReportHandler handler);
+
+    // Creates the error-level memory log and attaches it to "Global".
+    static void Install();
+    // Detaches and frees it.
+    static void Uninstall();
+    static bool HasError();
+    static void Clear();
+    // When an error was logged: shows the error report with the text, then clears the log.
+    static void ReportIfError(const QString &text);
+    // The installed log, or nullptr outside Install .. Uninstall.
+    static TMemoryLogAppender *GetErrorLog();
+};

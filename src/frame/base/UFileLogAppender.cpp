@@ -1,0 +1,29 @@
+#include "frame/base/UFileLogAppender.h"
+
+#include "frame/base/UException.h"
+#include "frame/base/ULog.h"
+
+#include <cstdio>
+
+std::unique_ptr<TFileLogAppender> TFileLogAppender::NewFileAppender(const QString &fileName)
+{
+    auto appender = std::make_unique<TFileLogAppender>();
+    appender->FileName = fileName;
+    return appender;
+}
+
+void TFileLogAppender::Append(const QString &text)
+{
+    if (FileName.isEmpty()) return;
+    try {
+        AppendLogLine(FileName, text);
+        FFailing = false;
+    } catch (const EInOutError &e) {
+        if (FFailing.exchange(true)) return;
+        const QString report = QStringLiteral("Log file not written: ") + e.Message();
+        std::fprintf(stderr, "%s\n", report.toLocal8Bit().constData());
+        std::fflush(stderr);
+        // This sink ignores its own failure report, since FFailing is set by now.
+        TLog::GetGlobalLogger()->Warn(report);
+    }
+}
