@@ -1,0 +1,235 @@
+#include "frame/recognition/UNumberFormatParser.h"
+
+#include "frame/base/UException.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kDbTarget = QStringLiteral("DB");
+
+// Digits and upper-case A to F with at least one letter, as hexadecimal exports write them.
+bool IsHexText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    bool hasLetter = false;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+            hasLetter = true;
+        else if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return false;
+    }
+    return hasLetter;
+}
+
+// 1E5, 2.5E-3: decimal numbers in scientific notation, which the hexadecimal test would otherwise take.
+bool IsScientific(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d+(\\.\\d+)?E[+-]?\\d+$"));
+    return pattern.match(text).hasMatch();
+}
+
+// d{1,3} followed by groups of three digits, each after the separator: 1,234 or 7.654.321.
+bool IsGrouped(const QString &text, QChar separator)
+{
+    const QString sep = QRegularExpression::escape(QString(separator));
+    const QRegularExpression pattern(QStringLiteral("^\\d{1,3}(%1\\d{3})+$").arg(sep));
+    return pattern.match(text).hasMatch();
+}
+
+bool IsPointNumber(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return pattern.match(text).hasMatch();
+}
+
+QString TextAfter(const QString &text, const QString &marker)
+{
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? text : text.mid(at + marker.size());
+}
+
+QString WithoutFinalParenthesis(QString text)
+{
+    if (text.endsWith(QLatin1Char(')')))
+        text.chop(1);
+    return text;
+}
+
+bool StripCurrency(QString &text)
+{
+    for (const char *sign : {"US$", "$"}) {
+        const QString prefix = QString::fromLatin1(sign);
+        if (text.startsWith(prefix)) {
+            text = text.mid(prefix.size()).trimmed();
+            return true;
+        }
+    }
+    return false;
+}
+
+EConvertError NotANumber(const QString &value)
+{
+    return EConvertError(QStringLiteral("'%1' is not a valid number").arg(value));
+}
+
+}  // namespace
+
+QString NumberFormatName(TNumberFormat format)
+{
+    switch (format) {
+    case nfUndefined: return QStringLiteral("nfUndefined");
+    case nfNethedland: return QStringLiteral("nfNethedland");
+    case nfBoolean: return QStringLiteral("nfBoolean");
+    case nfHex: return QStringLiteral("nfHex");
+    case nfDollar: return QStringLiteral("nfDollar");
+    case nfNumberInt: return QStringLiteral("nfNumberInt");
+    case nfNumberLong: return QStringLiteral("nfNumberLong");
+    case nfNormal: return QStringLiteral("nfNormal");
+    }
+    return QString();
+}
+
+TNumberFormatParser::TNumberFormatParser() : TNumberFormatParser(DefaultFormatSettings()) {}
+
+TNumberFormatParser::TNumberFormatParser(const TFormatSettings &settings)
+    : FDecimalSeparator(settings.DecimalSeparator), FThousandSeparator(settings.ThousandSeparator)
+{
+}
+
+TNumberFormat TNumberFormatParser::DetectFormat(const QString &value) const
+{
+    if (value.endsWith(QLatin1Char('-')))
+        return nfNethedland;
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        const QString after = value.mid(comma + 1);
+        const QString before = value.left(comma);
+        if (!after.isEmpty()) {
+            if (after.size() == 3 && (before == QLatin1String("0") || FDecimalSeparator == QLatin1Char(',')))
+                return nfNethedland;
+            if (after.size() != 3 && !after.contains(QLatin1Char(',')))
+                return nfNethedland;
+        }
+    }
+    static const QStringList booleanWords = {
+        QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("y"), QStringLiteral("n"),
+        QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("是"), QStringLiteral("否")};
+    const QString trimmed = value.trimmed();
+    if (booleanWords.contains(trimmed.toLower()))
+        return nfBoolean;
+    if (IsHexText(value) && !IsScientific(value))
+        return nfHex;
+    if (trimmed.startsWith(QLatin1Char('$')) || trimmed.startsWith(QLatin1String("US$")))
+        return nfDollar;
+    if (trimmed.startsWith(QLatin1String("NumberInt")))
+        return nfNumberInt;
+    if (trimmed.startsWith(QLatin1String("NumberLong")))
+        return nfNumberLong;
+    return nfNormal;
+}
+
+QString TNumberFormatParser::NormalizeNumber(const QString &value, TNumberFormat format, const QString &target) const
+{
+    const QString text = StripQuotes(value.trimmed());
+    if (!FitsClass(text, format))
+        format = DetectFormat(text);
+    const QString pointText = RewriteToPoint(text, format);
+    if (!IsPointNumber(pointText))
+        throw NotANumber(value);
+    if (target != kDbTarget || FDecimalSeparator == QLatin1Char('.') || FDecimalSeparator.isSpace())
+        return pointText;
+    QString localText = pointText;
+    localText.replace(QLatin1Char('.'), FDecimalSeparator);
+    return localText;
+}
+
+// A value fits the field's class when that class reads it as it stands. The one value a class may
+// read against the value's own class is a plain number in a decimal-comma field: there "1,234" and
+// "1.234" follow the field's convention.
+bool TNumberFormatParser::FitsClass(const QString &value, TNumberFormat format) const
+{
+    const TNumberFormat own = DetectFormat(value);
+    return own == format || (format == nfNethedland && own == nfNormal);
+}
+
+QString TNumberFormatParser::RewriteToPoint(const QString &value, TNumberFormat format) const
+{
+    switch (format) {
+    case nfBoolean: {
+        static const QStringList trueWords = {QStringLiteral("true"), QStringLiteral("y"), QStringLiteral("yes"),
+                                              QStringLiteral("是")};
+        return trueWords.contains(value.trimmed().toLower()) ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    case nfHex: {
+        bool ok = false;
+        const qulonglong number = value.size() <= 16 ? value.toULongLong(&ok, 16) : 0;
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid hexadecimal integer value").arg(value));
+        return QString::number(number);
+    }
+    case nfNumberInt:
+        return DecimalToPoint(WithoutFinalParenthesis(TextAfter(value, QStringLiteral("NumberInt("))), false);
+    case nfNumberLong:
+        return DecimalToPoint(WithoutFinalParenthesis(TextAfter(value, QStringLiteral("NumberLong("))), false);
+    case nfNethedland:
+        return DecimalToPoint(value, true);
+    case nfDollar:
+    case nfNormal:
+    case nfUndefined:
+        break;
+    }
+    return DecimalToPoint(value, false);
+}
+
+// One number text with its sign, currency sign, parentheses and separators resolved into the point
+// notation. commaIsDecimal tells how a lone "1,234" reads: as 1.234 in a decimal-comma field.
+QString TNumberFormatParser::DecimalToPoint(QString text, bool commaIsDecimal) const
+{
+    text = StripQuotes(text.trimmed());
+    bool negative = false;
+    if (text.size() > 1 && text.endsWith(QLatin1Char('-'))) {
+        negative = true;
+        text.chop(1);
+        text = text.trimmed();
+    }
+    StripCurrency(text);
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+        negative = !negative;
+        text = text.mid(1, text.size() - 2).trimmed();
+        StripCurrency(text);
+    }
+
+    const qsizetype lastComma = text.lastIndexOf(QLatin1Char(','));
+    const qsizetype lastDot = text.lastIndexOf(QLatin1Char('.'));
+    if (lastComma >= 0 && lastDot >= 0) {
+        // Both separators: the later one is the decimal separator, the other one groups thousands.
+        const QChar decimal = lastComma > lastDot ? QLatin1Char(',') : QLatin1Char('.');
+        const QChar grouping = lastComma > lastDot ? QLatin1Char('.') : QLatin1Char(',');
+        text.remove(grouping);
+        text.replace(decimal, QLatin1Char('.'));
+    } else if (lastComma >= 0) {
+        if (!commaIsDecimal || (IsGrouped(text, QLatin1Char(',')) && text.count(QLatin1Char(',')) > 1))
+            text.remove(QLatin1Char(','));
+        else if (text.count(QLatin1Char(',')) == 1)
+            text.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (lastDot >= 0 && IsGrouped(text, QLatin1Char('.'))) {
+        // "1.234" groups thousands where the locale or the field writes decimal commas.
+        if (text.count(QLatin1Char('.')) > 1 || commaIsDecimal || FThousandSeparator == QLatin1Char('.'))
+            text.remove(QLatin1Char('.'));
+    }
+    if (negative)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString TNumberFormatParser::StripQuotes(const QString &text)
+{
+    QString result = text;
+    for (QChar quote : {QLatin1Char('\''), QLatin1Char('"')}) {
+        if (result.size() >= 2 && result.startsWith(quote) && result.endsWith(quote))
+            result = result.mid(1, result.size() - 2);
+    }
+    return result.trimmed();
+}

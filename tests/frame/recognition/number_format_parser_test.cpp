@@ -1,0 +1,176 @@
+#include "frame/base/UException.h"
+#include "frame/recognition/UNumberFormatParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Locale { US, DE };
+
+TFormatSettings SettingsOf(Locale locale)
+{
+    return locale == Locale::US ? TFormatSettings::EnglishUS() : TFormatSettings::GermanDE();
+}
+
+const char *LocaleName(Locale locale)
+{
+    return locale == Locale::US ? "en-US" : "de-DE";
+}
+
+struct DetectCase {
+    Locale locale;
+    const char *value;
+    TNumberFormat expected;
+};
+
+TEST(NumberFormatParser, DetectsTheNotationOfOneValue)
+{
+    const DetectCase cases[] = {
+        {Locale::US, "1.234,56", nfNethedland},
+        {Locale::US, "12-", nfNethedland},
+        {Locale::US, "0,123", nfNethedland},
+        {Locale::DE, "0,123", nfNethedland},
+        {Locale::DE, "1,234", nfNethedland},
+        {Locale::US, "1,234", nfNormal},
+        {Locale::US, "7,654,321", nfNormal},
+        {Locale::US, "1,5", nfNethedland},
+        {Locale::US, "  Yes ", nfBoolean},
+        {Locale::US, "否", nfBoolean},
+        {Locale::DE, "false", nfBoolean},
+        {Locale::US, "FF", nfHex},
+        {Locale::US, "ff", nfNormal},
+        {Locale::US, "123", nfNormal},
+        {Locale::US, "1E5", nfNormal},   // scientific notation, not hexadecimal
+        {Locale::US, "1E16", nfNormal},
+        {Locale::US, "1E", nfHex},
+        {Locale::US, "", nfNormal},
+        {Locale::US, "US$1,000", nfDollar},
+        {Locale::US, " $12", nfDollar},
+        {Locale::DE, "US$1,000", nfNethedland},
+        {Locale::US, "NumberInt(7)", nfNumberInt},
+        {Locale::US, "NumberLong(42)", nfNumberLong},
+        {Locale::US, "numberlong(42)", nfNormal},
+        {Locale::US, "'3.5'", nfNormal},
+    };
+    for (const DetectCase &c : cases) {
+        TNumberFormatParser parser(SettingsOf(c.locale));
+        EXPECT_EQ(parser.DetectFormat(QString::fromUtf8(c.value)), c.expected)
+            << LocaleName(c.locale) << " '" << c.value << "'";
+    }
+}
+
+struct NormalizeCase {
+    Locale locale;
+    const char *value;
+    const char *sqlText;  // point rules
+    const char *dbText;   // locale rules
+};
+
+// Each value is classified on its own, as the first value of a field would be.
+TEST(NumberFormatParser, NormalizesValuesForSqlAndForTheLocale)
+{
+    const NormalizeCase cases[] = {
+        {Locale::US, "1.234,56", "1234.56", "1234.56"},
+        {Locale::DE, "1.234,56", "1234.56", "1234,56"},
+        {Locale::US, "1,234.56", "1234.56", "1234.56"},  // the later separator is the decimal one
+        {Locale::DE, "1,234.56", "1234.56", "1234,56"},
+        {Locale::US, "12-", "-12", "-12"},
+        {Locale::US, "0,123", "0.123", "0.123"},
+        {Locale::DE, "1,234", "1.234", "1,234"},
+        {Locale::US, "1,234", "1234", "1234"},
+        {Locale::DE, "1.234", "1234", "1234"},  // thousands grouping of the locale
+        {Locale::DE, "1.234.567", "1234567", "1234567"},
+        {Locale::US, "1.234", "1.234", "1.234"},
+        {Locale::US, "7,654,321", "7654321", "7654321"},
+        {Locale::US, " Yes ", "1", "1"},
+        {Locale::US, "否", "0", "0"},
+        {Locale::US, "FF", "255", "255"},
+        {Locale::US, "7FFFFFFFFFFFFFFF", "9223372036854775807", "9223372036854775807"},
+        {Locale::US, "FFFFFFFFFFFFFFFF", "18446744073709551615", "18446744073709551615"},
+        {Locale::US, "1E5", "1E5", "1E5"},
+        {Locale::DE, "2.5E-3", "2.5E-3", "2,5E-3"},
+        {Locale::US, "US$1,000", "1000", "1000"},
+        {Locale::US, "$1,000", "1000", "1000"},
+        {Locale::US, "$1,000.50", "1000.50", "1000.50"},
+        {Locale::US, "NumberLong(42)", "42", "42"},
+        {Locale::US, "NumberInt(-7)", "-7", "-7"},
+        {Locale::US, "'3.5'", "3.5", "3.5"},
+        {Locale::DE, "'3.5'", "3.5", "3,5"},
+        {Locale::US, "\"12\"", "12", "12"},
+        {Locale::US, "(12.5)", "-12.5", "-12.5"},
+        {Locale::US, "($12.5)", "-12.5", "-12.5"},
+        {Locale::US, "$(1,200.50)", "-1200.50", "-1200.50"},
+        {Locale::DE, "12,5", "12.5", "12,5"},
+        {Locale::DE, "-0,5", "-0.5", "-0,5"},
+    };
+    for (const NormalizeCase &c : cases) {
+        TNumberFormatParser parser(SettingsOf(c.locale));
+        const QString value = QString::fromUtf8(c.value);
+        const TNumberFormat format = parser.DetectFormat(value);
+        EXPECT_EQ(parser.NormalizeNumber(value, format, QStringLiteral("SQL")), QString::fromUtf8(c.sqlText))
+            << LocaleName(c.locale) << " '" << c.value << "'";
+        EXPECT_EQ(parser.NormalizeNumber(value, format, QStringLiteral("DB")), QString::fromUtf8(c.dbText))
+            << LocaleName(c.locale) << " '" << c.value << "'";
+    }
+}
+
+struct FieldClassCase {
+    Locale locale;
+    TNumberFormat fieldClass;  // fixed by the field's first value
+    const char *value;
+    const char *sqlText;
+};
+
+// A later value is read under the field's class when it fits it, and on its own when its
+// notation contradicts the class; it is never rewritten under a class it does not belong to.
+TEST(NumberFormatParser, ValueThatContradictsTheFieldClassIsClassifiedOnItsOwn)
+{
+    const FieldClassCase cases[] = {
+        {Locale::US, nfHex, "12.5", "12.5"},
+        {Locale::US, nfHex, "FF", "255"},
+        {Locale::US, nfBoolean, "12", "12"},
+        {Locale::US, nfNormal, "yes", "1"},
+        {Locale::US, nfNormal, "1,5", "1.5"},           // the comma rules would give 15
+        {Locale::US, nfNethedland, "1,234", "1.234"},   // a decimal-comma field keeps its convention
+        {Locale::US, nfNethedland, "1.234", "1234"},
+        {Locale::US, nfNethedland, "3", "3"},
+        {Locale::US, nfDollar, "1,000", "1000"},
+        {Locale::US, nfNumberInt, "5", "5"},
+        {Locale::US, nfUndefined, "7,654,321", "7654321"},
+    };
+    for (const FieldClassCase &c : cases) {
+        TNumberFormatParser parser(SettingsOf(c.locale));
+        EXPECT_EQ(parser.NormalizeNumber(QString::fromUtf8(c.value), c.fieldClass, QStringLiteral("SQL")),
+                  QString::fromUtf8(c.sqlText))
+            << NumberFormatName(c.fieldClass).toStdString() << " '" << c.value << "'";
+    }
+}
+
+TEST(NumberFormatParser, TextThatIsNoNumberFailsNamingTheValue)
+{
+    const char *values[] = {"abc", "12 (approx)", "1.2.3", "FFFFFFFFFFFFFFFFF", "--5", "NumberLong(x)", "", "-"};
+    for (const char *value : values) {
+        TNumberFormatParser parser(TFormatSettings::EnglishUS());
+        const QString text = QString::fromUtf8(value);
+        try {
+            parser.NormalizeNumber(text, parser.DetectFormat(text), QStringLiteral("SQL"));
+            ADD_FAILURE() << "'" << value << "' was accepted";
+        } catch (const EConvertError &error) {
+            EXPECT_TRUE(error.Message().contains(text)) << error.what();
+        }
+    }
+}
+
+TEST(NumberFormatParser, ClassNamesAreTheOnesTheLogShows)
+{
+    const std::pair<TNumberFormat, const char *> names[] = {
+        {nfUndefined, "nfUndefined"}, {nfNethedland, "nfNethedland"}, {nfBoolean, "nfBoolean"},
+        {nfHex, "nfHex"},             {nfDollar, "nfDollar"},         {nfNumberInt, "nfNumberInt"},
+        {nfNumberLong, "nfNumberLong"}, {nfNormal, "nfNormal"}};
+    for (const auto &[format, name] : names)
+        EXPECT_EQ(NumberFormatName(format), QString::fromLatin1(name));
+    EXPECT_EQ(int(nfUndefined), 0);
+    EXPECT_EQ(int(nfNormal), 7);
+}
+
+}  // namespace
