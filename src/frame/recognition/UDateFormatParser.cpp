@@ -1,6 +1,7 @@
 #include "frame/recognition/UDateFormatParser.h"
 
 #include "frame/base/UException.h"
+#include "frame/base/URttiUtil.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -456,4 +457,12 @@ QDateTime TDateFormatParser::ParseMatchedValue(const QString &value, const QStri
     if (!date.isValid() || !time.isValid())
         throw NoValidDate(value, format);
     return QDateTime(date, time, Qt::UTC);
+}
+
+std::unique_ptr<IDateFormatParser> CreateDateFormatParserOfKind(const QString &dbKindName)
+{
+    if (dbKindName.isEmpty())
+        return std::make_unique<TDateFormatParser>();
+    const QString role = dbKindName + QStringLiteral("DateFormatParser");
+    return TRttiUtil::CreateObject<TDateFormatParser>(QLatin1Char('U') + role + QStringLiteral(".T") + role);
 }

@@ -99,3 +99,8 @@ private:
     QSet<QString> FMonthFormats;
     QSet<QString> FAmPmFormats;
 };
+
+// The parser of a destination kind, in the shape the table structure's parser factory takes
+// (SetDateFormatParserFactory): the plain parser for an empty kind, otherwise the class registered
+// as "U<kind>DateFormatParser.T<kind>DateFormatParser" ("UMysqlDateFormatParser.TMysqlDateFormatParser").
+std::unique_ptr<IDateFormatParser> CreateDateFormatParserOfKind(const QString &dbKindName);
