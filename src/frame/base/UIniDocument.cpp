@@ -91,14 +91,25 @@ QByteArray TIniDocument::Encoded() const
     return text.toUtf8();
 }
 
-void TIniDocument::Save(const QString &fileName) const
+void TIniDocument::Save(const QString &fileName, TSaveMode mode) const
 {
-    QSaveFile file(fileName);
-    // A folder that allows writing the file but not creating a neighbour still gets its update.
-    file.setDirectWriteFallback(true);
     const QByteArray bytes = Encoded();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Unable to write to %1").arg(fileName));
+    bool written = false;
+    if (mode != TSaveMode::InPlace) {
+        QSaveFile file(fileName);
+        // A folder that allows writing the file but not creating a neighbour still gets its update.
+        file.setDirectWriteFallback(true);
+        written = file.open(QIODevice::WriteOnly);
+        // Set before the first byte is written, so no other user ever sees the content.
+        if (written && mode == TSaveMode::ReplacePrivate)
+            written = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = written && file.write(bytes) == bytes.size() && file.commit();
+    } else {
+        QFile file(fileName);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+            && file.flush();
+    }
+    if (!written) throw EInOutError(QStringLiteral("Unable to write to %1").arg(fileName));
 }
 
 std::optional<QString> TIniDocument::SectionHeader(const QString &line)

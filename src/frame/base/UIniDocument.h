@@ -18,8 +18,13 @@ public:
     // Lines joined by CR LF (each line followed by CR LF).
     QString Text() const;
     QByteArray Encoded() const;
-    // Replaces the file atomically; raises EInOutError "Unable to write to <file>" on failure.
-    void Save(const QString &fileName) const;
+    enum class TSaveMode {
+        InPlace,  // rewrites the file itself, as quickly as the session writers need
+        Replace,  // writes a new file, synced, and puts it in place of the old one in one step
+        ReplacePrivate,  // Replace, the file readable and writable by the user only
+    };
+    // Raises EInOutError "Unable to write to <file>" on failure.
+    void Save(const QString &fileName, TSaveMode mode = TSaveMode::InPlace) const;
 
     // The value as stored on the key's line, trimmed and with one pair of enclosing quotes removed.
     std::optional<QString> Read(const QString &section, const QString &key) const;

@@ -161,7 +161,7 @@ auto ChangeRegistry(TChange change)
     const auto result = change(doc);
     if (result) {
         try {
-            doc.Save(fileName);
+            doc.Save(fileName, TIniDocument::TSaveMode::ReplacePrivate);
         } catch (const EInOutError &e) {
             throw ERegistryException(e.Message());
         }
