@@ -76,6 +76,8 @@ public:
     QString ServerVersion() const;
     // The server's id of this session (for KILL), 0 when closed.
     unsigned long ThreadId() const;
+    // Grows with every successful Connect: a statement prepared on an older session is stale.
+    quint64 Generation() const { return FGeneration; }
 
     // For the access layer's own classes: the open handle, or an EDatabaseError "Not connected".
     st_mysql *Handle() const;
@@ -97,4 +99,5 @@ private:
     TSpecificOptions FSpecificOptions;
     st_mysql *FHandle = nullptr;
     bool FInTransaction = false;
+    quint64 FGeneration = 0;
 };

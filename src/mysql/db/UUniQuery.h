@@ -80,8 +80,8 @@ public:
     bool QueryRecCount() const { return FQueryRecCount; }
     void SetFetchRows(int rows) { FFetchRows = rows; }
     int FetchRows() const { return FFetchRows; }
-    // On: a prepared statement is released after each run; off (default): it is kept until the
-    // text changes, so a statement run per row is prepared once.
+    // Kept for callers shaped on the original components: a statement with parameters is prepared
+    // on its first run either way and stays prepared until its text changes or Unprepare.
     void SetAutoPrepare(bool on) { FAutoPrepare = on; }
     bool AutoPrepare() const { return FAutoPrepare; }
     TSpecificOptions &SpecificOptions() { return FSpecificOptions; }
@@ -115,6 +115,7 @@ private:
     TParsedStatement FParsed;
     TParams FParams;
     st_mysql_stmt *FStmt = nullptr;
+    quint64 FStmtGeneration = 0;  // the connection session the statement was prepared on
     bool FActive = false;
     std::vector<std::unique_ptr<TField>> FFields;
     std::vector<TRow> FRows;

@@ -1,0 +1,121 @@
+// Scripts run statement by statement and stop at the first failure; the statements before it
+// stay done.
+#include "mysql/db/TestDatabase.h"
+#include "mysql/db/UUniScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UniScriptTest : public ::testing::Test {
+protected:
+    void Open(const testenv::MariaDbServer &server)
+    {
+        FScratch = std::make_unique<testdb::TScratchDatabase>(server);
+        testdb::ConfigureConnection(FConnection, server, FScratch->Name());
+        FConnection.Connect();
+    }
+    QString Scalar(const QString &sql)
+    {
+        TUniQuery query(&FConnection);
+        query.SetSQL(sql);
+        query.Open();
+        return query.Fields(0).AsString();
+    }
+    std::unique_ptr<testdb::TScratchDatabase> FScratch;
+    TUniConnection FConnection;
+};
+
+TEST_F(UniScriptTest, StopsAtTheFirstFailingStatement)
+{
+    REQUIRE_MARIADB(server);
+    Open(server);
+    TUniScript script(&FConnection);
+    script.SetSQL(QStringLiteral("create table a (x varchar(20));\n"
+                                 "insert into a values ('one; still one');\n"
+                                 "insert into no_such values (1);\n"
+                                 "insert into a values ('never');"));
+    try {
+        script.Execute();
+        FAIL() << "the failing statement was not reported";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Statement(), QStringLiteral("insert into no_such values (1)"));
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("insert into no_such values (1)\r\n"))) << e.what();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select group_concat(x) from a")), QStringLiteral("one; still one"));
+}
+
+TEST_F(UniScriptTest, ErrorHandlerDecidesHowToGoOn)
+{
+    REQUIRE_MARIADB(server);
+    Open(server);
+    FConnection.ExecSQL(QStringLiteral("create table a (x int)"));
+    const QString text = QStringLiteral("insert into a values (1); bad statement; insert into a values (2)");
+    struct Case {
+        TErrorAction action;
+        bool raises;
+        int succeeded;
+        int rowsAfter;
+    };
+    int rows = 0;
+    for (const Case c : {Case{eaContinue, false, 2, 2}, Case{eaAbort, false, 1, 1}, Case{eaFail, true, 1, 1}}) {
+        FConnection.ExecSQL(QStringLiteral("delete from a"));
+        TUniScript script(&FConnection);
+        script.SetSQL(text);
+        QStringList failed;
+        script.SetOnError([&](const EDatabaseError &, const TScriptStatement &statement, TErrorAction &action) {
+            failed << statement.Text;
+            action = c.action;
+        });
+        int succeeded = -1;
+        if (c.raises) {
+            EXPECT_THROW(script.Execute(), EDatabaseError);
+        } else {
+            succeeded = script.Execute();
+            EXPECT_EQ(succeeded, c.succeeded);
+        }
+        EXPECT_EQ(failed, QStringList{QStringLiteral("bad statement")});
+        rows = Scalar(QStringLiteral("select count(*) from a")).toInt();
+        EXPECT_EQ(rows, c.rowsAfter) << int(c.action);
+    }
+}
+
+TEST_F(UniScriptTest, ReportsEachStatementAndKeepsTheLastRows)
+{
+    REQUIRE_MARIADB(server);
+    Open(server);
+    TUniQuery result(&FConnection);
+    TUniScript script(&FConnection);
+    script.SetDataSet(&result);
+    QList<qint64> affected;
+    QList<bool> rows;
+    script.SetAfterExecute([&](const TScriptStatement &, qint64 count, bool hasRows) {
+        affected << count;
+        rows << hasRows;
+    });
+    script.SetSQL(QStringLiteral("create table a (x int, t varchar(5)); insert into a values (1, ':a'), (2, '&b');\n"
+                                 "-- a comment; with a delimiter\nselect x, t from a order by x"));
+    EXPECT_EQ(script.Execute(), 3);
+    EXPECT_EQ(affected, (QList<qint64>{0, 2, 0}));
+    EXPECT_EQ(rows, (QList<bool>{false, false, true}));
+    ASSERT_EQ(result.RecordCount(), 2);
+    result.Next();
+    EXPECT_EQ(result.Fields(1).AsString(), QStringLiteral("&b"));
+}
+
+TEST_F(UniScriptTest, RunsProcedureBodiesBetweenDelimiterLines)
+{
+    REQUIRE_MARIADB(server);
+    Open(server);
+    TUniScript script(&FConnection);
+    script.SetSQL(QStringLiteral("create table a (x int);\n"
+                                 "DELIMITER //\n"
+                                 "create procedure fill() begin insert into a values (1); insert into a values (2); end//\n"
+                                 "DELIMITER ;\n"
+                                 "call fill();\n"
+                                 "select count(*) from a;"));
+    EXPECT_EQ(script.Execute(), 4);
+    EXPECT_EQ(script.DataSet()->Fields(0).AsString(), QStringLiteral("2"));
+}
+
+}  // namespace
