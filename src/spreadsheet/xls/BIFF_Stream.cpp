@@ -53,6 +53,8 @@ int TXLSStream::OpenContent(QByteArray content)
         } else if (storage.HasRootStream(QStringLiteral("Book"))) {
             FData = storage.OpenRootStream(QStringLiteral("Book")).Data();
             FFileVersion = bfvBIFF5;
+        } else if (storage.HasRootStream(QStringLiteral("EncryptedPackage"))) {
+            throw EXLSEncryptedPackage(QStringLiteral("The workbook is encrypted"));
         } else {
             throw EXLSStreamError(QStringLiteral("The file is not an Excel workbook"));
         }

@@ -15,6 +15,12 @@ public:
     using Exception::Exception;
 };
 
+// A compound file that holds an encrypted Open XML package instead of a workbook stream.
+class EXLSEncryptedPackage : public EXLSStreamError {
+public:
+    using EXLSStreamError::EXLSStreamError;
+};
+
 struct TBIFFHeader {
     uint16_t RecId = 0;
     uint16_t Length = 0;

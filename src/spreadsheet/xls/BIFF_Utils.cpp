@@ -15,6 +15,20 @@ double DecodeRK(uint32_t rk)
     return value;
 }
 
+TXmCellError ErrorCodeToCellError(uint8_t code)
+{
+    switch (code) {
+    case 0x00: return errNull;
+    case 0x07: return errDiv0;
+    case 0x0F: return errValue;
+    case 0x17: return errRef;
+    case 0x1D: return errName;
+    case 0x24: return errNum;
+    case 0x2A: return errNA;
+    default: return errUnknown;
+    }
+}
+
 QString ErrorCodeToText(uint8_t code)
 {
     switch (code) {

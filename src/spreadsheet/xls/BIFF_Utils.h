@@ -1,11 +1,16 @@
 #pragma once
 // Decoders of BIFF values: RK numbers, error codes and 8-bit texts in the workbook's code page.
+#include "spreadsheet/cells/XLSCellTypes.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <cstdint>
 
 // The number that a 32-bit RK value holds.
 double DecodeRK(uint32_t rk);
+
+// The cell error of a BIFF error code; errUnknown for a code the format does not define.
+TXmCellError ErrorCodeToCellError(uint8_t code);
 
 // The text of a BIFF error code ("#DIV/0!" ...); "#???" for a code the format does not define.
 QString ErrorCodeToText(uint8_t code);
