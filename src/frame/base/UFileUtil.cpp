@@ -21,7 +21,7 @@ QString DecodeWithEncoding(const QByteArray &bytes, const QString &encoding)
 {
     if (encoding == EncodingUnicode) return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
     if (encoding == EncodingUnicodeBigEndian) return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError() || encoding == EncodingUtf8) return text;
     QStringDecoder ansi("windows-1252");

@@ -19,11 +19,11 @@ qint64 TTxtFileLineCounter::Count() const
     qint64 size = 0;
     char last = 0, beforeLast = 0;
     QByteArray chunk;
-    chunk.resize(ChunkSize);
+    chunk.resize(qMin(ChunkSize, file.size() + 1));  // small files need no 64 MiB buffer
     bool oddCarry = false;  // a chunk of odd length left the first byte of a pair behind
     char carried = 0;
     for (;;) {
-        const qint64 got = file.read(chunk.data(), ChunkSize);
+        const qint64 got = file.read(chunk.data(), chunk.size());
         if (got <= 0) break;
         const char *data = chunk.constData();
         qint64 i = 0;
@@ -43,7 +43,7 @@ qint64 TTxtFileLineCounter::Count() const
         beforeLast = got >= 2 ? data[got - 2] : last;
         last = data[got - 1];
         size += got;
-        if (got < ChunkSize) break;
+        if (got < chunk.size()) break;
     }
     if (size == 0) return 0;
     bool endsWithLineEnd;
