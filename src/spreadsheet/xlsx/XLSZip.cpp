@@ -174,13 +174,17 @@ std::int64_t TXLSZipEntryReader::ReadDeflated(char *buffer, std::int64_t maxByte
     const std::int64_t want = std::min<std::int64_t>(maxBytes, 1 << 30);
     zs.next_out = reinterpret_cast<Bytef *>(buffer);
     zs.avail_out = static_cast<uInt>(want);
+    bool ended = false;
     while (zs.avail_out > 0) {
         if (zs.avail_in == 0) {
             if (FConsumed == FEntry.CompressedSize) Damaged(QStringLiteral("its deflate data ends early"));
             FillInput();
         }
         const int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) break;
+        if (rc == Z_STREAM_END) {
+            ended = true;
+            break;
+        }
         if (rc == Z_BUF_ERROR) continue;  // no progress without more input: the loop fetches it
         if (rc != Z_OK)
             Damaged(QStringLiteral("its deflate data is corrupt (%1)").arg(QString::fromLatin1(zs.msg ? zs.msg : "inflate error")));
@@ -189,7 +193,7 @@ std::int64_t TXLSZipEntryReader::ReadDeflated(char *buffer, std::int64_t maxByte
     if (FProduced + static_cast<std::uint64_t>(produced) > FEntry.UncompressedSize)
         Damaged(QStringLiteral("it holds more data than its declared size of %1 bytes").arg(FEntry.UncompressedSize));
     Account(buffer, produced);
-    if (zs.avail_out > 0) Finish();  // the loop only stops early at the end of the deflate stream
+    if (ended) Finish();
     return produced;
 }
 
@@ -259,13 +263,17 @@ bool TXLSZipArchive::FindEndRecord(std::uint64_t &position, QByteArray &record)
         const std::uint64_t span = std::min(window, FSize);
         const QByteArray tail = ReadAt(FSize - span, span);
         if (tail.isEmpty()) return false;
-        for (qsizetype at = tail.size() - EndRecordSize; at >= 0; --at) {
-            if (U32(tail.constData() + at) != EndRecordSignature) continue;
-            const std::uint64_t commentLength = U16(tail.constData() + at + 20);
-            if (static_cast<std::uint64_t>(at) + EndRecordSize + commentLength > static_cast<std::uint64_t>(tail.size())) continue;
-            position = FSize - span + static_cast<std::uint64_t>(at);
-            record = tail.mid(at, EndRecordSize);
-            return true;
+        // A comment may itself hold the signature: the record whose comment ends exactly at the end
+        // of the file wins; a record followed by stray bytes is taken only when there is no such one.
+        for (bool exact : {true, false}) {
+            for (qsizetype at = tail.size() - EndRecordSize; at >= 0; --at) {
+                if (U32(tail.constData() + at) != EndRecordSignature) continue;
+                const std::uint64_t end = static_cast<std::uint64_t>(at) + EndRecordSize + U16(tail.constData() + at + 20);
+                if (exact ? end != static_cast<std::uint64_t>(tail.size()) : end > static_cast<std::uint64_t>(tail.size())) continue;
+                position = FSize - span + static_cast<std::uint64_t>(at);
+                record = tail.mid(at, EndRecordSize);
+                return true;
+            }
         }
     }
     return false;

@@ -1,0 +1,244 @@
+// The zip reader: entries of real and crafted archives, and the checks that stop damaged or
+// hostile ones.
+#include "spreadsheet/xlsx/XLSZip.h"
+
+#include "ZipBuilder.h"
+#include "frame/base/UException.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QByteArray ReadAll(TXLSZipArchive &zip, const QString &name)
+{
+    auto reader = zip.OpenFile(name);
+    QByteArray out;
+    char buf[1000];
+    for (;;) {
+        const auto got = reader->Read(buf, sizeof buf);
+        if (got <= 0) break;
+        out.append(buf, static_cast<qsizetype>(got));
+    }
+    return out;
+}
+
+struct OpenedZip {
+    QByteArray Bytes;
+    QBuffer Device;
+    TXLSZipArchive Zip;
+    explicit OpenedZip(const QByteArray &bytes, const TXLSZipLimits &limits = TXLSZipLimits()) : Bytes(bytes)
+    {
+        Device.setBuffer(&Bytes);
+        Device.open(QIODevice::ReadOnly);
+        Zip.SetLimits(limits);
+        Zip.OpenRead(&Device);
+    }
+};
+
+QString ErrorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QStringLiteral("no error");
+}
+
+std::string Repeated(const std::string &piece, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
+TEST(ZipReader, StoredAndDeflatedEntriesReadBack)
+{
+    ziptest::Builder b;
+    const std::string big = Repeated("<row r=\"1\"><c><v>12345</v></c></row>", 20000);
+    b.Add("xl/workbook.xml", big, true);
+    b.Add("docProps/app.xml", "stored text", false);
+    b.Add("empty.txt", "", false);
+    OpenedZip z(b.Build());
+    ASSERT_EQ(z.Zip.Count(), 3);
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("xl/workbook.xml")).toStdString(), big);
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("docProps/app.xml")), QByteArray("stored text"));
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("empty.txt")), QByteArray());
+    EXPECT_EQ(z.Zip.IndexOf(QStringLiteral("XL/WORKBOOK.XML")), 0);
+    EXPECT_EQ(z.Zip.IndexOf(QStringLiteral("xl\\workbook.xml")), -1);
+    EXPECT_EQ(ErrorOf([&] { z.Zip.OpenFile(QStringLiteral("missing.xml")); }), QStringLiteral("Can not find file missing.xml in ZIP"));
+}
+
+TEST(ZipReader, TwoEntriesReadInterleavedShareTheDevice)
+{
+    ziptest::Builder b;
+    const std::string one = Repeated("abcdefghij", 50000), two = Repeated("0123456789", 50000);
+    b.Add("one", one);
+    b.Add("two", two);
+    OpenedZip z(b.Build());
+    auto r1 = z.Zip.OpenFile(QStringLiteral("one"));
+    auto r2 = z.Zip.OpenFile(QStringLiteral("two"));
+    std::string got1, got2;
+    char buf[4096];
+    for (;;) {
+        const auto a = r1->Read(buf, sizeof buf);
+        got1.append(buf, static_cast<std::size_t>(a));
+        const auto c = r2->Read(buf, sizeof buf);
+        got2.append(buf, static_cast<std::size_t>(c));
+        if (a == 0 && c == 0) break;
+    }
+    EXPECT_EQ(got1, one);
+    EXPECT_EQ(got2, two);
+}
+
+TEST(ZipReader, EndRecordFoundBehindLongComments)
+{
+    for (int length : {100, 60000, 65535}) {
+        ziptest::Builder b;
+        b.Add("a.xml", "<a/>");
+        b.Comment = QByteArray(length, 'c');
+        b.Comment.replace(0, 4, "PK\x05\x06");  // a false signature inside the comment
+        OpenedZip z(b.Build());
+        EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("a.xml")), QByteArray("<a/>")) << length;
+    }
+}
+
+TEST(ZipReader, WithoutEndRecordTheLocalHeadersAreWalked)
+{
+    ziptest::Builder b;
+    b.Add("a.xml", "<a/>");
+    b.Add("b.xml", "<b/>", false);
+    b.WithCentralDirectory = false;
+    OpenedZip z(b.Build());
+    ASSERT_EQ(z.Zip.Count(), 2);
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("b.xml")), QByteArray("<b/>"));
+}
+
+TEST(ZipReader, DataDescriptorEntryUsesTheCentralSizes)
+{
+    ziptest::Builder b;
+    b.Add("a.xml", Repeated("x", 5000)).ExtraFlags = 8;
+    b.Add("b.xml", "<b/>");
+    OpenedZip z(b.Build());
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("a.xml")).size(), 5000);
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("b.xml")), QByteArray("<b/>"));
+}
+
+struct DamageCase {
+    const char *name;
+    std::function<void(ziptest::Builder &)> damage;
+    const char *openMessage;  // expected when opening the archive fails; nullptr when it opens
+    const char *readMessage;  // expected when reading "a.xml"
+};
+
+const DamageCase kDamageCases[] = {
+    {"wrong crc", [](ziptest::Builder &b) { b.Add("a.xml", "<a>data</a>").DeclaredCrc = 1234; }, nullptr,
+     "ZIP entry a.xml is damaged: its CRC-32 does not match"},
+    {"declared size too small", [](ziptest::Builder &b) { b.Add("a.xml", Repeated("y", 1000)).DeclaredSize = 10; }, nullptr,
+     "more data than its declared size of 10 bytes"},
+    {"declared size too large", [](ziptest::Builder &b) { b.Add("a.xml", "<a/>").DeclaredSize = 100; }, nullptr,
+     "holds 4 bytes instead of its declared 100"},
+    {"stored sizes differ", [](ziptest::Builder &b) { b.Add("a.xml", "<a/>", false).DeclaredSize = 3; }, nullptr,
+     "a stored entry whose sizes differ"},
+    {"encrypted", [](ziptest::Builder &b) { b.Add("a.xml", "<a/>").ExtraFlags = 1; }, nullptr, "is encrypted"},
+    {"bzip2 method", [](ziptest::Builder &b) { b.Add("a.xml", "<a/>", false).Method = 12; }, nullptr, "ZIP file is not open"},
+    {"overlapping entries",
+     [](ziptest::Builder &b) {
+         b.Add("a.xml", "<a/>");
+         b.Add("b.xml", "<a/>").SharesDataWith = 0;
+     },
+     "overlap", nullptr},
+};
+
+class ZipDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(ZipDamage, RefusedWithClearMessage)
+{
+    const DamageCase &c = GetParam();
+    ziptest::Builder b;
+    c.damage(b);
+    const QByteArray bytes = b.Build();
+    QByteArray copy = bytes;
+    QBuffer device(&copy);
+    device.open(QIODevice::ReadOnly);
+    TXLSZipArchive zip;
+    const QString openError = ErrorOf([&] { zip.OpenRead(&device); });
+    if (c.openMessage) {
+        EXPECT_TRUE(openError.contains(QLatin1String(c.openMessage))) << openError.toStdString();
+        return;
+    }
+    ASSERT_EQ(openError, QStringLiteral("no error"));
+    const QString readError = ErrorOf([&] { ReadAll(zip, QStringLiteral("a.xml")); });
+    EXPECT_TRUE(readError.contains(QLatin1String(c.readMessage))) << readError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZipDamage, ::testing::ValuesIn(kDamageCases), [](const auto &info) {
+    std::string n = info.param.name;
+    for (char &ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST(ZipReader, NotAZipFileIsRefused)
+{
+    for (const QByteArray &bytes : {QByteArray("just some text that is not a zip archive at all"),
+                                    QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'), QByteArray()}) {
+        QByteArray copy = bytes;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        TXLSZipArchive zip;
+        const QString error = ErrorOf([&] { zip.OpenRead(&device); });
+        EXPECT_TRUE(error.startsWith(QStringLiteral("File is not a valid ZIP file"))) << error.toStdString();
+    }
+}
+
+// Every prefix of an archive is a truncated download: it must fail cleanly or read correctly.
+TEST(ZipReader, TruncatedArchivesFailCleanly)
+{
+    ziptest::Builder b;
+    b.Add("a.xml", Repeated("<r>1</r>", 300));
+    b.Add("b.xml", "<b/>", false);
+    const QByteArray whole = b.Build();
+    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+        QByteArray part = whole.left(cut);
+        QBuffer device(&part);
+        device.open(QIODevice::ReadOnly);
+        TXLSZipArchive zip;
+        try {
+            zip.OpenRead(&device);
+            for (int i = 0; i < zip.Count(); ++i) ReadAll(zip, zip.Items(i).Name);
+        } catch (const Exception &) {
+        }
+    }
+}
+
+TEST(ZipReader, ZipBombStopsAtTheLimits)
+{
+    ziptest::Builder b;
+    b.Add("bomb1.xml", std::string(20 * 1024 * 1024, '\0'));
+    b.Add("bomb2.xml", std::string(20 * 1024 * 1024, '\0'));
+    TXLSZipLimits entryLimit;
+    entryLimit.MaxEntrySize = 1024 * 1024;
+    OpenedZip z1(b.Build(), entryLimit);
+    EXPECT_TRUE(ErrorOf([&] { ReadAll(z1.Zip, QStringLiteral("bomb1.xml")); }).contains(QStringLiteral("is too large")));
+
+    TXLSZipLimits totalLimit;
+    totalLimit.MaxTotalInflated = 30 * 1024 * 1024;
+    OpenedZip z2(b.Build(), totalLimit);
+    ReadAll(z2.Zip, QStringLiteral("bomb1.xml"));
+    EXPECT_TRUE(ErrorOf([&] { ReadAll(z2.Zip, QStringLiteral("bomb2.xml")); }).contains(QStringLiteral("inflates to more than")));
+}
+
+TEST(ZipReader, TooManyEntriesRefusedBeforeReadingThem)
+{
+    ziptest::Builder b;
+    for (int i = 0; i < 20; ++i) b.Add(QByteArray::number(i), "x");
+    TXLSZipLimits limits;
+    limits.MaxEntries = 10;
+    EXPECT_TRUE(ErrorOf([&] { OpenedZip z(b.Build(), limits); }).contains(QStringLiteral("more than the limit of 10")));
+}
+
+}  // namespace
