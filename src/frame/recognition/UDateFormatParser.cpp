@@ -247,6 +247,7 @@ QString TDateFormatParser::PrepareValue(const QString &value, const QString &set
 {
     EnsureDialectTables();
     FCurrentValue = value;
+    FZoneStripped = false;
     if (value.isEmpty())
         return value;
     FSetting = setting;
@@ -294,10 +295,15 @@ void TDateFormatParser::ConvertExcelSerial()
         FCurrentValue = moment.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// Strips a value's zone once: a second pass would take the end of the fraction or the seconds for
+// another zone.
 void TDateFormatParser::StripTimeZone()
 {
+    if (FZoneStripped)
+        return;
     if (!FCurrentFormat.contains(QLatin1String("TZR")) && !FCurrentFormat.contains(QLatin1String("ISODate")))
         return;
+    FZoneStripped = true;
     static const QRegularExpression zone(QStringLiteral("[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$"));
     const QRegularExpressionMatch match = zone.match(FCurrentValue);
     if (match.hasMatch())

@@ -82,6 +82,7 @@ protected:
     QString FCurrentValue;
 
 private:
+    bool FZoneStripped = false;  // the current value has lost its time zone already
     struct TGroupReading;
     void EnsureDialectTables();
     QString ResolveFormatName(const QString &value, const QString &format);

@@ -1,0 +1,95 @@
+#include "mysql/UMysqlDateFormatParser.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kSevenDigitFraction = QStringLiteral("yyyy-mm-dd hh24:mi:ss.fffffff");
+const QString kSevenDigitFractionZone = QStringLiteral("yyyy-mm-dd hh24:mi:ss.fffffff TZR");
+const QString kSlashAmPmFirst = QStringLiteral("yyyy/mm/dd AM hh:mi:ss");
+const QString kDashAmPmFirst = QStringLiteral("yyyy-mm-dd AM hh:mi:ss");
+const QString kWeekdayFirst = QStringLiteral("dy, dd mon yyyy");
+const QString kZoneBeforeYear = QStringLiteral("dy mon dd hh24:mi:ss TZR yyyy");
+
+}  // namespace
+
+TMysqlDateFormatParser::TMysqlDateFormatParser() = default;
+
+TMysqlDateFormatParser::TMysqlDateFormatParser(const TFormatSettings &settings) : TDateFormatParser(settings) {}
+
+QString TMysqlDateFormatParser::ToDBFormat(const QString &formatName)
+{
+    static const std::pair<const char *, const char *> steps[] = {
+        {"yyyy", "%Y"}, {"yy", "%y"}, {"mm", "%m"}, {"mon", "%M"}, {"dy", "%w"}, {"dd", "%d"},
+        {"hh24", "%H"}, {"hh", "%h"}, {"mi", "%i"}, {"ss", "%s"}, {"AM", "%p"}};
+    QString result = formatName;
+    for (const auto &[from, to] : steps)
+        result.replace(QLatin1String(from), QLatin1String(to));
+    static const QRegularExpression fractionRun(QStringLiteral("f+"));
+    result.replace(fractionRun, QStringLiteral("%f"));
+    result.replace(QLatin1String("%%f"), QLatin1String("%f"));
+    return result;
+}
+
+QString TMysqlDateFormatParser::ToDBParseFormat(const QString &format)
+{
+    QString result = format;
+    if (result.toUpper().contains(QLatin1String("ISODATE")))
+        result = QStringLiteral("yyyy-mm-ddThh24:mi:ss.fffTZR");
+    result = ToDBFormat(result);
+    static const std::pair<const char *, const char *> steps[] = {
+        {"Excel DateTime", "%Y-%m-%d %H:%i:%s"}, {"Excel Date", "%Y-%m-%d"}, {"Excel Time", "%H:%i:%s"},
+        {"%p %h:%i:%s", "%h:%i:%s %p"},          {" TZR", ""},              {"TZR", ""},
+        {"GMT,", ""},                            {"%w,", ""},               {"%w ", ""}};
+    for (const auto &[from, to] : steps)
+        result.replace(QLatin1String(from), QLatin1String(to));
+    return result.trimmed();
+}
+
+void TMysqlDateFormatParser::AddExtraFormats()
+{
+    for (const TDateFormatPattern &entry : Detector().Patterns()) {
+        if (entry.FormatName.toUpper().contains(QLatin1String("TZR")))
+            AddPreprocessFormat(entry.FormatName);
+    }
+    for (const QString &format : {kSevenDigitFraction, kSlashAmPmFirst, kDashAmPmFirst, kWeekdayFirst})
+        AddPreprocessFormat(format);
+}
+
+// str_to_date reads at most six fraction digits, wants the AM/PM word after the time and the year
+// before a time zone.
+void TMysqlDateFormatParser::PreprocessValue()
+{
+    if (FCurrentFormat == kSevenDigitFraction) {
+        FCurrentValue.chop(1);
+    } else if (FCurrentFormat == kSevenDigitFractionZone) {
+        StripTimeZone();
+        FCurrentValue = FCurrentValue.trimmed();
+        FCurrentValue.chop(1);
+    } else if (FCurrentFormat == kSlashAmPmFirst || FCurrentFormat == kDashAmPmFirst) {
+        const qsizetype firstBlank = FCurrentValue.indexOf(QLatin1Char(' '));
+        const qsizetype nextBlank = firstBlank < 0 ? -1 : FCurrentValue.indexOf(QLatin1Char(' '), firstBlank + 1);
+        if (nextBlank > firstBlank + 1) {
+            const QString marker = FCurrentValue.mid(firstBlank + 1, nextBlank - firstBlank - 1);
+            FCurrentValue.remove(firstBlank, nextBlank - firstBlank);
+            FCurrentValue += QLatin1Char(' ') + marker;
+        }
+    } else if (FCurrentFormat == kZoneBeforeYear) {
+        const QString value = FCurrentValue.trimmed();
+        if (value.size() >= 11) {
+            const QString year = value.right(4);
+            const QString zone = value.mid(value.size() - 10, 5);
+            const QString rest = value.left(value.size() - 10);
+            FCurrentValue = rest + year + QLatin1Char(' ') + zone;
+        }
+    }
+}
+
+void TMysqlDateFormatParser::NormalizeValue()
+{
+    TranslateMonthName();
+    TranslateAmPm();
+    UnwrapIsoDate();
+    StripTimeZone();
+    StripWeekday();
+}
