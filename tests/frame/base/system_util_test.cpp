@@ -1,0 +1,128 @@
+#include "frame/base/UException.h"
+#include "frame/base/USystemUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A TCP socket of this test listening on 127.0.0.1 at a port the system picks.
+struct TListener {
+    TListener()
+    {
+        Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(Fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(Fd, reinterpret_cast<sockaddr *>(&address), &length);
+        Port = ntohs(address.sin_port);
+    }
+    ~TListener() { ::close(Fd); }
+    int Fd = -1;
+    int Port = 0;
+};
+
+TEST(SystemUtilTest, PortListening)
+{
+    TListener bound;
+    ASSERT_EQ(::listen(bound.Fd, 1), 0);
+    EXPECT_TRUE(IsPortListening(bound.Port));
+    const int port = bound.Port;
+    ::close(bound.Fd);
+    bound.Fd = -1;
+    EXPECT_FALSE(IsPortListening(port));
+    EXPECT_FALSE(IsPortListening(0));
+    EXPECT_FALSE(IsPortListening(70000));
+}
+
+TEST(SystemUtilTest, RunCommandOutput)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(RunCommandOutput("pwd", dir.path()).trimmed(), QFileInfo(dir.path()).canonicalFilePath());
+    EXPECT_EQ(RunCommandOutput("echo out; echo err 1>&2", dir.path()), "out\nerr\n");
+    EXPECT_EQ(RunCommandOutput("printf 'a|b\\n' | grep b", QString()), "a|b\n");
+    EXPECT_EQ(RunCommandOutput("exit 3", dir.path()), "");
+    // Large outputs are read while the command runs, so it never blocks on a full pipe.
+    EXPECT_EQ(RunCommandOutput("head -c 300000 /dev/zero | tr '\\0' x", dir.path()).size(), 300000);
+    EXPECT_EQ(RunCommandOutput("true", dir.filePath("missing-folder")), "");
+}
+
+TEST(SystemUtilTest, FoldersComeFromTheUserDirectories)
+{
+    const QString data = QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
+    EXPECT_EQ(GetAppDataFolder(), data);
+    EXPECT_FALSE(GetDocumentsFolder().isEmpty());
+    EXPECT_FALSE(GetDocumentsFolder().endsWith('/'));
+
+    const QString sub = GetAppDataSubFolder("Rondelo");
+    EXPECT_EQ(sub, data + "/Rondelo/");
+    EXPECT_TRUE(QFileInfo(sub).isDir());
+    EXPECT_EQ(GetExceptionLogFile("Rondelo"), data + "/Rondelo/exception.log");
+}
+
+TEST(SystemUtilTest, SubFolderThatCannotBeCreatedRaises)
+{
+    const QString blocker = GetAppDataFolder() + "/blocker";
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    try {
+        GetAppDataSubFolder("blocker/sub");
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Cannot create \"" + GetAppDataFolder() + "/blocker/sub/\"");
+    }
+}
+
+TEST(SystemUtilTest, ExecutableArchitecture)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray pe64(0x100, '\0');
+    pe64[0] = 'M';
+    pe64[1] = 'Z';
+    pe64[60] = char(0x80);
+    pe64.replace(0x80, 6, QByteArray("PE\0\0\x64\x86", 6));
+    QByteArray pe32 = pe64;
+    pe32.replace(0x84, 2, QByteArray("\x4c\x01", 2));
+    const struct {
+        QString file;
+        const char *expected;
+    } cases[] = {{QCoreApplication::applicationFilePath(), sizeof(void *) == 8 ? "x64" : "x86"},
+                 {write("pe64.exe", pe64), "x64"},
+                 {write("pe32.exe", pe32), "x86"},
+                 {write("text.txt", "hello"), "x86"},
+                 {write("empty", ""), "x86"},
+                 {dir.filePath("missing.exe"), "x86"},
+                 {QString(), "x86"}};
+    for (const auto &c : cases) EXPECT_EQ(GetExeArchitecture(c.file), c.expected) << c.file.toStdString();
+}
+
+TEST(SystemUtilTest, VersionTexts)
+{
+    EXPECT_TRUE(GetAppVersionText().startsWith(RONDELO_VERSION));
+    EXPECT_TRUE(GetAppVersionText().endsWith("(" + GetAppArchitecture() + ")"));
+    EXPECT_TRUE(GetFileVersionBuildText("/no/such/file").startsWith("GetFileVersionInfo failed: ("));
+    EXPECT_TRUE(GetFileVersionBuildText(QCoreApplication::applicationFilePath()).startsWith("v"));
+    EXPECT_FALSE(GetOSVersionText().isEmpty());
+    EXPECT_EQ(GetOSArchitecture(), IsWindows64() ? "x64" : "x86");
+    EXPECT_FALSE(GetSystemLanguageName().isEmpty());
+}
+
+}  // namespace
