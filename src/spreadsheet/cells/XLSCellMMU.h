@@ -134,6 +134,8 @@ public:
     bool IsEmpty() const { return LastRowIndex() < 0; }
     // Bytes held by the row blocks (for memory checks).
     int64_t AllocatedBytes() const;
+    // The stored bytes of a row's vector (empty without one), for diagnostics.
+    QByteArray RowVectorBytes(int row) const;
 
 private:
     struct Block;

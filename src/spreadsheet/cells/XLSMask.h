@@ -15,7 +15,8 @@ struct TMaskData {
         Day = 13, Day2 = 14, DayShort = 15, DayLong = 16, Hour = 17, Hour2 = 18, Hour12 = 19, Hour12_2 = 20,
         ElapsedHours = 21, Minute = 22, Minute2 = 23, ElapsedMinutes = 24, Second = 25, Second2 = 26,
         ElapsedSeconds = 27, AmPmUpper = 28, AmPmLower = 29, AmPmLetter = 30, DecimalPoint = 31,
-        Percent = 32, IntegerStart = 33
+        Percent = 32, IntegerStart = 33,
+        Comma = 34  // thousands separator or scaling in a number section, a plain comma in a date
     };
     TKind Kind = LiteralChar;
     QChar Char;
@@ -35,10 +36,10 @@ public:
         int PointIndex = -1;
         int Decimals = 0;
         int Scale = 0;
-        int ElapsedPrecisionDigits = 0;  // digits of fractional seconds the section shows
         bool Present = false;
     };
 
+    // Without a mask every number renders as general number text.
     TExcelMask() = default;
     explicit TExcelMask(QStringView format) { SetMask(format); }
 
@@ -55,7 +56,12 @@ public:
 private:
     int SectionIndexFor(double value) const;
     void ParseSection(QStringView text, Section &section, bool zeroSection);
+    QString FormatText(const Section &sec, double value, const TFormatSettings &settings) const;
+    QString FormatNumber(const Section &sec, double value, const TFormatSettings &settings, bool zeroSection) const;
+    QString FormatExponent(const Section &sec, double value, const TFormatSettings &settings) const;
+    QString FormatDateTime(const Section &sec, double value, const TFormatSettings &settings, bool date1904) const;
 
     QString FMask;
+    int FSectionCount = 0;  // sections in the format text, empty ones included
     Section FSections[4];
 };

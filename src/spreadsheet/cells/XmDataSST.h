@@ -66,8 +66,8 @@ private:
         bool Rich = false;
     };
     class Arena;
-    int Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs);
-    int AppendText(QStringView text, std::span<const TXmFontRun> runs);
+    int Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs, bool rich);
+    int AppendText(QStringView text, std::span<const TXmFontRun> runs, bool rich);
     const Entry &At(int index) const;
     bool EntryEquals(const Entry &entry, QStringView text) const;
     void HashInsert(int index, uint32_t hash);

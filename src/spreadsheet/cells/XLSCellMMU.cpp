@@ -1,0 +1,893 @@
+#include "spreadsheet/cells/XLSCellMMU.h"
+
+#include "frame/base/UException.h"
+#include "spreadsheet/cells/XmDataSST.h"
+#include "spreadsheet/cells/XmDataStyleSheet.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// Row vector: [ColumnCount u16][LastGroupOffset u32][row header 6 bytes][groups...]
+// Group: skip byte 0x80 + n (n empty columns, 1..127); fixed [count][code][count cells];
+// variable [1][code | 0x80][length u32][length bytes].
+namespace {
+
+constexpr int RowsPerBlock = 256;
+constexpr int32_t VectorHeaderSize = 12;
+constexpr int32_t RowHeaderAt = 6;
+constexpr int MaxGroupCells = 127;
+constexpr int32_t VariableHeaderSize = 6;
+
+template <typename T>
+T Read(const uint8_t *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void Write(uint8_t *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Bytes of a fixed cell's value by storage code (without the XF index).
+constexpr std::array<int8_t, 32> MakeValueSizes()
+{
+    std::array<int8_t, 32> s{};
+    for (auto &v : s) v = -1;
+    s[XLSCellCode::Blank] = 0;
+    s[XLSCellCode::Int8] = 1;
+    s[XLSCellCode::Int16] = 2;
+    s[XLSCellCode::Int32] = 4;
+    s[XLSCellCode::Cents] = 4;
+    s[XLSCellCode::TenThousandths] = 4;
+    s[XLSCellCode::Float32] = 4;
+    s[XLSCellCode::Double] = 8;
+    s[XLSCellCode::String16] = 2;
+    s[XLSCellCode::String32] = 4;
+    s[XLSCellCode::Boolean] = 1;
+    s[XLSCellCode::Error] = 1;
+    return s;
+}
+constexpr std::array<int8_t, 32> ValueSizes = MakeValueSizes();
+
+int FixedCellSize(uint8_t code)
+{
+    const int size = ValueSizes[code & 0x1F];
+    if (size < 0) throw Exception(QStringLiteral("Invalid XLate code"));
+    return size + ((code & XLSCellCode::WithXF) ? 2 : 0);
+}
+
+bool IsFormulaCode(uint8_t code)
+{
+    const uint8_t kind = code & 0x1F;
+    return kind >= XLSCellCode::FormulaNumber && kind <= XLSCellCode::FormulaError;
+}
+
+int32_t VectorEnd(const uint8_t *vec)
+{
+    const uint16_t columns = Read<uint16_t>(vec);
+    const int32_t last = Read<int32_t>(vec + 2);
+    if (columns == 0) return VectorHeaderSize;
+    const uint8_t count = vec[last];
+    const uint8_t code = vec[last + 1];
+    if (code & XLSCellCode::Variable) return last + VariableHeaderSize + Read<int32_t>(vec + last + 2);
+    return last + 2 + count * FixedCellSize(code);
+}
+
+// The number in the smallest storage that gives back the identical double.
+uint8_t EncodeNumber(double x, uint8_t *value)
+{
+    const bool negativeZero = x == 0 && std::signbit(x);
+    if (!std::isfinite(x) || negativeZero) {
+        Write<double>(value, x);
+        return XLSCellCode::Double;
+    }
+    if (std::trunc(x) == x) {
+        if (x >= -128 && x <= 127) {
+            value[0] = uint8_t(int8_t(x));
+            return XLSCellCode::Int8;
+        }
+        if (x >= -32768 && x <= 32767) {
+            Write<int16_t>(value, int16_t(x));
+            return XLSCellCode::Int16;
+        }
+        if (x >= double(std::numeric_limits<int32_t>::min()) && x <= double(std::numeric_limits<int32_t>::max())) {
+            Write<int32_t>(value, int32_t(x));
+            return XLSCellCode::Int32;
+        }
+    } else if (std::fabs(x) < 2.0e7) {
+        const double cents = std::round(x * 100);
+        if (cents / 100 == x) {
+            Write<int32_t>(value, int32_t(cents));
+            return XLSCellCode::Cents;
+        }
+        const double tenThousandths = std::round(x * 10000);
+        if (std::fabs(x) < 2.0e5 && tenThousandths / 10000 == x) {
+            Write<int32_t>(value, int32_t(tenThousandths));
+            return XLSCellCode::TenThousandths;
+        }
+    }
+    Write<double>(value, x);
+    return XLSCellCode::Double;
+}
+
+// The parts of a stored formula cell. data points at its length field.
+struct FormulaView {
+    uint8_t Flags = 0;
+    uint8_t Options = 0;
+    int XF = 0;
+    const uint8_t *Result = nullptr;
+    uint8_t ResultKind = 0;  // storage kind 20..23
+    uint8_t PartKind = 0;    // 0 UTF-16 text, 1 one-byte text, 254 none, 255 tokens
+    int32_t PartLength = 0;
+    const uint8_t *Part = nullptr;
+    const uint8_t *Area = nullptr;
+    const uint8_t *Table = nullptr;
+};
+
+constexpr uint8_t PartUtf16 = 0;
+constexpr uint8_t PartLatin1 = 1;
+constexpr uint8_t PartNone = 254;
+constexpr uint8_t PartTokens = 255;
+
+int32_t ResultSize(uint8_t kind, const uint8_t *result)
+{
+    switch (kind) {
+    case XLSCellCode::FormulaNumber: return 8;
+    case XLSCellCode::FormulaString: return 4 + 2 * Read<int32_t>(result);
+    default: return 1;
+    }
+}
+
+FormulaView ParseFormula(TXLSCellRef cell)
+{
+    FormulaView v;
+    const uint8_t *p = cell.Data + 4;
+    v.Flags = *p++;
+    v.Options = *p++;
+    if (cell.Code & XLSCellCode::WithXF) {
+        v.XF = Read<uint16_t>(p);
+        p += 2;
+    }
+    v.ResultKind = cell.Code & 0x1F;
+    v.Result = p;
+    p += ResultSize(v.ResultKind, p);
+    v.PartLength = Read<int32_t>(p);
+    v.PartKind = p[4];
+    v.Part = p + 5;
+    p = v.Part + (v.PartKind == PartUtf16 ? 2 * v.PartLength : v.PartKind == PartNone ? 0 : v.PartLength);
+    if (v.Flags & TXLSFormulaHelper::HasArea) {
+        v.Area = p;
+        p += 16;
+    }
+    if (v.Flags & TXLSFormulaHelper::HasTableInputs) v.Table = p;
+    return v;
+}
+
+QString ReadUtf16(const uint8_t *p, int32_t length)
+{
+    QString text(length, Qt::Uninitialized);
+    std::memcpy(text.data(), p, size_t(length) * 2);
+    return text;
+}
+
+}  // namespace
+
+struct TXLSCellMMU::Block {
+    std::vector<uint8_t> Data;
+    std::array<int32_t, RowsPerBlock> Offsets;
+    Block() { Offsets.fill(-1); }
+};
+
+// Where the last FindCell ended, so a walk along a row does not start from its first group again.
+struct TXLSCellMMU::FindCache {
+    int Row = -1;
+    int32_t GroupPos = 0;
+    int GroupCol = 0;
+};
+
+TXLSCellMMU::TXLSCellMMU(int sheetIndex, QString sheetName, TXmDataStyleSheet *styleSheet, TXmDataSST *sst)
+    : FSST(sst), FStyleSheet(styleSheet), FFormula(std::make_unique<TXLSFormulaHelper>()),
+      FFind(std::make_unique<FindCache>()), FSheetIndex(sheetIndex), FSheetName(std::move(sheetName))
+{
+}
+
+TXLSCellMMU::~TXLSCellMMU() = default;
+
+void TXLSCellMMU::Clear()
+{
+    FBlocks.clear();
+    FScratch.clear();
+    FScratch.shrink_to_fit();
+    InvalidateFind();
+    FDimension = TXLSDimension();
+    FCurrentCol = -1;
+    FCurrentRow = -1;
+    FLastRow = -1;
+    FCellCode = 0;
+    FCellData = nullptr;
+}
+
+void TXLSCellMMU::InvalidateFind() const
+{
+    FFind->Row = -1;
+}
+
+void TXLSCellMMU::CheckCell(int col, int row) const
+{
+    if (col < 0 || col > XLSMaxColumn || row < 0 || row > XLSMaxRow)
+        throw Exception(QStringLiteral("Cell at column %1, row %2 of sheet \"%3\" lies outside the sheet "
+                                       "(columns 0 to %4, rows 0 to %5)")
+                            .arg(col).arg(row).arg(FSheetName).arg(XLSMaxColumn).arg(XLSMaxRow));
+}
+
+void TXLSCellMMU::UseXF(int xf)
+{
+    if (FStyleSheet) FStyleSheet->UseXF(xf);
+}
+
+void TXLSCellMMU::ReleaseXF(int xf)
+{
+    if (FStyleSheet) FStyleSheet->ReleaseXF(xf);
+}
+
+TXLSCellMMU::Block &TXLSCellMMU::SelectBlock(int row)
+{
+    const size_t index = size_t(row) / RowsPerBlock;
+    while (FBlocks.size() <= index) FBlocks.push_back(std::make_unique<Block>());
+    return *FBlocks[index];
+}
+
+void TXLSCellMMU::CreateRowVector(Block &block, int rowInBlock)
+{
+    const size_t at = block.Data.size();
+    block.Data.resize(at + VectorHeaderSize);
+    uint8_t *vec = block.Data.data() + at;
+    Write<uint16_t>(vec, 0);
+    Write<int32_t>(vec + 2, VectorHeaderSize);
+    const TXLSRowHeader defaults;
+    vec[RowHeaderAt] = defaults.Flags;
+    Write<uint16_t>(vec + RowHeaderAt + 1, defaults.Style);
+    vec[RowHeaderAt + 3] = defaults.OutlineLevel;
+    Write<uint16_t>(vec + RowHeaderAt + 4, defaults.Height);
+    block.Offsets[size_t(rowInBlock)] = int32_t(at);
+    UseXF(0);
+}
+
+// Replaces `removed` bytes at position `at` of the row's vector by `inserted` bytes (uninitialised)
+// and moves the vectors behind it. Answers the vector's new address.
+uint8_t *TXLSCellMMU::ResizeVector(Block &block, int rowInBlock, int32_t at, int32_t removed, int32_t inserted)
+{
+    const int32_t vectorStart = block.Offsets[size_t(rowInBlock)];
+    const int32_t delta = inserted - removed;
+    const size_t absolute = size_t(vectorStart) + size_t(at);
+    if (delta > 0) {
+        block.Data.insert(block.Data.begin() + qsizetype(absolute + size_t(removed)), size_t(delta), uint8_t(0));
+    } else if (delta < 0) {
+        block.Data.erase(block.Data.begin() + qsizetype(absolute + size_t(inserted)),
+                         block.Data.begin() + qsizetype(absolute + size_t(removed)));
+    }
+    if (delta != 0) {
+        for (int32_t &offset : block.Offsets)
+            if (offset > vectorStart) offset += delta;
+    }
+    return block.Data.data() + vectorStart;
+}
+
+uint8_t *TXLSCellMMU::AddCell(int col, int row, uint8_t code, int32_t cellSize, bool variable)
+{
+    CheckCell(col, row);
+    InvalidateFind();
+    Block &block = SelectBlock(row);
+    const int r = row % RowsPerBlock;
+    if (block.Offsets[size_t(r)] < 0) CreateRowVector(block, r);
+    uint8_t *vec = block.Data.data() + block.Offsets[size_t(r)];
+    const int columns = Read<uint16_t>(vec);
+    if (col < columns) return RebuildRow(block, r, col, code, cellSize, variable);
+
+    const int32_t end = VectorEnd(vec);
+    const int32_t groupSize = variable ? VariableHeaderSize + cellSize : 2 + cellSize;
+    if (!variable && col == columns && columns > 0) {
+        const int32_t last = Read<int32_t>(vec + 2);
+        if (vec[last + 1] == code && vec[last] < MaxGroupCells) {
+            vec = ResizeVector(block, r, end, 0, cellSize);
+            ++vec[last];
+            Write<uint16_t>(vec, uint16_t(col + 1));
+            return vec + end;
+        }
+    }
+    const int gap = col - columns;
+    const int skipBytes = (gap + MaxGroupCells - 1) / MaxGroupCells;
+    vec = ResizeVector(block, r, end, 0, skipBytes + groupSize);
+    uint8_t *p = vec + end;
+    for (int left = gap; left > 0; left -= MaxGroupCells) *p++ = uint8_t(0x80 + (left >= MaxGroupCells ? MaxGroupCells : left));
+    const int32_t groupAt = int32_t(p - vec);
+    if (variable) {
+        p[0] = 1;
+        p[1] = uint8_t(code | XLSCellCode::Variable);
+        Write<int32_t>(p + 2, cellSize);
+    } else {
+        p[0] = 1;
+        p[1] = code;
+    }
+    Write<uint16_t>(vec, uint16_t(col + 1));
+    Write<int32_t>(vec + 2, groupAt);
+    return variable ? p + 2 : p + 2;
+}
+
+uint8_t *TXLSCellMMU::RebuildRow(Block &block, int r, int col, uint8_t code, int32_t cellSize, bool variable)
+{
+    struct Slot {
+        uint8_t Code = 0;  // 0: no cell
+        bool Variable = false;
+        int32_t Size = 0;  // cell bytes (for a variable cell: without its length field)
+        const uint8_t *Data = nullptr;
+    };
+    const uint8_t *vec = block.Data.data() + block.Offsets[size_t(r)];
+    const int columns = Read<uint16_t>(vec);
+    const int32_t oldEnd = VectorEnd(vec);
+    std::vector<Slot> entries(static_cast<size_t>(std::max(columns, col + 1)));
+    for (int32_t pos = VectorHeaderSize, c = 0; pos < oldEnd;) {
+        const uint8_t b = vec[pos];
+        if (b & 0x80) {
+            c += b & 0x7F;
+            ++pos;
+        } else if (vec[pos + 1] & XLSCellCode::Variable) {
+            entries[size_t(c)] = {uint8_t(vec[pos + 1] & 0x7F), true, Read<int32_t>(vec + pos + 2), vec + pos + VariableHeaderSize};
+            pos += VariableHeaderSize + entries[size_t(c)].Size;
+            ++c;
+        } else {
+            const int size = FixedCellSize(vec[pos + 1]);
+            for (int k = 0; k < b; ++k) entries[size_t(c + k)] = {vec[pos + 1], false, size, vec + pos + 2 + k * size};
+            pos += 2 + b * size;
+            c += b;
+        }
+    }
+    Slot &target = entries[size_t(col)];
+    if (target.Code != 0 && (target.Code & XLSCellCode::WithXF)) {
+        ReleaseXF(target.Variable && IsFormulaCode(target.Code)
+                      ? ParseFormula({target.Code, target.Data - 4}).XF
+                      : Read<uint16_t>(target.Data));
+    }
+    target = {code, variable, cellSize, nullptr};
+
+    // Encode into the scratch buffer: header, then groups with gaps as skip bytes.
+    FScratch.resize(size_t(oldEnd) + size_t(cellSize) + VariableHeaderSize + 64);
+    auto ensure = [this](size_t need) {
+        if (FScratch.size() < need) FScratch.resize(std::max(need, FScratch.size() + 65535));
+    };
+    uint8_t *out = FScratch.data();
+    std::memcpy(out, vec, VectorHeaderSize);
+    size_t pos = VectorHeaderSize;
+    size_t newCellAt = 0;
+    int32_t lastGroup = VectorHeaderSize;
+    int gap = 0;
+    const int total = int(entries.size());
+    for (int c = 0; c < total;) {
+        const Slot &s = entries[size_t(c)];
+        if (s.Code == 0) {
+            ++gap;
+            ++c;
+            continue;
+        }
+        ensure(pos + size_t(gap / MaxGroupCells + 1) + VariableHeaderSize + size_t(s.Size) * MaxGroupCells + 2);
+        out = FScratch.data();
+        for (; gap > 0; gap -= std::min(gap, MaxGroupCells)) out[pos++] = uint8_t(0x80 + std::min(gap, MaxGroupCells));
+        lastGroup = int32_t(pos);
+        if (s.Variable) {
+            out[pos] = 1;
+            out[pos + 1] = uint8_t(s.Code | XLSCellCode::Variable);
+            Write<int32_t>(out + pos + 2, s.Size);
+            if (s.Data) std::memcpy(out + pos + VariableHeaderSize, s.Data, size_t(s.Size));
+            else newCellAt = pos + 2;
+            pos += VariableHeaderSize + size_t(s.Size);
+            ++c;
+            continue;
+        }
+        int run = 0;
+        out[pos + 1] = s.Code;
+        size_t cellPos = pos + 2;
+        while (c < total && run < MaxGroupCells && entries[size_t(c)].Code == s.Code && !entries[size_t(c)].Variable) {
+            const Slot &cell = entries[size_t(c)];
+            if (cell.Data) std::memcpy(out + cellPos, cell.Data, size_t(cell.Size));
+            else newCellAt = cellPos;
+            cellPos += size_t(cell.Size);
+            ++run;
+            ++c;
+        }
+        out[pos] = uint8_t(run);
+        pos = cellPos;
+    }
+    Write<uint16_t>(out, uint16_t(total));
+    Write<int32_t>(out + 2, lastGroup);
+    if (VectorEnd(out) != int32_t(pos)) throw Exception(QStringLiteral("Rebuild ex mem error"));
+
+    uint8_t *newVec = ResizeVector(block, r, 0, oldEnd, int32_t(pos));
+    std::memcpy(newVec, FScratch.data(), pos);
+    return newVec + newCellAt;
+}
+
+uint8_t *TXLSCellMMU::AddFixed(int col, int row, uint8_t code, int xf)
+{
+    if (xf < 0 || xf > 0xFFFF) xf = 0;
+    const bool withXF = xf != 0 || (code & 0x1F) == XLSCellCode::Blank;
+    if (withXF) code |= XLSCellCode::WithXF;
+    uint8_t *p = AddCell(col, row, code, FixedCellSize(code), false);
+    if (withXF) {
+        Write<uint16_t>(p, uint16_t(xf));
+        if (xf != 0) UseXF(xf);
+        p += 2;
+    }
+    return p;
+}
+
+void TXLSCellMMU::AddBlank(int col, int row, int xf)
+{
+    AddFixed(col, row, XLSCellCode::Blank, xf);
+}
+
+void TXLSCellMMU::AddBoolean(int col, int row, int xf, bool value)
+{
+    *AddFixed(col, row, XLSCellCode::Boolean, xf) = value ? 1 : 0;
+}
+
+void TXLSCellMMU::AddError(int col, int row, int xf, TXmCellError error)
+{
+    *AddFixed(col, row, XLSCellCode::Error, xf) = uint8_t(error);
+}
+
+void TXLSCellMMU::AddNumber(int col, int row, int xf, double value)
+{
+    uint8_t bytes[8];
+    const uint8_t code = EncodeNumber(value, bytes);
+    uint8_t *p = AddFixed(col, row, code, xf);
+    std::memcpy(p, bytes, size_t(ValueSizes[code]));
+}
+
+void TXLSCellMMU::AddStringIndex(int col, int row, int xf, int sstIndex)
+{
+    CheckCell(col, row);
+    FSST->Reference(sstIndex);
+    if (sstIndex > 0xFFFF) Write<int32_t>(AddFixed(col, row, XLSCellCode::String32, xf), sstIndex);
+    else Write<uint16_t>(AddFixed(col, row, XLSCellCode::String16, xf), uint16_t(sstIndex));
+}
+
+void TXLSCellMMU::AddString(int col, int row, int xf, QStringView text)
+{
+    CheckCell(col, row);
+    AddStringIndex(col, row, xf, FSST->FindOrAdd(text));
+}
+
+void TXLSCellMMU::StoreFormula()
+{
+    const TXLSFormulaHelper &f = *FFormula;
+    uint8_t code;
+    int32_t resultSize;
+    switch (f.ResultKind()) {
+    case TXLSFormulaHelper::frNumber: code = XLSCellCode::FormulaNumber; resultSize = 8; break;
+    case TXLSFormulaHelper::frString: code = XLSCellCode::FormulaString; resultSize = 4 + 2 * int32_t(f.String().size()); break;
+    case TXLSFormulaHelper::frBoolean: code = XLSCellCode::FormulaBoolean; resultSize = 1; break;
+    case TXLSFormulaHelper::frError: code = XLSCellCode::FormulaError; resultSize = 1; break;
+    default: throw Exception(QStringLiteral("Invalid formula cell type"));
+    }
+    int xf = f.XF();
+    if (xf < 0 || xf > 0xFFFF) xf = 0;
+    if (xf != 0) code |= XLSCellCode::WithXF;
+
+    uint8_t partKind = PartNone;
+    int32_t partLength = 0;
+    int32_t partBytes = 0;
+    if (f.HasTokensPart()) {
+        partKind = PartTokens;
+        partLength = int32_t(f.Tokens().size());
+        partBytes = partLength;
+    } else if (f.HasText()) {
+        bool oneByte = true;
+        for (QChar c : f.FormulaText()) oneByte = oneByte && c.unicode() < 256;
+        partKind = oneByte ? PartLatin1 : PartUtf16;
+        partLength = int32_t(f.FormulaText().size());
+        partBytes = oneByte ? partLength : 2 * partLength;
+    }
+    const int32_t length = 1 + 1 + (xf ? 2 : 0) + resultSize + 4 + 1 + partBytes + (f.HasAreaPart() ? 16 : 0)
+                           + (f.HasTableInputsPart() ? 17 : 0);
+
+    uint8_t *p = AddCell(f.Col(), f.Row(), code, length, true) + 4;
+    *p++ = uint8_t(f.FormulaType() & 0x1F) | (f.HasAreaPart() ? TXLSFormulaHelper::HasArea : 0)
+           | (f.HasTableInputsPart() ? TXLSFormulaHelper::HasTableInputs : 0);
+    *p++ = f.OptionFlags();
+    if (xf) {
+        Write<uint16_t>(p, uint16_t(xf));
+        p += 2;
+        UseXF(xf);
+    }
+    switch (code & 0x1F) {
+    case XLSCellCode::FormulaNumber: Write<double>(p, f.Number()); break;
+    case XLSCellCode::FormulaString:
+        Write<int32_t>(p, int32_t(f.String().size()));
+        std::memcpy(p + 4, f.String().utf16(), size_t(f.String().size()) * 2);
+        break;
+    case XLSCellCode::FormulaBoolean: *p = f.Boolean() ? 1 : 0; break;
+    default: *p = uint8_t(f.Error()); break;
+    }
+    p += resultSize;
+    Write<int32_t>(p, partLength);
+    p[4] = partKind;
+    p += 5;
+    if (partKind == PartTokens) {
+        std::memcpy(p, f.Tokens().constData(), size_t(partLength));
+    } else if (partKind == PartLatin1) {
+        for (int32_t i = 0; i < partLength; ++i) p[i] = uint8_t(f.FormulaText()[i].unicode());
+    } else if (partKind == PartUtf16) {
+        std::memcpy(p, f.FormulaText().utf16(), size_t(partBytes));
+    }
+    p += partBytes;
+    if (f.HasAreaPart()) {
+        for (int i = 0; i < 4; ++i) Write<int32_t>(p + 4 * i, i == 0 ? f.AreaCol1() : i == 1 ? f.AreaRow1() : i == 2 ? f.AreaCol2() : f.AreaRow2());
+        p += 16;
+    }
+    if (f.HasTableInputsPart()) {
+        *p++ = f.TableFlags();
+        for (int i = 0; i < 4; ++i) Write<int32_t>(p + 4 * i, f.TableInput(i));
+    }
+}
+
+void TXLSCellMMU::SetRowStyle(int row, int xf)
+{
+    TXLSRowHeader header;
+    header.Style = uint16_t(xf < 0 || xf > 0xFFFF ? 0 : xf);
+    WriteRowHeader(row, header);
+}
+
+void TXLSCellMMU::WriteRowHeader(int row, const TXLSRowHeader &header)
+{
+    CheckCell(0, row);
+    InvalidateFind();
+    Block &block = SelectBlock(row);
+    const int r = row % RowsPerBlock;
+    if (block.Offsets[size_t(r)] < 0) CreateRowVector(block, r);
+    uint8_t *h = block.Data.data() + block.Offsets[size_t(r)] + RowHeaderAt;
+    ReleaseXF(Read<uint16_t>(h + 1));
+    h[0] = header.Flags;
+    Write<uint16_t>(h + 1, header.Style);
+    h[3] = header.OutlineLevel;
+    Write<uint16_t>(h + 4, header.Height);
+    UseXF(header.Style);
+}
+
+bool TXLSCellMMU::GetRowHeader(int row, TXLSRowHeader &header) const
+{
+    if (row < 0 || size_t(row) / RowsPerBlock >= FBlocks.size()) return false;
+    const Block &block = *FBlocks[size_t(row) / RowsPerBlock];
+    const int32_t offset = block.Offsets[size_t(row % RowsPerBlock)];
+    if (offset < 0) return false;
+    const uint8_t *h = block.Data.data() + offset + RowHeaderAt;
+    header.Flags = h[0];
+    header.Style = Read<uint16_t>(h + 1);
+    header.OutlineLevel = h[3];
+    header.Height = Read<uint16_t>(h + 4);
+    return true;
+}
+
+TXLSCellRef TXLSCellMMU::FindCell(int col, int row) const
+{
+    if (row < 0 || col < 0 || size_t(row) / RowsPerBlock >= FBlocks.size()) return {};
+    const Block &block = *FBlocks[size_t(row) / RowsPerBlock];
+    const int32_t offset = block.Offsets[size_t(row % RowsPerBlock)];
+    if (offset < 0) return {};
+    const uint8_t *vec = block.Data.data() + offset;
+    if (col >= Read<uint16_t>(vec)) return {};
+    const int32_t end = VectorEnd(vec);
+    int32_t pos = VectorHeaderSize;
+    int c = 0;
+    if (FFind->Row == row && FFind->GroupCol <= col) {
+        pos = FFind->GroupPos;
+        c = FFind->GroupCol;
+    }
+    while (pos < end) {
+        const uint8_t b = vec[pos];
+        if (b & 0x80) {
+            const int n = b & 0x7F;
+            if (col < c + n) return {};
+            c += n;
+            ++pos;
+            continue;
+        }
+        const uint8_t code = vec[pos + 1];
+        if (code & XLSCellCode::Variable) {
+            if (col == c) {
+                *FFind = {row, pos, c};
+                return {uint8_t(code & 0x7F), vec + pos + 2};
+            }
+            pos += VariableHeaderSize + Read<int32_t>(vec + pos + 2);
+            ++c;
+            continue;
+        }
+        const int size = FixedCellSize(code);
+        if (col < c + b) {
+            *FFind = {row, pos, c};
+            return {code, vec + pos + 2 + (col - c) * size};
+        }
+        pos += 2 + b * size;
+        c += b;
+    }
+    return {};
+}
+
+TXLSCellType TXLSCellMMU::XLate(uint8_t code)
+{
+    switch (code & 0x1F) {
+    case XLSCellCode::Blank: return xctBlank;
+    case XLSCellCode::Int8:
+    case XLSCellCode::Int16:
+    case XLSCellCode::Int32:
+    case XLSCellCode::Cents:
+    case XLSCellCode::TenThousandths:
+    case XLSCellCode::Float32:
+    case XLSCellCode::Double: return xctFloat;
+    case XLSCellCode::String16:
+    case XLSCellCode::String32: return xctString;
+    case XLSCellCode::Boolean: return xctBoolean;
+    case XLSCellCode::Error: return xctError;
+    case XLSCellCode::FormulaNumber: return xctFloatFormula;
+    case XLSCellCode::FormulaString: return xctStringFormula;
+    case XLSCellCode::FormulaBoolean: return xctBooleanFormula;
+    case XLSCellCode::FormulaError: return xctErrorFormula;
+    default: throw Exception(QStringLiteral("Invalid XLate code"));
+    }
+}
+
+int TXLSCellMMU::GetStyleIndex(TXLSCellRef cell)
+{
+    if (!cell || !(cell.Code & XLSCellCode::WithXF)) return 0;
+    if (IsFormulaCode(cell.Code)) return ParseFormula(cell).XF;
+    return Read<uint16_t>(cell.Data);
+}
+
+namespace {
+const uint8_t *ValueOf(TXLSCellRef cell)
+{
+    return cell.Data + ((cell.Code & XLSCellCode::WithXF) ? 2 : 0);
+}
+}  // namespace
+
+bool TXLSCellMMU::GetBoolean(TXLSCellRef cell)
+{
+    return cell && (cell.Code & 0x1F) == XLSCellCode::Boolean && *ValueOf(cell) == 1;
+}
+
+TXmCellError TXLSCellMMU::GetError(TXLSCellRef cell)
+{
+    if (!cell || (cell.Code & 0x1F) != XLSCellCode::Error) return errUnknown;
+    return TXmCellError(*ValueOf(cell));
+}
+
+double TXLSCellMMU::GetNumber(TXLSCellRef cell)
+{
+    if (!cell) return 0;
+    const uint8_t *v = ValueOf(cell);
+    switch (cell.Code & 0x1F) {
+    case XLSCellCode::Int8: return int8_t(v[0]);
+    case XLSCellCode::Int16: return Read<int16_t>(v);
+    case XLSCellCode::Int32: return Read<int32_t>(v);
+    case XLSCellCode::Cents: return double(Read<int32_t>(v)) / 100;
+    case XLSCellCode::TenThousandths: return double(Read<int32_t>(v)) / 10000;
+    case XLSCellCode::Float32: return Read<float>(v);
+    case XLSCellCode::Double: return Read<double>(v);
+    case XLSCellCode::FormulaNumber: return GetFormulaNumber(cell);
+    default: return 0;
+    }
+}
+
+int TXLSCellMMU::GetStringIndex(TXLSCellRef cell)
+{
+    if (!cell) return -1;
+    switch (cell.Code & 0x1F) {
+    case XLSCellCode::String16: return Read<uint16_t>(ValueOf(cell));
+    case XLSCellCode::String32: return Read<int32_t>(ValueOf(cell));
+    default: return -1;
+    }
+}
+
+QString TXLSCellMMU::GetString(TXLSCellRef cell) const
+{
+    const int index = GetStringIndex(cell);
+    return index < 0 ? QString() : FSST->GetItemText(index);
+}
+
+double TXLSCellMMU::GetFormulaNumber(TXLSCellRef cell)
+{
+    if (!cell || (cell.Code & 0x1F) != XLSCellCode::FormulaNumber) return 0;
+    return Read<double>(ParseFormula(cell).Result);
+}
+
+QString TXLSCellMMU::GetFormulaString(TXLSCellRef cell)
+{
+    if (!cell || (cell.Code & 0x1F) != XLSCellCode::FormulaString) return QString();
+    const FormulaView v = ParseFormula(cell);
+    return ReadUtf16(v.Result + 4, Read<int32_t>(v.Result));
+}
+
+bool TXLSCellMMU::GetFormulaBoolean(TXLSCellRef cell)
+{
+    if (!cell || (cell.Code & 0x1F) != XLSCellCode::FormulaBoolean) return false;
+    return *ParseFormula(cell).Result == 1;
+}
+
+TXmCellError TXLSCellMMU::GetFormulaError(TXLSCellRef cell)
+{
+    if (!cell || (cell.Code & 0x1F) != XLSCellCode::FormulaError) return errUnknown;
+    return TXmCellError(*ParseFormula(cell).Result);
+}
+
+QString TXLSCellMMU::GetFormulaText(TXLSCellRef cell)
+{
+    if (!cell || !IsFormulaCode(cell.Code)) return QString();
+    const FormulaView v = ParseFormula(cell);
+    switch (v.PartKind) {
+    case PartUtf16: return ReadUtf16(v.Part, v.PartLength);
+    case PartLatin1: return QString::fromLatin1(reinterpret_cast<const char *>(v.Part), v.PartLength);
+    case PartNone: return QString();
+    case PartTokens: throw Exception(QStringLiteral("Formula is compiled"));
+    default: throw Exception(QStringLiteral("Invalid formula"));
+    }
+}
+
+QByteArray TXLSCellMMU::GetFormulaTokens(TXLSCellRef cell)
+{
+    if (!cell || !IsFormulaCode(cell.Code) || ParseFormula(cell).PartKind != PartTokens)
+        throw Exception(QStringLiteral("Formula is not compiled"));
+    const FormulaView v = ParseFormula(cell);
+    return QByteArray(reinterpret_cast<const char *>(v.Part), v.PartLength);
+}
+
+bool TXLSCellMMU::IsFormulaCompiled(TXLSCellRef cell)
+{
+    return cell && IsFormulaCode(cell.Code) && ParseFormula(cell).PartKind == PartTokens;
+}
+
+void TXLSCellMMU::LoadFormula(TXLSCellRef cell, int col, int row)
+{
+    TXLSFormulaHelper &f = *FFormula;
+    f.Clear();
+    if (!cell || !IsFormulaCode(cell.Code)) return;
+    const FormulaView v = ParseFormula(cell);
+    f.SetPosition(col, row);
+    f.SetXF(v.XF);
+    f.SetFormulaType(TXLSCellFormulaType(v.Flags & 0x1F));
+    f.SetOptionFlags(v.Options);
+    switch (v.ResultKind) {
+    case XLSCellCode::FormulaNumber: f.SetNumber(Read<double>(v.Result)); break;
+    case XLSCellCode::FormulaString: f.SetString(ReadUtf16(v.Result + 4, Read<int32_t>(v.Result))); break;
+    case XLSCellCode::FormulaBoolean: f.SetBoolean(*v.Result == 1); break;
+    default:
+        if (*v.Result != errUnknown) f.SetError(TXmCellError(*v.Result));
+        break;
+    }
+    switch (v.PartKind) {
+    case PartUtf16:
+    case PartLatin1: f.SetFormulaText(GetFormulaText(cell)); break;
+    case PartTokens: f.SetTokens(QByteArray(reinterpret_cast<const char *>(v.Part), v.PartLength)); break;
+    case PartNone: break;
+    default: throw Exception(QStringLiteral("Invalid stored formula"));
+    }
+    if (v.Area) f.SetArea(Read<int32_t>(v.Area), Read<int32_t>(v.Area + 4), Read<int32_t>(v.Area + 8), Read<int32_t>(v.Area + 12));
+    if (v.Table)
+        f.SetTableInputs(Read<int32_t>(v.Table + 1), Read<int32_t>(v.Table + 5), Read<int32_t>(v.Table + 9),
+                         Read<int32_t>(v.Table + 13), v.Table[0]);
+}
+
+int TXLSCellMMU::LastRowIndex() const
+{
+    for (size_t b = FBlocks.size(); b-- > 0;) {
+        const Block &block = *FBlocks[b];
+        for (int r = RowsPerBlock - 1; r >= 0; --r)
+            if (block.Offsets[size_t(r)] >= 0) return int(b) * RowsPerBlock + r;
+    }
+    return -1;
+}
+
+int64_t TXLSCellMMU::AllocatedBytes() const
+{
+    int64_t total = int64_t(FBlocks.capacity() * sizeof(void *));
+    for (const auto &block : FBlocks) total += int64_t(sizeof(Block) + block->Data.capacity());
+    return total;
+}
+
+QByteArray TXLSCellMMU::RowVectorBytes(int row) const
+{
+    if (row < 0 || size_t(row) / RowsPerBlock >= FBlocks.size()) return {};
+    const Block &block = *FBlocks[size_t(row) / RowsPerBlock];
+    const int32_t offset = block.Offsets[size_t(row % RowsPerBlock)];
+    if (offset < 0) return {};
+    const uint8_t *vec = block.Data.data() + offset;
+    return QByteArray(reinterpret_cast<const char *>(vec), VectorEnd(vec));
+}
+
+void TXLSCellMMU::BeginRows(int startRow)
+{
+    FCurrentRow = startRow;
+    FLastRow = LastRowIndex();
+    FCurrentCol = -1;
+    FCellData = nullptr;
+}
+
+bool TXLSCellMMU::NextRow()
+{
+    int row = FCurrentRow + 1;
+    if (row < 0) row = 0;
+    while (row <= FLastRow) {
+        const size_t b = size_t(row) / RowsPerBlock;
+        if (b >= FBlocks.size()) break;
+        const Block &block = *FBlocks[b];
+        if (block.Data.empty()) {
+            row = int(b + 1) * RowsPerBlock;  // an empty block is passed over whole
+            continue;
+        }
+        if (block.Offsets[size_t(row % RowsPerBlock)] >= 0) {
+            FCurrentRow = row;
+            FCurrentCol = -1;
+            GetRowHeader(row, FRowHeader);
+            FWalkPos = VectorHeaderSize;
+            FWalkGroupCol = 0;
+            FWalkInGroup = 0;
+            FCellData = nullptr;
+            return true;
+        }
+        ++row;
+    }
+    FCurrentRow = -1;
+    return false;
+}
+
+void TXLSCellMMU::SeekRow(int row)
+{
+    BeginRows(row - 1);
+    NextRow();
+}
+
+bool TXLSCellMMU::NextCell()
+{
+    if (FCurrentRow < 0) return false;
+    const Block &block = *FBlocks[size_t(FCurrentRow) / RowsPerBlock];
+    const uint8_t *vec = block.Data.data() + block.Offsets[size_t(FCurrentRow % RowsPerBlock)];
+    const int32_t end = VectorEnd(vec);
+    while (FWalkPos < end) {
+        const uint8_t b = vec[FWalkPos];
+        if (b & 0x80) {
+            FWalkGroupCol += b & 0x7F;
+            ++FWalkPos;
+            continue;
+        }
+        const uint8_t code = vec[FWalkPos + 1];
+        if (code & XLSCellCode::Variable) {
+            if (FWalkInGroup == 0) {
+                FWalkInGroup = 1;
+                FCurrentCol = FWalkGroupCol;
+                FCellCode = code & 0x7F;
+                FCellData = vec + FWalkPos + 2;
+                return true;
+            }
+            FWalkPos += VariableHeaderSize + Read<int32_t>(vec + FWalkPos + 2);
+        } else {
+            const int size = FixedCellSize(code);
+            if (FWalkInGroup < b) {
+                FCurrentCol = FWalkGroupCol + FWalkInGroup;
+                FCellCode = code;
+                FCellData = vec + FWalkPos + 2 + FWalkInGroup * size;
+                ++FWalkInGroup;
+                return true;
+            }
+            FWalkPos += 2 + b * size;
+        }
+        FWalkGroupCol += FWalkInGroup;
+        FWalkInGroup = 0;
+    }
+    FCellData = nullptr;
+    return false;
+}

@@ -1,0 +1,595 @@
+#include "spreadsheet/cells/XLSMask.h"
+
+#include "frame/base/UFormatSettings.h"
+#include "spreadsheet/cells/XLSNumberText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+using Kind = TMaskData::TKind;
+
+constexpr auto ThousandsComma = TMaskData::Comma;
+
+bool IsDigitKind(Kind k) { return k == TMaskData::DigitHash || k == TMaskData::DigitQuestion || k == TMaskData::DigitZero; }
+bool IsHourKind(Kind k) { return k == TMaskData::Hour || k == TMaskData::Hour2 || k == TMaskData::Hour12 || k == TMaskData::Hour12_2 || k == TMaskData::ElapsedHours; }
+bool IsDateTimeKind(Kind k) { return k >= TMaskData::Year2 && k <= TMaskData::AmPmLetter; }
+bool IsElapsedKind(Kind k) { return k == TMaskData::ElapsedHours || k == TMaskData::ElapsedMinutes || k == TMaskData::ElapsedSeconds; }
+
+struct ColourName {
+    const char *Name;
+    uint32_t Rgb;
+};
+constexpr ColourName Colours[] = {
+    {"BLACK", 0x000000}, {"CYAN", 0x00FFFF}, {"MAGENTA", 0xFF00FF}, {"WHITE", 0xFFFFFF},
+    {"BLUE", 0x0000FF},  {"GREEN", 0x00FF00}, {"RED", 0xFF0000},    {"YELLOW", 0xFFFF00},
+};
+
+TMaskData Token(Kind kind, QChar c = QChar()) { return TMaskData{kind, c, QString()}; }
+TMaskData TextToken(QString text) { return TMaskData{TMaskData::LiteralText, QChar(), std::move(text)}; }
+
+// The last date or time token of a section (index), -1 when there is none.
+int LastDateTimeToken(const std::vector<TMaskData> &tokens)
+{
+    for (int i = int(tokens.size()) - 1; i >= 0; --i)
+        if (IsDateTimeKind(tokens[size_t(i)].Kind)) return i;
+    return -1;
+}
+
+// Rounds the decimal to `decimals` places, half away from zero.
+void RoundDecimal(TXLSDecimal &d, int decimals)
+{
+    const int keep = d.Exponent + decimals;
+    if (keep >= d.Count) return;
+    if (keep < 0) {
+        d.Digits[0] = '0';
+        d.Count = 1;
+        d.Exponent = 1;
+        return;
+    }
+    const bool up = d.Digits[keep] >= '5';
+    d.Count = keep;
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.Digits[i] == '9') {
+            d.Digits[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.Digits[i];
+        } else {
+            // 999.. carried over: the value becomes 1 followed by zeros.
+            d.Digits[0] = '1';
+            d.Count = 1;
+            ++d.Exponent;
+        }
+    }
+    while (d.Count > 0 && d.Digits[d.Count - 1] == '0') --d.Count;
+    if (d.Count == 0) {
+        if (!up) {
+            d.Digits[0] = '0';
+            d.Count = 1;
+            d.Exponent = 1;
+        } else {
+            d.Count = 1;  // "1" after a carry
+        }
+    }
+}
+
+// The integer characters of a rounded decimal (sign and thousands separators included) and its
+// fraction digits.
+void DigitText(const TXLSDecimal &d, int decimals, bool thousands, QChar thousandsSeparator, bool negative,
+               QString &integerText, QString &fraction)
+{
+    QString digits;
+    if (d.IsZero() || d.Exponent <= 0) {
+        digits = QStringLiteral("0");
+    } else {
+        digits.reserve(d.Exponent);
+        for (int i = 0; i < d.Exponent; ++i) digits += QLatin1Char(i < d.Count ? d.Digits[i] : '0');
+    }
+    integerText.clear();
+    if (negative) integerText += QLatin1Char('-');
+    if (thousands) {
+        const int n = int(digits.size());
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0) integerText += thousandsSeparator;
+            integerText += digits[i];
+        }
+    } else {
+        integerText += digits;
+    }
+    fraction.clear();
+    for (int j = 0; j < decimals; ++j) {
+        const int index = d.Exponent + j;
+        fraction += QLatin1Char(!d.IsZero() && index >= 0 && index < d.Count ? d.Digits[index] : '0');
+    }
+}
+
+QChar Fill(Kind kind)
+{
+    if (kind == TMaskData::DigitZero) return QLatin1Char('0');
+    if (kind == TMaskData::DigitQuestion) return QLatin1Char(' ');
+    return QChar();
+}
+
+void AppendLiteral(QString &out, const TMaskData &t)
+{
+    if (t.Kind == TMaskData::LiteralChar) out += t.Char;
+    else if (t.Kind == TMaskData::LiteralText) out += t.Text;
+    else if (t.Kind == TMaskData::Percent) out += QLatin1Char('%');
+}
+
+// Places integer characters right to left into the tokens [first, end) and the fraction digits
+// left to right from the decimal point.
+QString RenderDigits(const std::vector<TMaskData> &tokens, size_t first, size_t end, int pointIndex,
+                     const QString &integerText, const QString &fraction, const TFormatSettings &settings)
+{
+    const size_t integerEnd = pointIndex >= int(first) && size_t(pointIndex) < end ? size_t(pointIndex) : end;
+    // Integer part, built backwards.
+    QString reversed;
+    qsizetype left = integerText.size();
+    for (size_t k = integerEnd; k-- > first;) {
+        const TMaskData &t = tokens[k];
+        if (IsDigitKind(t.Kind)) {
+            if (left > 0) reversed += integerText[--left];
+            else if (const QChar f = Fill(t.Kind); !f.isNull()) reversed += f;
+        } else if (t.Kind == TMaskData::IntegerStart) {
+            while (left > 0) reversed += integerText[--left];
+        } else if (t.Kind == TMaskData::LiteralText) {
+            for (qsizetype i = t.Text.size(); i-- > 0;) reversed += t.Text[i];
+        } else if (t.Kind == TMaskData::LiteralChar) {
+            reversed += t.Char;
+        } else if (t.Kind == TMaskData::Percent) {
+            reversed += QLatin1Char('%');
+        }
+    }
+    QString out;
+    out.reserve(reversed.size() + fraction.size() + 8);
+    for (qsizetype i = reversed.size(); i-- > 0;) out += reversed[i];
+    if (integerEnd == end) return out;
+    // Fraction part.
+    qsizetype next = 0;
+    for (size_t k = integerEnd; k < end; ++k) {
+        const TMaskData &t = tokens[k];
+        if (t.Kind == TMaskData::DecimalPoint) {
+            if (k == integerEnd) out += settings.DecimalSeparator;
+            else out += QLatin1Char('.');
+        } else if (IsDigitKind(t.Kind)) {
+            if (next < fraction.size()) out += fraction[next++];
+            else if (const QChar f = Fill(t.Kind); !f.isNull()) out += f;
+        } else {
+            AppendLiteral(out, t);
+        }
+    }
+    return out;
+}
+
+void AppendNumber(QString &out, int64_t value, int minDigits)
+{
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value);
+    const int len = int(r.ptr - buffer);
+    if (value < 0) out += QLatin1Char('-');
+    for (int k = len; k < minDigits; ++k) out += QLatin1Char('0');
+    out += QLatin1String(buffer, len);
+}
+
+}  // namespace
+
+void TExcelMask::Clear()
+{
+    FMask.clear();
+    FSectionCount = 0;
+    for (Section &s : FSections) s = Section();
+}
+
+void TExcelMask::SetMask(QStringView format)
+{
+    Clear();
+    QString text = format.toString();
+    // "General" in any letter case stands for the general number text.
+    for (qsizetype i = text.indexOf(QLatin1String("general"), 0, Qt::CaseInsensitive); i >= 0;
+         i = text.indexOf(QLatin1String("general"), i + 1, Qt::CaseInsensitive))
+        text.replace(i, 7, QLatin1Char('@'));
+    FMask = text;
+
+    // Cut at each ";" outside quotes and escapes; at most four sections.
+    qsizetype start = 0;
+    int section = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i <= text.size() && section < 4; ++i) {
+        if (i < text.size()) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('"')) quoted = !quoted;
+            if (!quoted && (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*'))) {
+                ++i;
+                continue;
+            }
+            if (quoted || c != QLatin1Char(';')) continue;
+        }
+        const QStringView part = QStringView(text).mid(start, i - start);
+        FSections[section].Flags = section == 2 ? FlagZero : 0;
+        if (!part.isEmpty()) ParseSection(part, FSections[section], section == 2);
+        ++section;
+        start = i + 1;
+    }
+    FSectionCount = section;
+}
+
+void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
+{
+    std::vector<TMaskData> &tokens = sec.Tokens;
+    const qsizetype n = s.size();
+    bool pointSeen = false;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = s[i];
+        const char16_t u = c.toUpper().unicode();
+        switch (u) {
+        case '"': {
+            const qsizetype end = s.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0) {
+                i = n;
+                continue;
+            }
+            tokens.push_back(TextToken(s.mid(i + 1, end - i - 1).toString()));
+            i = end + 1;
+            continue;
+        }
+        case '#':
+        case '0':
+        case '?':
+            tokens.push_back(Token(u == '#' ? TMaskData::DigitHash : u == '0' ? TMaskData::DigitZero : TMaskData::DigitQuestion));
+            if (pointSeen) ++sec.Decimals;
+            sec.Scale = 0;
+            ++i;
+            continue;
+        case ',':
+            sec.Flags |= FlagThousands;
+            ++sec.Scale;
+            tokens.push_back(Token(ThousandsComma, c));
+            ++i;
+            continue;
+        case '%':
+            sec.Flags |= FlagPercent;
+            tokens.push_back(Token(TMaskData::Percent));
+            ++i;
+            continue;
+        case '.':
+            if (pointSeen) {
+                tokens.push_back(Token(TMaskData::LiteralChar, c));
+            } else {
+                pointSeen = true;
+                sec.Flags |= FlagPoint;
+                sec.PointIndex = int(tokens.size());
+                tokens.push_back(Token(TMaskData::DecimalPoint));
+            }
+            ++i;
+            continue;
+        case '@':
+            tokens.push_back(Token(TMaskData::TextOrExponent, c));
+            sec.Flags = FlagText;
+            ++i;
+            continue;
+        case 'E':
+            if (i + 1 < n && (s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-'))) {
+                TMaskData t = Token(TMaskData::TextOrExponent, c);
+                t.Text = s.mid(i + 1, 1).toString();
+                tokens.push_back(t);
+                sec.Flags |= FlagExponent;
+                i += 2;
+                continue;
+            }
+            tokens.push_back(Token(TMaskData::LiteralChar, c));
+            ++i;
+            continue;
+        case '\\':
+        case '_':
+            if (i + 1 < n) tokens.push_back(Token(TMaskData::LiteralChar, u == '\\' ? s[i + 1] : QChar(QLatin1Char(' '))));
+            i += 2;
+            continue;
+        case '*':
+            ++i;
+            continue;
+        case 'D':
+        case 'H':
+        case 'M':
+        case 'S':
+        case 'Y': {
+            qsizetype run = 1;
+            while (i + run < n && s[i + run].toUpper().unicode() == u) ++run;
+            sec.Flags |= FlagDateTime;
+            const int last = LastDateTimeToken(tokens);
+            switch (u) {
+            case 'Y':
+                tokens.push_back(Token(run <= 2 ? TMaskData::Year2 : TMaskData::Year4));
+                break;
+            case 'D':
+                tokens.push_back(Token(run == 1 ? TMaskData::Day : run == 2 ? TMaskData::Day2 : run == 3 ? TMaskData::DayShort : TMaskData::DayLong));
+                break;
+            case 'H':
+                tokens.push_back(Token(run == 1 ? TMaskData::Hour : TMaskData::Hour2));
+                break;
+            case 'M':
+                if (last >= 0 && IsHourKind(tokens[size_t(last)].Kind))
+                    tokens.push_back(Token(run == 1 ? TMaskData::Minute : TMaskData::Minute2));
+                else
+                    tokens.push_back(Token(run == 1 ? TMaskData::Month : run == 2 ? TMaskData::Month2 : run == 3 ? TMaskData::MonthShort : run == 4 ? TMaskData::MonthLong : TMaskData::MonthLetter));
+                break;
+            case 'S':
+                if (last >= 0 && tokens[size_t(last)].Kind == TMaskData::Month) tokens[size_t(last)].Kind = TMaskData::Minute;
+                if (last >= 0 && tokens[size_t(last)].Kind == TMaskData::Month2) tokens[size_t(last)].Kind = TMaskData::Minute2;
+                tokens.push_back(Token(run == 1 ? TMaskData::Second : TMaskData::Second2));
+                break;
+            }
+            i += run;
+            continue;
+        }
+        case '[': {
+            const qsizetype end = s.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0) {
+                i = n;
+                continue;
+            }
+            const QStringView content = s.mid(i + 1, end - i - 1);
+            const QString upper = content.toString().toUpper();
+            auto allOf = [&](char16_t letter) {
+                if (upper.isEmpty()) return false;
+                for (QChar ch : upper)
+                    if (ch.unicode() != letter) return false;
+                return true;
+            };
+            if (upper.startsWith(QLatin1Char('$'))) {
+                const qsizetype dash = content.indexOf(QLatin1Char('-'));
+                const QStringView currency = content.mid(1, (dash < 0 ? content.size() : dash) - 1);
+                if (!currency.isEmpty()) tokens.push_back(TextToken(currency.toString()));
+            } else if (allOf('H')) {
+                tokens.push_back(Token(TMaskData::ElapsedHours));
+            } else if (allOf('M')) {
+                tokens.push_back(Token(TMaskData::ElapsedMinutes));
+            } else if (allOf('S')) {
+                tokens.push_back(Token(TMaskData::ElapsedSeconds));
+            } else {
+                for (const ColourName &colour : Colours)
+                    if (upper == QLatin1String(colour.Name)) sec.Colour = colour.Rgb;
+            }
+            if (!tokens.empty() && IsElapsedKind(tokens.back().Kind)) sec.Flags |= FlagDateTime;
+            i = end + 1;
+            continue;
+        }
+        case 'A': {
+            const QStringView rest = s.mid(i);
+            Kind kind = TMaskData::LiteralChar;
+            qsizetype length = 1;
+            if (rest.startsWith(QLatin1String("AM/PM"))) { kind = TMaskData::AmPmUpper; length = 5; }
+            else if (rest.startsWith(QLatin1String("am/pm"))) { kind = TMaskData::AmPmLower; length = 5; }
+            else if (rest.startsWith(QLatin1String("a/p")) || rest.startsWith(QLatin1String("A/P"))) { kind = TMaskData::AmPmLetter; length = 3; }
+            tokens.push_back(Token(kind, c));
+            if (kind != TMaskData::LiteralChar) {
+                sec.Flags |= FlagDateTime;
+                for (size_t k = tokens.size() - 1; k-- > 0;) {
+                    if (tokens[k].Kind == TMaskData::Hour) { tokens[k].Kind = TMaskData::Hour12; break; }
+                    if (tokens[k].Kind == TMaskData::Hour2) { tokens[k].Kind = TMaskData::Hour12_2; break; }
+                }
+            }
+            i += length;
+            continue;
+        }
+        default:
+            tokens.push_back(Token(TMaskData::LiteralChar, c));
+            ++i;
+            continue;
+        }
+    }
+    // Where the integer digits begin: before the first digit or the decimal point.
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (IsDigitKind(tokens[k].Kind) || tokens[k].Kind == TMaskData::DecimalPoint) {
+            if (IsDigitKind(tokens[k].Kind) && !(sec.Flags & FlagText)) {
+                // Digits before any date part make a number section ("0.00"), but fractional
+                // seconds ("ss.00") keep the section a date/time one.
+                bool dateBefore = false;
+                for (size_t j = 0; j < k; ++j) dateBefore = dateBefore || IsDateTimeKind(tokens[j].Kind);
+                if (!dateBefore) sec.Flags &= uint8_t(~FlagDateTime);
+            }
+            tokens.insert(tokens.begin() + qsizetype(k), Token(TMaskData::IntegerStart));
+            if (sec.PointIndex >= int(k)) ++sec.PointIndex;
+            break;
+        }
+    }
+    if (sec.Scale > 4) sec.Scale = 4;
+    sec.Present = !tokens.empty();
+}
+
+int TExcelMask::SectionIndexFor(double value) const
+{
+    if (value < 0 && FSectionCount >= 2) return 1;
+    if (value == 0 && FSectionCount >= 3) return 2;
+    return 0;
+}
+
+uint32_t TExcelMask::ColourFor(double value) const
+{
+    return FSections[SectionIndexFor(value)].Colour;
+}
+
+QString TExcelMask::Format(double value, const TFormatSettings &settings, bool date1904) const
+{
+    if (!std::isfinite(value)) return XLSGeneralNumberText(value, settings);
+    const int index = SectionIndexFor(value);
+    const Section &sec = FSections[index];
+    if (index == 1) value = std::fabs(value);
+    if (sec.Tokens.empty()) return FSectionCount > 1 ? QString() : XLSGeneralNumberText(value, settings);
+    if (sec.Flags & FlagText) return FormatText(sec, value, settings);
+    if (sec.Flags & FlagDateTime) return FormatDateTime(sec, value, settings, date1904);
+    if (sec.Flags & FlagExponent) return FormatExponent(sec, value, settings);
+    return FormatNumber(sec, value, settings, index == 2);
+}
+
+QString TExcelMask::FormatText(const Section &sec, double value, const TFormatSettings &settings) const
+{
+    QString out;
+    for (const TMaskData &t : sec.Tokens) {
+        if (t.Kind == TMaskData::TextOrExponent && t.Char == QLatin1Char('@')) out += XLSGeneralNumberText(value, settings);
+        else if (t.Kind == ThousandsComma) out += QLatin1Char(',');
+        else AppendLiteral(out, t);
+    }
+    return out;
+}
+
+QString TExcelMask::FormatNumber(const Section &sec, double value, const TFormatSettings &settings, bool zeroSection) const
+{
+    TXLSDecimal d = XLSDecimalOf(value);
+    const bool negative = d.Negative;
+    if (!d.IsZero()) {
+        d.Exponent -= 3 * sec.Scale;
+        if (sec.Flags & FlagPercent) d.Exponent += 2;
+    }
+    RoundDecimal(d, sec.Decimals);
+    QString integerText, fraction;
+    DigitText(d, sec.Decimals, sec.Flags & FlagThousands, settings.ThousandSeparator, negative, integerText, fraction);
+    if (zeroSection) integerText.clear();  // the zero section shows its placeholders' fills
+    return RenderDigits(sec.Tokens, 0, sec.Tokens.size(), sec.PointIndex, integerText, fraction, settings);
+}
+
+QString TExcelMask::FormatExponent(const Section &sec, double value, const TFormatSettings &settings) const
+{
+    // Split the tokens at the exponent marker: mantissa placeholders before, exponent digits after.
+    size_t marker = 0;
+    while (marker < sec.Tokens.size() && !(sec.Tokens[marker].Kind == TMaskData::TextOrExponent)) ++marker;
+    int integerPlaces = 0;
+    for (size_t k = 0; k < marker && (sec.PointIndex < 0 || int(k) < sec.PointIndex); ++k)
+        if (IsDigitKind(sec.Tokens[k].Kind)) ++integerPlaces;
+    int exponentPlaces = 0;
+    for (size_t k = marker + 1; k < sec.Tokens.size(); ++k)
+        if (IsDigitKind(sec.Tokens[k].Kind)) ++exponentPlaces;
+
+    TXLSDecimal d = XLSDecimalOf(value);
+    const bool negative = d.Negative;
+    int exponent = 0;
+    if (!d.IsZero()) {
+        // Engineering notation when the mantissa has several integer places ("##0.0E+0").
+        const int group = integerPlaces > 1 ? integerPlaces : 1;
+        exponent = d.Exponent - 1;
+        exponent -= ((exponent % group) + group) % group;
+        d.Exponent -= exponent;
+        RoundDecimal(d, sec.Decimals);
+        if (group == 1 && d.Exponent > 1) {  // 9.99 rounded up to 10.0
+            d.Exponent -= 1;
+            exponent += 1;
+        }
+    }
+    QString integerText, fraction;
+    DigitText(d, sec.Decimals, false, settings.ThousandSeparator, negative, integerText, fraction);
+    QString out = RenderDigits(sec.Tokens, 0, marker, sec.PointIndex, integerText, fraction, settings);
+    if (marker < sec.Tokens.size()) {
+        const TMaskData &e = sec.Tokens[marker];
+        out += e.Char;
+        if (exponent < 0) out += QLatin1Char('-');
+        else if (e.Text == QLatin1String("+")) out += QLatin1Char('+');
+        QString digits;
+        AppendNumber(digits, exponent < 0 ? -exponent : exponent, exponentPlaces);
+        out += RenderDigits(sec.Tokens, marker + 1, sec.Tokens.size(), -1, digits, QString(), settings);
+    }
+    return out;
+}
+
+QString TExcelMask::FormatDateTime(const Section &sec, double value, const TFormatSettings &settings, bool date1904) const
+{
+    const double serial = date1904 ? value + XLS1904Offset : value;
+    if (!XLSIsDateSerial(serial) || !std::isfinite(value)) return XLSGeneralNumberText(value, settings);
+
+    // Round the time to what the section shows: its fractional-second digits, else whole seconds.
+    int fractionDigits = 0;
+    for (size_t k = 0; k < sec.Tokens.size(); ++k) {
+        if (sec.Tokens[k].Kind != TMaskData::DecimalPoint) continue;
+        int zeros = 0;
+        for (size_t j = k + 1; j < sec.Tokens.size() && sec.Tokens[j].Kind == TMaskData::DigitZero; ++j) ++zeros;
+        fractionDigits = std::max(fractionDigits, std::min(zeros, 3));
+    }
+    const int64_t unit = fractionDigits == 0 ? 1000 : fractionDigits == 1 ? 100 : fractionDigits == 2 ? 10 : 1;
+    auto roundMs = [unit](double days) {
+        const double ms = std::round(days * 86400000.0);
+        return int64_t(std::llround(ms / double(unit))) * unit;
+    };
+    // Date and time of day from the date system's serial; elapsed times from the value itself.
+    const int64_t serialMs = roundMs(serial);
+    const double roundedSerial = double(serialMs) / 86400000.0;
+    const TXLSDateTimeParts p = XLSDecodeDateTime(roundedSerial);
+    const int64_t elapsedMs = roundMs(std::fabs(value));
+    const bool negative = value < 0;
+
+    QString out;
+    for (size_t k = 0; k < sec.Tokens.size(); ++k) {
+        const TMaskData &t = sec.Tokens[k];
+        switch (t.Kind) {
+        case TMaskData::LiteralChar:
+            if (t.Char == QLatin1Char('/')) out += settings.DateSeparator;
+            else if (t.Char == QLatin1Char(':')) out += settings.TimeSeparator;
+            else out += t.Char;
+            break;
+        case TMaskData::LiteralText: out += t.Text; break;
+        case ThousandsComma: out += QLatin1Char(','); break;
+        case TMaskData::Year2: AppendNumber(out, p.Year % 100, 2); break;
+        case TMaskData::Year4: AppendNumber(out, p.Year, 4); break;
+        case TMaskData::Month: AppendNumber(out, p.Month, 1); break;
+        case TMaskData::Month2: AppendNumber(out, p.Month, 2); break;
+        case TMaskData::MonthShort: out += settings.ShortMonthNames[size_t(p.Month - 1)]; break;
+        case TMaskData::MonthLong: out += settings.LongMonthNames[size_t(p.Month - 1)]; break;
+        case TMaskData::MonthLetter: out += settings.LongMonthNames[size_t(p.Month - 1)].left(1); break;
+        case TMaskData::Day: AppendNumber(out, p.Day, 1); break;
+        case TMaskData::Day2: AppendNumber(out, p.Day, 2); break;
+        case TMaskData::DayShort: out += settings.ShortDayNames[size_t(p.DayOfWeek)]; break;
+        case TMaskData::DayLong: out += settings.LongDayNames[size_t(p.DayOfWeek)]; break;
+        case TMaskData::Hour: AppendNumber(out, p.Hour, 1); break;
+        case TMaskData::Hour2: AppendNumber(out, p.Hour, 2); break;
+        case TMaskData::Hour12:
+        case TMaskData::Hour12_2: {
+            const int hour = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
+            AppendNumber(out, hour, t.Kind == TMaskData::Hour12 ? 1 : 2);
+            break;
+        }
+        case TMaskData::Minute: AppendNumber(out, p.Minute, 1); break;
+        case TMaskData::Minute2: AppendNumber(out, p.Minute, 2); break;
+        case TMaskData::Second: AppendNumber(out, p.Second, 1); break;
+        case TMaskData::Second2: AppendNumber(out, p.Second, 2); break;
+        case TMaskData::ElapsedHours:
+            if (negative) out += QLatin1Char('-');
+            AppendNumber(out, elapsedMs / 3600000, 1);
+            break;
+        case TMaskData::ElapsedMinutes:
+            if (negative) out += QLatin1Char('-');
+            AppendNumber(out, elapsedMs / 60000, 1);
+            break;
+        case TMaskData::ElapsedSeconds:
+            if (negative) out += QLatin1Char('-');
+            AppendNumber(out, elapsedMs / 1000, 1);
+            break;
+        case TMaskData::AmPmUpper: out += p.Hour < 12 ? QLatin1String("AM") : QLatin1String("PM"); break;
+        case TMaskData::AmPmLower: out += p.Hour < 12 ? QLatin1String("am") : QLatin1String("pm"); break;
+        case TMaskData::AmPmLetter: {
+            const QChar letter = p.Hour < 12 ? QLatin1Char('a') : QLatin1Char('p');
+            out += t.Char.isUpper() ? letter.toUpper() : letter;
+            break;
+        }
+        case TMaskData::DecimalPoint: {
+            int zeros = 0;
+            while (k + 1 + size_t(zeros) < sec.Tokens.size() && sec.Tokens[k + 1 + size_t(zeros)].Kind == TMaskData::DigitZero) ++zeros;
+            if (zeros == 0) {
+                out += settings.DecimalSeparator;
+                break;
+            }
+            const int shown = std::min(zeros, 3);
+            out += settings.DecimalSeparator;
+            QString digits;
+            AppendNumber(digits, p.Millisecond, 3);
+            out += digits.left(shown);
+            k += size_t(zeros);
+            break;
+        }
+        default:
+            break;  // digits, text and percent are not shown in a date/time section
+        }
+    }
+    return out;
+}

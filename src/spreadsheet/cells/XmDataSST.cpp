@@ -1,0 +1,221 @@
+#include "spreadsheet/cells/XmDataSST.h"
+
+#include "frame/base/UException.h"
+#include "spreadsheet/cells/XLSUtils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int HashBuckets = 65535;
+constexpr size_t ArenaChunk = 256 * 1024;
+
+uint32_t TextHash(QStringView text)
+{
+    uint32_t hash = 0;
+    for (QChar c : text) hash = ((hash << 2) | (hash >> 30)) ^ c.unicode();
+    return hash;
+}
+
+uint32_t Latin1Hash(const uint8_t *bytes, int64_t length)
+{
+    uint32_t hash = 0;
+    for (int64_t i = 0; i < length; ++i) hash = ((hash << 2) | (hash >> 30)) ^ bytes[i];
+    return hash;
+}
+
+uint32_t Utf16Hash(const uint8_t *data, int64_t length)
+{
+    uint32_t hash = 0;
+    for (int64_t i = 0; i < length; ++i) {
+        char16_t c;
+        std::memcpy(&c, data + 2 * i, 2);
+        hash = ((hash << 2) | (hash >> 30)) ^ c;
+    }
+    return hash;
+}
+
+}  // namespace
+
+// Texts are copied into large chunks instead of one allocation each; a text larger than a chunk
+// gets a chunk of its own.
+class TXmDataSST::Arena {
+public:
+    uint8_t *Allocate(size_t size)
+    {
+        size = (size + 7) & ~size_t(7);
+        if (size > ArenaChunk / 4) {
+            FChunks.push_back(std::make_unique<uint8_t[]>(size));
+            return FChunks.back().get();
+        }
+        if (FChunks.empty() || FUsed + size > ArenaChunk || FCurrent == nullptr) {
+            FChunks.push_back(std::make_unique<uint8_t[]>(ArenaChunk));
+            FCurrent = FChunks.back().get();
+            FUsed = 0;
+        }
+        uint8_t *result = FCurrent + FUsed;
+        FUsed += size;
+        return result;
+    }
+
+private:
+    std::vector<std::unique_ptr<uint8_t[]>> FChunks;
+    uint8_t *FCurrent = nullptr;
+    size_t FUsed = 0;
+};
+
+TXmDataSST::TXmDataSST() : FArena(std::make_unique<Arena>()) {}
+TXmDataSST::~TXmDataSST() = default;
+
+void TXmDataSST::Clear()
+{
+    FEntries.clear();
+    FEntries.shrink_to_fit();
+    FArena = std::make_unique<Arena>();
+    FBuckets.clear();
+    FNextInChain.clear();
+    FHashBuilt = false;
+}
+
+int TXmDataSST::Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs,
+                       bool rich)
+{
+    if (length < 0 || length > INT32_MAX / 2) throw Exception(QStringLiteral("SST: string too long"));
+    const size_t textBytes = size_t(length) * (oneByte ? 1 : 2);
+    const size_t runBytes = runs.size() * sizeof(TXmFontRun);
+    uint8_t *memory = FArena->Allocate(textBytes + runBytes + 1);
+    if (textBytes) std::memcpy(memory, bytes, textBytes);
+    Entry entry;
+    entry.Data = memory;
+    entry.Length = int32_t(length);
+    entry.OneByte = oneByte;
+    entry.Rich = rich;
+    if (!runs.empty()) {
+        auto *runMemory = reinterpret_cast<TXmFontRun *>(FArena->Allocate(runBytes));
+        std::memcpy(runMemory, runs.data(), runBytes);
+        entry.Runs = runMemory;
+        entry.RunCount = int32_t(runs.size());
+    }
+    if (FEntries.size() == FEntries.capacity()) FEntries.reserve(FEntries.size() * 2 + 255);
+    FEntries.push_back(entry);
+    const int index = int(FEntries.size()) - 1;
+    if (FHashBuilt && !entry.Rich)
+        HashInsert(index, oneByte ? Latin1Hash(entry.Data, length) : Utf16Hash(entry.Data, length));
+    return index;
+}
+
+int TXmDataSST::AppendText(QStringView text, std::span<const TXmFontRun> runs, bool rich)
+{
+    if (!Is8BitText(text))
+        return Append(reinterpret_cast<const uint8_t *>(text.utf16()), text.size(), false, runs, rich);
+    // One byte per character, the byte being the character's code (Latin-1).
+    const qsizetype n = text.size();
+    uint8_t small[256];
+    std::unique_ptr<uint8_t[]> large;
+    uint8_t *bytes = small;
+    if (n > qsizetype(sizeof small)) {
+        large = std::make_unique<uint8_t[]>(size_t(n));
+        bytes = large.get();
+    }
+    for (qsizetype i = 0; i < n; ++i) bytes[i] = uint8_t(text[i].unicode());
+    return Append(bytes, n, true, runs, rich);
+}
+
+int TXmDataSST::AddRaw8(const uint8_t *bytes, int length)
+{
+    return Append(bytes, length, true, {}, false);
+}
+
+int TXmDataSST::AddRaw16(const char16_t *chars, int length)
+{
+    return Append(reinterpret_cast<const uint8_t *>(chars), length, false, {}, false);
+}
+
+int TXmDataSST::AddRich(QStringView text, std::span<const TXmFontRun> runs)
+{
+    // Rich even without runs, so it never merges with a plain cell text of the same characters.
+    return AppendText(text, runs, true);
+}
+
+int TXmDataSST::AddText(QStringView text)
+{
+    return AppendText(text, {}, false);
+}
+
+bool TXmDataSST::EntryEquals(const Entry &entry, QStringView text) const
+{
+    if (entry.Length != text.size()) return false;
+    if (entry.OneByte) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i].unicode() != entry.Data[i]) return false;
+        return true;
+    }
+    return std::memcmp(entry.Data, text.utf16(), size_t(text.size()) * 2) == 0;
+}
+
+void TXmDataSST::HashInsert(int index, uint32_t hash)
+{
+    if (FNextInChain.size() <= size_t(index)) FNextInChain.resize(std::max(size_t(index) + 1, FNextInChain.size() * 2), -1);
+    const size_t bucket = hash % HashBuckets;
+    FNextInChain[size_t(index)] = FBuckets[bucket];
+    FBuckets[bucket] = index;
+}
+
+void TXmDataSST::RebuildHash()
+{
+    FBuckets.assign(HashBuckets, -1);
+    FNextInChain.assign(FEntries.capacity(), -1);
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const Entry &e = FEntries[i];
+        if (e.Rich) continue;
+        HashInsert(int(i), e.OneByte ? Latin1Hash(e.Data, e.Length) : Utf16Hash(e.Data, e.Length));
+    }
+    FHashBuilt = true;
+}
+
+int TXmDataSST::FindOrAdd(QStringView text)
+{
+    if (!FHashBuilt) RebuildHash();
+    const uint32_t hash = TextHash(text);
+    for (int32_t i = FBuckets[hash % HashBuckets]; i >= 0; i = FNextInChain[size_t(i)])
+        if (EntryEquals(FEntries[size_t(i)], text)) return i;
+    return AddText(text);
+}
+
+void TXmDataSST::EndRead()
+{
+    RebuildHash();
+}
+
+const TXmDataSST::Entry &TXmDataSST::At(int index) const
+{
+    if (index < 0 || size_t(index) >= FEntries.size()) throw Exception(QStringLiteral("Index out of range"));
+    return FEntries[size_t(index)];
+}
+
+int TXmDataSST::Reference(int index)
+{
+    At(index);
+    return ++FEntries[size_t(index)].UseCount;
+}
+
+QString TXmDataSST::GetItemText(int index) const
+{
+    const Entry &e = At(index);
+    if (e.OneByte) return QString::fromLatin1(reinterpret_cast<const char *>(e.Data), e.Length);
+    QString text(e.Length, Qt::Uninitialized);
+    std::memcpy(text.data(), e.Data, size_t(e.Length) * 2);
+    return text;
+}
+
+int TXmDataSST::GetItemLength(int index) const { return At(index).Length; }
+int TXmDataSST::GetUseCount(int index) const { return At(index).UseCount; }
+bool TXmDataSST::IsRich(int index) const { return At(index).Rich; }
+bool TXmDataSST::IsOneByte(int index) const { return At(index).OneByte; }
+
+std::span<const TXmFontRun> TXmDataSST::GetRuns(int index) const
+{
+    const Entry &e = At(index);
+    return {e.Runs, size_t(e.RunCount)};
+}
