@@ -1,7 +1,6 @@
 #include "frame/UDBReader.h"
 
-#include <QDir>
-#include <QStandardPaths>
+#include "frame/UFileHelpers.h"
 
 QString TDBReader::GetSourceDescription()
 {
@@ -14,8 +13,5 @@ QString TDBReader::GetSourceDescription()
 
 QString TDBReader::GetBadFileName()
 {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Rondelo");
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + TableName.toLower() + QStringLiteral("_bad.csv");
+    return RondeloDocumentsFolder() + QLatin1Char('/') + TableName.toLower() + QStringLiteral("_bad.csv");
 }

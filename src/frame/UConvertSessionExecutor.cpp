@@ -1,0 +1,269 @@
+#include "frame/UConvertSessionExecutor.h"
+
+#include "frame/IConvertSession.h"
+#include "frame/UBatchOutputer.h"
+#include "frame/UConvertOutputer.h"
+#include "frame/UGridDataConverter.h"
+#include "frame/base/UExceptionStat.h"
+#include "frame/base/UFileUtil.h"
+#include "frame/base/ULog.h"
+#include "frame/base/URttiUtil.h"
+#include "frame/base/USystemUtil.h"
+
+#include <QFile>
+
+namespace {
+const QString kSuccess = QStringLiteral("Success");
+const QString kPartly = QStringLiteral("Partly");
+const QString kFailed = QStringLiteral("Failed");
+
+QString ItemsWord(const QString &sourceType)
+{
+    if (sourceType == QLatin1String("TableSet"))
+        return QStringLiteral("tables");
+    if (sourceType == QLatin1String("MongoCollectionSet"))
+        return QStringLiteral("collections");
+    return QStringLiteral("files");
+}
+}  // namespace
+
+TConvertSessionExecutor::TConvertSessionExecutor()
+    : FConverter(std::make_unique<TGridDataConverter>())
+{
+}
+
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(IConvertSession *session)
+{
+    TSessionExecutor::SetSession(session);
+    FConverter->SetConvertItem(session ? session->GetConvertItem() : nullptr);
+}
+
+void TConvertSessionExecutor::Output(const QString &text)
+{
+    if (FOutputer)
+        FOutputer->Output(text);
+}
+
+void TConvertSessionExecutor::Say(const QString &text)
+{
+    Output(text);
+    TLog::GetGlobalLogger()->Debug(text);
+}
+
+bool TConvertSessionExecutor::Execute()
+{
+    DumpRecentSession();
+    bool done = false;
+    try {
+        FItemResults.clear();
+        FItemCount = FSession->GetItemCount();
+        if (FBatchOutputer) {
+            FBatchOutputer->Start();
+            FBatchOutputer->SetItemCount(FItemCount);
+        }
+        FConvertOutputer = TRttiUtil::Cast<TConvertOutputer>(FOutputer);
+        FConvertOutputer->SetStatus(&FConverter->GetStatus());
+        FConvertOutputer->Bind();
+        ConvertAll();
+        done = true;
+    } catch (const std::exception &error) {
+        const QString message = ErrorMessageOf(error);
+        Output(message);
+        TLog::GetGlobalLogger()->Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") + message);
+    }
+    // Whatever ended the run, a writer that was started is ended (flushed and committed).
+    if (FConverter->IsWriterStarted()) {
+        try {
+            FConverter->FinishWriter();
+        } catch (const std::exception &error) {
+            TLog::GetGlobalLogger()->Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") +
+                                           ErrorMessageOf(error));
+        }
+    }
+    TExceptionStat::ReportIfError(QStringLiteral("Convert Has Exception."));
+    return done;
+}
+
+void TConvertSessionExecutor::Stop()
+{
+    FStopped = true;
+    FConverter->Stop();
+    Output(QStringLiteral("Stopped"));
+}
+
+void TConvertSessionExecutor::DumpRecentSession()
+{
+    if (!FDumpRecentSession)
+        return;
+    QString fileName;
+    try {
+        fileName = GetAppDataSubFolder(QStringLiteral("Rondelo")) + QStringLiteral("recent.") +
+                   FSession->GetDefaultExt();
+    } catch (const std::exception &error) {
+        TLog::GetGlobalLogger()->Debug(QStringLiteral("Cannot dump session file: ") + ErrorMessageOf(error));
+        return;
+    }
+    const QString problem = GetFileWriteError(fileName);
+    if (!problem.isEmpty()) {
+        TLog::GetGlobalLogger()->Debug(QStringLiteral("Cannot create template session file \"") + fileName +
+                                       QStringLiteral("\": ") + problem);
+        return;
+    }
+    try {
+        // A fresh file, so keys of an earlier session of another kind do not linger in the copy.
+        QFile::remove(fileName);
+        FSession->WriteToFile(fileName);
+        QFile file(fileName);
+        if (file.open(QIODevice::ReadOnly))
+            TLog::GetGlobalLogger()->Debug(QString::fromUtf8(file.readAll()));
+    } catch (const std::exception &error) {
+        TLog::GetGlobalLogger()->Debug(QStringLiteral("Cannot dump session file: ") + ErrorMessageOf(error));
+    }
+}
+
+void TConvertSessionExecutor::ConvertAll()
+{
+    const QString itemsWord = ItemsWord(FSession->GetSourceType());
+    FTotalConverted = 0;
+    int begun = 0;
+    QStringList failedNames;
+    QStringList succeededNames;
+    FOpenWriterItems.clear();
+    const TConvertStatus &status = FConverter->GetStatus();
+    Say(QStringLiteral("Start Convert"));
+    for (int i = 0; i < FItemCount && !FStopped; ++i) {
+        ++begun;
+        TConvertItemResult itemResult;
+        itemResult.Index = i;
+        try {
+            FSession->ConfigOne(i);
+        } catch (const std::exception &error) {
+            ReportFailure(ErrorMessageOf(error), QStringLiteral("ConvertSession.ConfigOne(") +
+                                                     QString::number(i) + QLatin1Char(')'));
+            QString name;
+            try {
+                name = FSession->GetSourceDescription();
+            } catch (const std::exception &) {
+            }
+            if (name.isEmpty())
+                name = QStringLiteral("Item on index: ") + QString::number(i);
+            failedNames.append(name);
+            FItemResults.append({i, name, kFailed, 0, 0});
+            continue;
+        }
+        // Read after the item is configured, so the name is this item's and not the one before.
+        itemResult.Name = FSession->GetSourceDescription();
+        if (FSession->NeedConvertData()) {
+            const bool writerWasStarted = FConverter->IsWriterStarted();
+            try {
+                FConverter->Execute();
+            } catch (const std::exception &error) {
+                const QString message = ErrorMessageOf(error);
+                const QString reason = FConverter->GetStepName().isEmpty() ? message : FConverter->GetStepName();
+                TLog::GetGlobalLogger()->Debug(QStringLiteral("MaybeExceptReason: %1 , DataIndex: %2. ")
+                                                   .arg(reason)
+                                                   .arg(FConverter->GetDataIndex()));
+                ReportFailure(message, QStringLiteral("GridDataConverter.Execute"));
+                failedNames.append(itemResult.Name);
+                itemResult.Result = kFailed;
+                FItemResults.append(itemResult);
+                if (!FConverter->IsWriterStarted())
+                    FOpenWriterItems.clear();
+                continue;
+            }
+            if (!writerWasStarted)
+                FOpenWriterItems.clear();
+            if (FConverter->IsWriterStarted())
+                FOpenWriterItems.append(FItemResults.size());
+            else
+                FOpenWriterItems.clear();
+        }
+        try {
+            FSession->AfterConvertOne(i);
+        } catch (const std::exception &error) {
+            TLog::GetGlobalLogger()->Debug(QStringLiteral("ConvertSession.AfterConvertOne(") + QString::number(i) +
+                                           QStringLiteral("): ") + ErrorMessageOf(error));
+        }
+        FTotalConverted += status.ConvertedRows;
+        itemResult.ConvertedRows = status.ConvertedRows;
+        itemResult.FailedRows = status.FailedRows;
+        if (FConverter->IsStopped() || status.FailedRows > 0) {
+            itemResult.Result = kPartly;
+            failedNames.append(itemResult.Name);
+        } else {
+            itemResult.Result = kSuccess;
+            succeededNames.append(itemResult.Name);
+        }
+        FItemResults.append(itemResult);
+        ReportItemResult(itemResult.Result);
+    }
+    FStopped = false;
+    // A set whose last item never reached the loop, or a stopped set, still ends its writer.
+    FinishWriter(failedNames, succeededNames);
+    Say(QStringLiteral("Total Convert Records: ") + QString::number(FTotalConverted));
+    Say(QStringLiteral("End Convert"));
+    if (FItemCount > 1) {
+        Say(QStringLiteral("Total ") + QString::number(FItemCount) + QLatin1Char(' ') + itemsWord);
+        Say(QStringLiteral("Converted ") + QString::number(begun) + QLatin1Char(' ') + itemsWord);
+        Say(QStringLiteral("Succeeded ") + QString::number(begun - failedNames.size()) + QLatin1Char(' ') +
+            itemsWord);
+        Say(QStringLiteral("Failed (partly) ") + QString::number(failedNames.size()) + QLatin1Char(' ') +
+            itemsWord);
+        if (!failedNames.isEmpty()) {
+            Say(QStringLiteral("Failed (partly) ") + itemsWord + QLatin1Char(':'));
+            for (const QString &name : failedNames)
+                Say(name);
+        }
+    }
+    if (FBatchOutputer)
+        FBatchOutputer->Finish(FTotalConverted);
+    FSession->HandleConvertedItems(succeededNames);
+}
+
+// Ends a writer still started after the last item. When its final flush fails, the rows of
+// every item written into it are lost, so those items fail too and their files are not moved.
+void TConvertSessionExecutor::FinishWriter(QStringList &failedNames, QStringList &succeededNames)
+{
+    if (!FConverter->IsWriterStarted())
+        return;
+    try {
+        FConverter->FinishWriter();
+    } catch (const std::exception &error) {
+        ReportFailure(ErrorMessageOf(error), QStringLiteral("DataWriter.AfterWork"));
+        for (const int index : FOpenWriterItems) {
+            TConvertItemResult &result = FItemResults[index];
+            if (result.Result == kSuccess) {
+                succeededNames.removeOne(result.Name);
+                failedNames.append(result.Name);
+            }
+            FTotalConverted -= result.ConvertedRows;
+            result.ConvertedRows = 0;
+            result.Result = kFailed;
+        }
+    }
+    FOpenWriterItems.clear();
+}
+
+void TConvertSessionExecutor::ReportFailure(const QString &message, const QString &where)
+{
+    Output(QStringLiteral("Convert Failed"));
+    Output(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
+    Output(message);
+    if (message.trimmed() == QLatin1String("I/O error 32"))
+        Output(QStringLiteral("Please close data file if it is opened in other application."));
+    ReportItemResult(kFailed);
+    TLog::GetGlobalLogger()->Error(QStringLiteral("In ") + where + QStringLiteral(", ") + message);
+}
+
+void TConvertSessionExecutor::ReportItemResult(const QString &result)
+{
+    if (!FBatchOutputer)
+        return;
+    FBatchOutputer->BeginItem(FSession->GetSourceItemName());
+    FBatchOutputer->SetResult(result);
+    if (result != kFailed)
+        FBatchOutputer->SetConvertedCount(FConverter->GetStatus().ConvertedRows);
+    FBatchOutputer->SetDestName(FSession->GetDestItemName());
+}

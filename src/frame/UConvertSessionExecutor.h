@@ -1,0 +1,64 @@
+#pragma once
+// Runs the record loop once per item of a conversion session, decides each item's result
+// ("Success", "Partly", "Failed"), reports totals and hands the succeeded items back to the
+// source set. A failing item never ends the run.
+#include "frame/USessionExecutor.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TBatchOutputer;
+class TConvertOutputer;
+class TGridDataConverter;
+
+struct TConvertItemResult {
+    int Index = 0;
+    QString Name;
+    QString Result;  // "Success", "Partly" or "Failed"
+    int ConvertedRows = 0;
+    int FailedRows = 0;
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+    TConvertSessionExecutor();
+    ~TConvertSessionExecutor() override;
+
+    void SetSession(IConvertSession *session) override;
+    // False when an error outside the items stopped the run (counting items, binding the
+    // outputer); a failed item still gives true, its result says "Failed".
+    bool Execute() override;
+    // Ends the running item before its next row; no further item starts.
+    void Stop() override;
+    virtual void ConvertAll();
+
+    void SetBatchOutputer(TBatchOutputer *batchOutputer) { FBatchOutputer = batchOutputer; }
+    // Windowed runs keep a copy of each session they run ("recent.xlf") for later inspection.
+    void SetDumpRecentSession(bool dump) { FDumpRecentSession = dump; }
+
+    // One entry per item that began, in item order.
+    const QList<TConvertItemResult> &GetItemResults() const { return FItemResults; }
+    int GetTotalConverted() const { return FTotalConverted; }
+    TGridDataConverter &GetConverter() { return *FConverter; }
+
+private:
+    void DumpRecentSession();
+    void Say(const QString &text);
+    void Output(const QString &text);
+    void ReportFailure(const QString &message, const QString &where);
+    void ReportItemResult(const QString &result);
+    void FinishWriter(QStringList &failedNames, QStringList &succeededNames);
+
+    bool FStopped = false;
+    int FItemCount = 0;
+    int FTotalConverted = 0;
+    std::unique_ptr<TGridDataConverter> FConverter;
+    TConvertOutputer *FConvertOutputer = nullptr;
+    TBatchOutputer *FBatchOutputer = nullptr;
+    bool FDumpRecentSession = false;
+    QList<TConvertItemResult> FItemResults;
+    // Results of the items whose rows went into the writer that is still started.
+    QList<int> FOpenWriterItems;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The run counters of one item: totals, converted and failed rows, times, the last message and
+// failure. Its five events drive every outputer and the on-screen progress.
+#include "frame/base/UObject.h"
+
+#include <QString>
+#include <functional>
+
+class TConvertStatus : public TObject {
+public:
+    using TStatusEvent = std::function<void(TConvertStatus &)>;
+
+    // Converted and failed rows to 0, message and last error emptied, clock started; OnStart.
+    void Start();
+    // Clock stopped; OnEnd.
+    void Finish();
+    void DoError();
+    void DoMessage();
+    void DoProgress();
+    // When every row succeeded the total is what was converted, whatever the reader announced.
+    void FixTotal();
+    // Milliseconds since Start.
+    double GetElapsedTicks() const;
+
+    TStatusEvent OnStart;
+    TStatusEvent OnEnd;
+    TStatusEvent OnError;
+    TStatusEvent OnMessage;
+    TStatusEvent OnProgress;
+
+    int TotalRows = 0;  // -1: unknown
+    int ConvertedRows = 0;
+    int FailedRows = 0;
+    double StartTick = 0;
+    double EndTick = 0;
+    QString MessageText;
+    QString LastError;
+    QString SourceDescription;
+    QString DestDescription;
+
+    // Milliseconds of a monotonic clock.
+    static double NowTicks();
+};

@@ -1,0 +1,257 @@
+#include "frame/UGridDataConverter.h"
+
+#include "frame/IConvertItem.h"
+#include "frame/UBadFileCreator.h"
+#include "frame/UDataReader.h"
+#include "frame/base/UException.h"
+#include "frame/base/ULog.h"
+
+namespace {
+void Debug(const QString &text)
+{
+    TLog::GetGlobalLogger()->Debug(text);
+}
+}  // namespace
+
+void TGridDataConverter::Init()
+{
+    Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
+    FItem->Prepare();
+    Debug(QStringLiteral("TGridDataConverter.Init DataReader"));
+    FReader = FItem->GetDataReader();
+    Debug(QStringLiteral("TGridDataConverter.Init DataWriter"));
+    FWriter = FItem->GetDataWriter();
+    Debug(QStringLiteral("TGridDataConverter.Init BadFileCreator"));
+    FBadFileCreator = FItem->GetBadFileCreator();
+    SetErrorsToAllow(FItem->GetErrorsToAllow());
+    GetStatus().SourceDescription = FReader->GetSourceDescription();
+    GetStatus().DestDescription = FWriter->GetDescription();
+    Debug(QStringLiteral("TGridDataConverter.SetupNeedDebugOnRecordLevel: ") + QStringLiteral("-1"));
+    FWriterNeedsPosition = FWriter->NeedRowPosition();
+    FWriter->SetRejectedRowSink(this);
+    Debug(QStringLiteral("TGridDataConverter.Init DataReader.Open"));
+    FReader->Open();
+    Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen"));
+    FItem->DoAfterDataReaderOpen();
+    Debug(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
+    FBadFileCreator->StartCreate();
+    FFieldCount = FReader->GetFieldCount();
+}
+
+bool TGridDataConverter::IsWriterEndItem()
+{
+    return !FItem->IsDestInSet() || FItem->IsDestLastItem();
+}
+
+void TGridDataConverter::StartConvert()
+{
+    TIterativeConverter::StartConvert();
+    try {
+        // In a set the writer of the first item that reaches the loop is started, whichever
+        // index that item has: an earlier item may have failed before it got here.
+        if (FWriter != FStartedWriter) {
+            if (FStartedWriter)
+                FinishWriter();
+            Debug(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
+            FStartedWriter = FWriter;
+            try {
+                FWriter->BeforeWork();
+            } catch (...) {
+                FStartedWriter = nullptr;
+                throw;
+            }
+        }
+        Debug(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
+        if (!FReader->IsRowCountUnknown() && FReader->GetRowCount() > 0)
+            FReader->GotoIndex(1);
+        Debug(QStringLiteral("TGridDataConverter.StartConvert Done"));
+    } catch (const std::exception &error) {
+        const QString message = ErrorMessageOf(error);
+        ReportError(message);
+        throw Exception(message);
+    }
+}
+
+void TGridDataConverter::FinishWriter()
+{
+    TDataWriter *writer = FStartedWriter;
+    if (!writer)
+        return;
+    FStartedWriter = nullptr;
+    Debug(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+    writer->AfterWork();
+}
+
+void TGridDataConverter::EndConvert()
+{
+    try {
+        if (IsWriterEndItem())
+            FinishWriter();
+        Debug(QStringLiteral("TGridDataConverter.EndConvert Done"));
+    } catch (const std::exception &error) {
+        // The writer's last flush failed: its rows are not stored, so the item must not end as a
+        // success. The error is reported here and passed on to mark the item failed.
+        const QString message = ErrorMessageOf(error);
+        ReportError(message);
+        throw Exception(message);
+    }
+    if (FBadFileCreator->HasRows())
+        ReportError(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->GetFileName() +
+                    QStringLiteral("."));
+    TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::Cleanup()
+{
+    if (FBadFileCreator)
+        FBadFileCreator->EndCreate();
+    try {
+        if (FReader)
+            FReader->Close();
+    } catch (const std::exception &error) {
+        Debug(QStringLiteral("TGridDataConverter.Cleanup DataReader.Close: ") + ErrorMessageOf(error));
+    }
+    // A run that ended early still ends its writer (flush and commit what was stored), unless
+    // a later item of the same set goes on writing into it.
+    if (FStartedWriter && FItem && IsWriterEndItem()) {
+        try {
+            FinishWriter();
+        } catch (const std::exception &error) {
+            ReportError(ErrorMessageOf(error));
+        }
+    }
+    if (FWriter)
+        FWriter->SetRejectedRowSink(nullptr);
+    FReader = nullptr;
+    FWriter = nullptr;
+    FBadFileCreator = nullptr;
+}
+
+bool TGridDataConverter::HasNext()
+{
+    return FReader->HasData();
+}
+
+void TGridDataConverter::Next()
+{
+    FReader->Next();
+}
+
+bool TGridDataConverter::IsTotalUnknown()
+{
+    return FReader->IsRowCountUnknown();
+}
+
+void TGridDataConverter::CalcTotalRows()
+{
+    GetStatus().TotalRows = FReader->GetRowCount();
+    Debug(QStringLiteral("CalcTotalRows: ") + QString::number(GetStatus().TotalRows));
+}
+
+int TGridDataConverter::GetCurrentIndex()
+{
+    return FReader ? FReader->GetRowIndex() : 0;
+}
+
+void TGridDataConverter::ConvertOneRecord()
+{
+    if (FWriterNeedsPosition)
+        FWriter->SetRowPosition(FReader->GetPositionText());
+    FWriter->BeginRecord();
+    for (int i = 0; i < FFieldCount; ++i) {
+        QString value;
+        try {
+            value = FReader->FilteredValue(i);
+        } catch (const std::exception &error) {
+            Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(") +
+                  QString::number(i) + QLatin1Char(')'));
+            ReadFailed(ErrorMessageOf(error));
+            return;
+        }
+        try {
+            FWriter->SetValue(i, value);
+        } catch (const std::exception &error) {
+            Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(") +
+                  QString::number(i) + QLatin1Char(')'));
+            SetValueFailed(ErrorMessageOf(error), i, value);
+            return;
+        }
+    }
+    try {
+        FWriter->Write();
+    } catch (const std::exception &error) {
+        const QString message = ErrorMessageOf(error);
+        const int failedBefore = GetStatus().FailedRows;
+        if (failedBefore < kDetailedWriteErrorLines)
+            Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ") +
+                  FReader->GetPositionText() + QStringLiteral(": ") + message);
+        else if (failedBefore == kDetailedWriteErrorLines)
+            Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
+        WriteFailed(message);
+    }
+}
+
+void TGridDataConverter::ReadFailed(const QString &message)
+{
+    ++GetStatus().FailedRows;
+    ReportRowError(QStringLiteral("Read Data Error, at: ") + FReader->GetPositionText(), message);
+}
+
+void TGridDataConverter::SetValueFailed(const QString &message, int column, const QString &value)
+{
+    ++GetStatus().FailedRows;
+    FBadFileCreator->WriteRow();
+    QString fieldName;
+    try {
+        fieldName = FReader->GetFieldName(column);
+    } catch (const std::exception &) {
+    }
+    ReportRowError(QStringLiteral("Set Value Error, at ") + FReader->GetPositionText() +
+                       QStringLiteral(", Col: ") + QString::number(column) + QStringLiteral(" [") +
+                       fieldName + QStringLiteral("]") + QStringLiteral(", Value: ") + value,
+                   message);
+}
+
+QString TGridDataConverter::ValueLines(const QStringList &values) const
+{
+    QString lines;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString trimmed = values[i].trimmed();
+        lines += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + trimmed +
+                 QStringLiteral("  Length: ") + QString::number(trimmed.size()) + QStringLiteral("\r\n");
+    }
+    return lines;
+}
+
+void TGridDataConverter::WriteFailed(const QString &message)
+{
+    ++GetStatus().FailedRows;
+    FBadFileCreator->WriteRow();
+    QStringList values;
+    values.reserve(FFieldCount);
+    for (int i = 0; i < FFieldCount; ++i) {
+        try {
+            values.append(FReader->GetValue(i));
+        } catch (const std::exception &) {
+            values.append(QString());
+        }
+    }
+    ReportRowError(QStringLiteral("Write Data Error, at: ") + FReader->GetPositionText() +
+                       QStringLiteral("\r\n") + ValueLines(values),
+                   message);
+}
+
+// A row the writer refused after its Write had returned: it was counted as converted when it
+// passed the loop, so it moves from the converted to the failed rows, and the bad-rows file
+// receives the values the writer kept, not the row the reader stands on now.
+void TGridDataConverter::RowRejected(const TRejectedRow &row)
+{
+    TConvertStatus &status = GetStatus();
+    ++status.FailedRows;
+    status.ConvertedRows = std::max(0, status.ConvertedRows - 1);
+    if (FBadFileCreator)
+        FBadFileCreator->WriteValues(row.Values);
+    ReportRowError(QStringLiteral("Write Data Error, at: ") + row.PositionText + QStringLiteral("\r\n") +
+                       ValueLines(row.Values),
+                   row.Message);
+}

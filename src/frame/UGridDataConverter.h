@@ -1,0 +1,52 @@
+#pragma once
+// The record loop bound to one convert item: reads each row's values from the item's reader,
+// hands them to its writer, and counts, reports and keeps (in the bad-rows file) the rows that
+// fail. The writer is started by the first item that reaches it and ended exactly once.
+#include "frame/UDataWriter.h"
+#include "frame/UIterativeConverter.h"
+
+class IConvertItem;
+class TDataReader;
+class TBadFileCreator;
+
+class TGridDataConverter : public TIterativeConverter, private TRejectedRowSink {
+public:
+    void SetConvertItem(IConvertItem *item) { FItem = item; }
+    IConvertItem *GetConvertItem() const { return FItem; }
+
+    // Ends a writer that is still started (a set whose last item never reached the loop, a
+    // stopped run). Raises what the writer's AfterWork raises; the writer counts as ended anyway.
+    void FinishWriter();
+    bool IsWriterStarted() const { return FStartedWriter != nullptr; }
+
+    static constexpr int kDetailedWriteErrorLines = 20;
+
+protected:
+    void Init() override;
+    void StartConvert() override;
+    void EndConvert() override;
+    void Cleanup() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    bool IsTotalUnknown() override;
+    void CalcTotalRows() override;
+    int GetCurrentIndex() override;
+
+private:
+    void ReadFailed(const QString &message);
+    void SetValueFailed(const QString &message, int column, const QString &value);
+    void WriteFailed(const QString &message);
+    void RowRejected(const TRejectedRow &row) override;
+    bool IsWriterEndItem();
+    QString ValueLines(const QStringList &values) const;
+
+    IConvertItem *FItem = nullptr;
+    int FFieldCount = 0;
+    TDataReader *FReader = nullptr;
+    TDataWriter *FWriter = nullptr;
+    TBadFileCreator *FBadFileCreator = nullptr;
+    bool FWriterNeedsPosition = false;
+    // The writer whose BeforeWork ran and whose AfterWork has not yet run.
+    TDataWriter *FStartedWriter = nullptr;
+};

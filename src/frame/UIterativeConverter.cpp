@@ -1,0 +1,124 @@
+#include "frame/UIterativeConverter.h"
+
+#include "frame/base/UException.h"
+#include "frame/base/ULog.h"
+
+#include <QCoreApplication>
+
+QString ErrorMessageOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return own->Message();
+    return QString::fromUtf8(error.what());
+}
+
+TIterativeConverter::TIterativeConverter()
+    : FStatus(std::make_unique<TConvertStatus>())
+{
+}
+
+TIterativeConverter::~TIterativeConverter() = default;
+
+bool TIterativeConverter::Execute()
+{
+    try {
+        Init();
+        StartConvert();
+        RunLoop();
+        EndConvert();
+    } catch (...) {
+        Cleanup();
+        throw;
+    }
+    Cleanup();
+    return true;
+}
+
+void TIterativeConverter::StartConvert()
+{
+    FStopped = false;
+    FLoggedErrorCount = 0;
+    CalcTotalRows();
+    FStatus->Start();
+}
+
+void TIterativeConverter::EndConvert()
+{
+    if (!FStopped)
+        FStatus->FixTotal();
+    FStatus->Finish();
+}
+
+bool TIterativeConverter::IsTotalUnknown()
+{
+    return FStatus->TotalRows == -1;
+}
+
+void TIterativeConverter::RunLoop()
+{
+    FDataIndex = 0;
+    FStepName = QStringLiteral("HasNext");
+    FMessageClock.invalidate();
+    while (HasNext() && !ShouldStop()) {
+        FStepName = QStringLiteral("ConvertOneRecord");
+        ConvertOneRecord();
+        FStepName = QStringLiteral("DoAfterConvertOneRecord");
+        AfterRecord();
+        FStepName = QStringLiteral("Next");
+        Next();
+        ++FDataIndex;
+    }
+}
+
+bool TIterativeConverter::ShouldStop()
+{
+    if (FStopped)
+        return true;
+    if (FErrorsToAllow > 0 && FStatus->FailedRows > FErrorsToAllow) {
+        FStatus->MessageText = QStringLiteral("Maxinum error count (") + QString::number(FErrorsToAllow) +
+                               QStringLiteral(") exceeded. ");
+        TLog::GetGlobalLogger()->Info(FStatus->MessageText);
+        FStatus->DoMessage();
+        return true;
+    }
+    return !IsTotalUnknown() && GetCurrentIndex() > FStatus->TotalRows;
+}
+
+void TIterativeConverter::AfterRecord()
+{
+    FStatus->ConvertedRows = std::max(0, GetCurrentIndex() - FStatus->FailedRows);
+    FStatus->DoProgress();
+    ProcessPendingMessages();
+}
+
+void TIterativeConverter::ProcessPendingMessages()
+{
+    if (FMessageClock.isValid() && FMessageClock.elapsed() < kMessageIntervalMs)
+        return;
+    FMessageClock.start();
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void TIterativeConverter::ReportError(const QString &message)
+{
+    FStatus->LastError = QStringLiteral("On record index ") + QString::number(GetCurrentIndex()) +
+                         QStringLiteral(", ") + message;
+    FStatus->DoError();
+    TLog::GetGlobalLogger()->Error(message);
+}
+
+void TIterativeConverter::ReportRowError(const QString &text, const QString &message)
+{
+    FStatus->LastError = text + QStringLiteral("\r\n") + message;
+    FStatus->DoError();
+    LogErrorLimited(message);
+}
+
+void TIterativeConverter::LogErrorLimited(const QString &message)
+{
+    if (FLoggedErrorCount >= kLoggedRowErrorLimit)
+        return;
+    TLog::GetGlobalLogger()->Error(message);
+    ++FLoggedErrorCount;
+}

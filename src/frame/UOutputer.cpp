@@ -1,0 +1,9 @@
+#include "frame/UOutputer.h"
+
+#include "frame/base/ULog.h"
+
+void TOutputer::Output(const QString &text)
+{
+    if (!FLogFile.isEmpty())
+        AppendLogLine(FLogFile, text);
+}

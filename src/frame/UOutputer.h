@@ -1,0 +1,21 @@
+#pragma once
+// Turns the events of a run into lines: the base writes each line, time-stamped, to the run's
+// log file when one is set.
+#include "frame/base/UObject.h"
+
+#include <QString>
+
+class TOutputer : public TObject {
+public:
+    // Connects the outputer to its source of events.
+    virtual void Bind() = 0;
+    virtual void Start() {}
+    // One time-stamped line in the log file; nothing without a log file.
+    virtual void Output(const QString &text);
+
+    void SetLogFile(const QString &fileName) { FLogFile = fileName; }
+    const QString &GetLogFile() const { return FLogFile; }
+
+private:
+    QString FLogFile;
+};
