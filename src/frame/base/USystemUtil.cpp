@@ -132,21 +132,42 @@ QString RunCommandOutput(const QString &command, const QString &folder)
     return QString::fromLocal8Bit(output);
 }
 
-bool IsPortListening(int port)
+namespace {
+
+// True when binding the wildcard address at the port fails because something holds it.
+bool BindFails(int family, int port)
 {
-    if (port <= 0 || port > 65535) return false;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
+    const int fd = ::socket(family, SOCK_STREAM, 0);
+    if (fd < 0) return false;  // no such address family here
     // SO_REUSEADDR: a port whose connections are only closing (TIME_WAIT) is not listening.
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool inUse = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    int result;
+    if (family == AF_INET6) {
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(quint16(port));
+        address.sin6_addr = in6addr_any;
+        result = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    } else {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        result = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    }
+    const bool inUse = result != 0 && errno == EADDRINUSE;
     ::close(fd);
     return inUse;
+}
+
+}  // namespace
+
+bool IsPortListening(int port)
+{
+    if (port <= 0 || port > 65535) return false;
+    return BindFails(AF_INET, port) || BindFails(AF_INET6, port);
 }
 
 QString GetSystemLanguageName()

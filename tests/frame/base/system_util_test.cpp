@@ -43,6 +43,22 @@ TEST(SystemUtilTest, PortListening)
     bound.Fd = -1;
     EXPECT_FALSE(IsPortListening(port));
     EXPECT_FALSE(IsPortListening(0));
+
+    // A program listening on the IPv6 loopback only holds the port too.
+    const int fd6 = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (fd6 >= 0) {
+        const int on = 1;
+        ::setsockopt(fd6, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        if (::bind(fd6, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(fd6, 1) == 0) {
+            socklen_t length = sizeof address;
+            ::getsockname(fd6, reinterpret_cast<sockaddr *>(&address), &length);
+            EXPECT_TRUE(IsPortListening(ntohs(address.sin6_port)));
+        }
+        ::close(fd6);
+    }
     EXPECT_FALSE(IsPortListening(70000));
 }
 
