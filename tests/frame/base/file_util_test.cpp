@@ -289,9 +289,10 @@ TEST_F(FileUtilTest, WriteErrorCheckKeepsContent)
     EXPECT_EQ(GetFileWriteError(fresh), "");
     EXPECT_EQ(Read(fresh), "\r\n");
     EXPECT_NE(GetFileWriteError(Dir.filePath("no/such/folder.log")), "");
+    // A read-only file is refused, except for a user (root) who may write it anyway.
     QFile::setPermissions(existing, QFile::ReadOwner);
-    if (QFileInfo(existing).isWritable()) GTEST_SKIP() << "running as a user who writes read-only files";
-    EXPECT_NE(GetFileWriteError(existing), "");
+    if (!QFileInfo(existing).isWritable()) EXPECT_NE(GetFileWriteError(existing), "");
+    EXPECT_EQ(Read(existing), "keep me");
 }
 
 TEST_F(FileUtilTest, WriteAndLoadTextFile)
