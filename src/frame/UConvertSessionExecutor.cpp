@@ -169,6 +169,8 @@ void TConvertSessionExecutor::ConvertAll()
                 failedNames.append(itemResult.Name);
                 itemResult.Result = kFailed;
                 FItemResults.append(itemResult);
+                if (FConverter->WriterEndFailed())
+                    FailOpenWriterItems(failedNames, succeededNames);
                 if (!FConverter->IsWriterStarted())
                     FOpenWriterItems.clear();
                 continue;
@@ -232,16 +234,22 @@ void TConvertSessionExecutor::FinishWriter(QStringList &failedNames, QStringList
         FConverter->FinishWriter();
     } catch (const std::exception &error) {
         ReportFailure(ErrorMessageOf(error), QStringLiteral("DataWriter.AfterWork"));
-        for (const int index : FOpenWriterItems) {
-            TConvertItemResult &result = FItemResults[index];
-            if (result.Result == kSuccess) {
-                succeededNames.removeOne(result.Name);
-                failedNames.append(result.Name);
-            }
-            FTotalConverted -= result.ConvertedRows;
-            result.ConvertedRows = 0;
-            result.Result = kFailed;
+        FailOpenWriterItems(failedNames, succeededNames);
+    }
+    FOpenWriterItems.clear();
+}
+
+void TConvertSessionExecutor::FailOpenWriterItems(QStringList &failedNames, QStringList &succeededNames)
+{
+    for (const int index : FOpenWriterItems) {
+        TConvertItemResult &result = FItemResults[index];
+        if (result.Result == kSuccess) {
+            succeededNames.removeOne(result.Name);
+            failedNames.append(result.Name);
         }
+        FTotalConverted -= result.ConvertedRows;
+        result.ConvertedRows = 0;
+        result.Result = kFailed;
     }
     FOpenWriterItems.clear();
 }

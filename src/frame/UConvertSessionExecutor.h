@@ -50,6 +50,7 @@ private:
     void ReportFailure(const QString &message, const QString &where);
     void ReportItemResult(const QString &result);
     void FinishWriter(QStringList &failedNames, QStringList &succeededNames);
+    void FailOpenWriterItems(QStringList &failedNames, QStringList &succeededNames);
 
     bool FStopped = false;
     int FItemCount = 0;

@@ -15,6 +15,7 @@ void Debug(const QString &text)
 
 void TGridDataConverter::Init()
 {
+    FWriterEndFailed = false;
     Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare();
     Debug(QStringLiteral("TGridDataConverter.Init DataReader"));
@@ -79,7 +80,9 @@ void TGridDataConverter::FinishWriter()
         return;
     FStartedWriter = nullptr;
     Debug(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+    FWriterEndFailed = true;
     writer->AfterWork();
+    FWriterEndFailed = false;
 }
 
 void TGridDataConverter::EndConvert()

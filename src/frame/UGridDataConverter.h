@@ -18,6 +18,8 @@ public:
     // stopped run). Raises what the writer's AfterWork raises; the writer counts as ended anyway.
     void FinishWriter();
     bool IsWriterStarted() const { return FStartedWriter != nullptr; }
+    // The last run ended its writer and the writer's AfterWork failed: what it held is lost.
+    bool WriterEndFailed() const { return FWriterEndFailed; }
 
     static constexpr int kDetailedWriteErrorLines = 20;
 
@@ -49,4 +51,5 @@ private:
     bool FWriterNeedsPosition = false;
     // The writer whose BeforeWork ran and whose AfterWork has not yet run.
     TDataWriter *FStartedWriter = nullptr;
+    bool FWriterEndFailed = false;
 };

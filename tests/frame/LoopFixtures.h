@@ -13,6 +13,7 @@
 #include "frame/base/ULogAppender.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -198,7 +199,13 @@ public:
     bool NeedConvertData() override { return true; }
     void AfterConvertOne(int index) override { Converted.append(index); }
     IConvertItem *GetConvertItem() override { return &Item; }
-    void WriteToFile(const QString &fileName) override {}
+    void WriteToFile(const QString &fileName) override
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("Cannot write ") + fileName);
+        file.write("[Load]\r\nConvertType=ExcelSetToTable\r\n");
+    }
     QString GetDefaultExt() override { return QStringLiteral("xlf"); }
     QString GetSourceType() override { return QStringLiteral("ExcelSet"); }
     QString GetSourceDescription() override { return Names.value(Current); }

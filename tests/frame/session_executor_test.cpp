@@ -1,0 +1,278 @@
+// The session executor over a session of in-memory items: the lines of the run log, item
+// results, stops, failures and the end of a writer shared by several items.
+#include "LoopFixtures.h"
+
+#include "frame/UBatchOutputer.h"
+#include "frame/UConvertSessionExecutor.h"
+#include "frame/UGridDataConverter.h"
+#include "frame/ULogConvertOutputer.h"
+#include "frame/base/USystemUtil.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace loopfixtures;
+
+namespace {
+
+class RecordingBatchOutputer : public TBatchOutputer {
+public:
+    void BeginItem(const QString &itemName) override { Calls.append(QStringLiteral("item ") + itemName); }
+    void SetResult(const QString &result) override { Calls.append(QStringLiteral("result ") + result); }
+    void SetConvertedCount(int rows) override { Calls.append(QStringLiteral("rows ") + QString::number(rows)); }
+    void SetDestName(const QString &destName) override { Calls.append(QStringLiteral("dest ") + destName); }
+    void Start() override { Calls.append(QStringLiteral("start")); }
+    void SetItemCount(int count) override { Calls.append(QStringLiteral("count ") + QString::number(count)); }
+    void Finish(int totalRows) override { Calls.append(QStringLiteral("finish ") + QString::number(totalRows)); }
+    QStringList Calls;
+};
+
+class SessionExecutor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        LogFile = Folder.filePath(QStringLiteral("run.log"));
+        Outputer.SetLogFile(LogFile);
+        Executor.SetOutputer(&Outputer);
+    }
+
+    void Run(bool expected = true)
+    {
+        Executor.SetSession(&Session);
+        EXPECT_EQ(Executor.Execute(), expected);
+    }
+
+    QByteArray LogBytesWithoutTimes() const
+    {
+        QFile file(LogFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return "<none>";
+        QString text = QString::fromLocal8Bit(file.readAll());
+        static const QRegularExpression stamp(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d.\d\d.\d\d.\d{3}\] )"),
+                                              QRegularExpression::MultilineOption);
+        // Only stamps at the start of a logged line; lines inside one entry have none.
+        return text.replace(stamp, QStringLiteral("[T] ")).toUtf8();
+    }
+
+    QStringList LogLines() const
+    {
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(LogBytesWithoutTimes()).split(QStringLiteral("\r\n")))
+            if (line.startsWith(QLatin1String("[T] ")))
+                lines.append(line.mid(4));
+        return lines;
+    }
+
+    QTemporaryDir Folder;
+    QString LogFile;
+    TMemorySession Session{{QStringLiteral("id"), QStringLiteral("name")}};
+    TLogConvertOutputer Outputer;
+    TConvertSessionExecutor Executor;
+};
+
+QList<QStringList> RowsWithWriteFailures(int count, std::initializer_list<int> failing)
+{
+    QList<QStringList> rows = NumberedRows(count);
+    for (const int row : failing)
+        rows[row - 1][0] = QStringLiteral("!write");
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(SessionExecutor, RunLogOfOneItemWithTwoBadRowsByteForByte)
+{
+    TMemoryReader &reader = Session.AddItem(QStringLiteral("orders"), RowsWithWriteFailures(5, {2, 4}));
+    reader.BadFileName = Folder.filePath(QStringLiteral("orders_bad.csv"));
+    Run();
+    const QByteArray expected =
+        "[T] Start Convert\r\n"
+        "[T] Write Data Error, at:  Row 2\r\nCol: 0  Value: !write  Length: 6\r\nCol: 1  Value: r2  Length: 2\r\n"
+        "\r\nRow refused\r\n"
+        "[T] Write Data Error, at:  Row 4\r\nCol: 0  Value: !write  Length: 6\r\nCol: 1  Value: r4  Length: 2\r\n"
+        "\r\nRow refused\r\n"
+        "[T] On record index 6, Please see the Bad File: " + reader.BadFileName.toUtf8() + ".\r\n"
+        "[T] From Memory: " + reader.BadFileName.toUtf8() + "\r\n"
+        "[T] To Memory\r\n"
+        "[T] 3 records    Elapsed: 00:00:00.  2 rows can not convert.\r\n"
+        "[T] Total Convert Records: 3\r\n"
+        "[T] End Convert\r\n";
+    EXPECT_EQ(LogBytesWithoutTimes(), expected);
+    ASSERT_EQ(Executor.GetItemResults().size(), 1);
+    EXPECT_EQ(Executor.GetItemResults()[0].Result, QStringLiteral("Partly"));
+    EXPECT_TRUE(Session.Handled.isEmpty());
+}
+
+TEST_F(SessionExecutor, OneCleanItemHasNoPerItemSummary)
+{
+    Session.AddItem(QStringLiteral("orders"), NumberedRows(3));
+    Run();
+    const QStringList lines = LogLines();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.first(), QStringLiteral("Start Convert"));
+    EXPECT_EQ(lines[3], QStringLiteral("3 records    Elapsed: 00:00:00"));
+    EXPECT_EQ(lines.mid(4), (QStringList{"Total Convert Records: 3", "End Convert"}));
+    EXPECT_EQ(Executor.GetItemResults()[0].Result, QStringLiteral("Success"));
+    EXPECT_EQ(Session.Handled, QStringList{QStringLiteral("orders")});
+}
+
+TEST_F(SessionExecutor, FailedAndPartlyItemsAreCountedAndNamed)
+{
+    Session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(2));
+    Session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(2));
+    Session.AddItem(QStringLiteral("c.xlsx"), RowsWithWriteFailures(4, {1, 3}));
+    Session.ConfigErrors = {1};
+    RecordingBatchOutputer batch;
+    Executor.SetBatchOutputer(&batch);
+    Run();
+    const QStringList lines = LogLines();
+    const QStringList summary{"Total Convert Records: 4", "End Convert", "Total 3 files", "Converted 3 files",
+                              "Succeeded 1 files", "Failed (partly) 2 files", "Failed (partly) files:",
+                              "b.xlsx", "c.xlsx"};
+    ASSERT_GE(lines.size(), summary.size());
+    EXPECT_EQ(lines.mid(lines.size() - summary.size()), summary);
+    EXPECT_TRUE(lines.contains(QStringLiteral("ConvertSessionExecutor.Convert ConvertSession.ConfigOne(1) Exception")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Cannot open item 1")));
+
+    QStringList results;
+    for (const TConvertItemResult &result : Executor.GetItemResults())
+        results.append(result.Name + QLatin1Char(' ') + result.Result);
+    EXPECT_EQ(results, (QStringList{"a.xlsx Success", "b.xlsx Failed", "c.xlsx Partly"}));
+    EXPECT_EQ(Session.Handled, QStringList{QStringLiteral("a.xlsx")});
+    EXPECT_EQ(batch.Calls, (QStringList{"start", "count 3",
+                                        "item a.xlsx", "result Success", "rows 2", "dest orders",
+                                        "item b.xlsx", "result Failed", "dest orders",
+                                        "item c.xlsx", "result Partly", "rows 2", "dest orders",
+                                        "finish 4"}));
+}
+
+TEST_F(SessionExecutor, StopInTheSecondOfFiveItems)
+{
+    for (int i = 1; i <= 5; ++i)
+        Session.AddItem(QStringLiteral("f%1.xlsx").arg(i), NumberedRows(10));
+    Session.Writer.OnWrite = [&](TMemoryWriter &writer) {
+        if (Session.Current == 1 && writer.Current.value(0) == QLatin1String("4"))
+            Executor.Stop();
+    };
+    Run();
+    QStringList results;
+    for (const TConvertItemResult &result : Executor.GetItemResults())
+        results.append(result.Name + QLatin1Char(' ') + result.Result);
+    EXPECT_EQ(results, (QStringList{"f1.xlsx Success", "f2.xlsx Partly"}));
+    EXPECT_EQ(Executor.GetTotalConverted(), 14);
+    const QStringList lines = LogLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Stopped")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Converted 2 files")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total 5 files")));
+    EXPECT_EQ(Session.Converted, (QList<int>{0, 1}));
+}
+
+TEST_F(SessionExecutor, LockedFileHintFollowsTheMessageEvenWithBlanksAround)
+{
+    Session.AddItem(QStringLiteral("locked.xlsx"), NumberedRows(2));
+    Session.PrepareErrors = {0};
+    Run();
+    const QStringList lines = LogLines();
+    const QStringList expected{"Convert Failed", "ConvertSessionExecutor.Convert GridDataConverter.Execute Exception",
+                               "I/O error 32 ", "Please close data file if it is opened in other application."};
+    const int at = lines.indexOf(QStringLiteral("Convert Failed"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at, 4), expected);
+    EXPECT_EQ(Executor.GetItemResults()[0].Result, QStringLiteral("Failed"));
+}
+
+TEST_F(SessionExecutor, WithoutALogFileEveryItemStillRuns)
+{
+    Outputer.SetLogFile(QString());
+    Session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(2));
+    Session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(3));
+    Run();
+    EXPECT_FALSE(QFile::exists(LogFile));
+    EXPECT_EQ(Session.Writer.Stored.size(), 5);
+    EXPECT_EQ(Executor.GetTotalConverted(), 5);
+}
+
+TEST_F(SessionExecutor, SharedWriterEndsOnceWhicheverItemFails)
+{
+    struct Case {
+        const char *Name;
+        QSet<int> ConfigErrors;
+        QSet<int> PrepareErrors;
+        int StopAtItem;
+        int Stored;
+    };
+    const Case cases[] = {
+        {"all items run", {}, {}, -1, 6},
+        {"first item cannot be configured", {0}, {}, -1, 4},
+        {"last item cannot be configured", {2}, {}, -1, 4},
+        {"last item fails to prepare", {}, {2}, -1, 4},
+        {"stopped in the second item", {}, {}, 1, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemorySession session{{QStringLiteral("id"), QStringLiteral("name")}};
+        session.InSet = true;
+        for (int i = 0; i < 3; ++i)
+            session.AddItem(QStringLiteral("f%1.xlsx").arg(i), NumberedRows(2));
+        session.ConfigErrors = c.ConfigErrors;
+        session.PrepareErrors = c.PrepareErrors;
+        TConvertSessionExecutor executor;
+        executor.SetOutputer(&Outputer);
+        session.Writer.OnWrite = [&](TMemoryWriter &writer) {
+            if (session.Current == c.StopAtItem && writer.Current.value(0) == QLatin1String("1"))
+                executor.Stop();
+        };
+        executor.SetSession(&session);
+        EXPECT_TRUE(executor.Execute());
+        EXPECT_EQ(session.Writer.BeforeWorkCount, 1);
+        EXPECT_EQ(session.Writer.AfterWorkCount, 1);
+        EXPECT_EQ(session.Writer.Stored.size(), c.Stored);
+    }
+}
+
+TEST_F(SessionExecutor, FailedFinalCommitFailsEveryItemWrittenIntoIt)
+{
+    Session.InSet = true;
+    Session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(2));
+    Session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(2));
+    Session.Writer.FailAfterWork = true;
+    Run();
+    QStringList results;
+    for (const TConvertItemResult &result : Executor.GetItemResults())
+        results.append(result.Name + QLatin1Char(' ') + result.Result);
+    // The commit belongs to the last item's run; the rows of the first were in the same
+    // uncommitted writer, so neither counts as imported and no file is handed back to be moved.
+    EXPECT_EQ(results, (QStringList{"a.xlsx Failed", "b.xlsx Failed"}));
+    EXPECT_TRUE(Session.Handled.isEmpty());
+    EXPECT_EQ(Executor.GetTotalConverted(), 0);
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("Commit failed")));
+}
+
+TEST_F(SessionExecutor, OutputerThatIsNotAConvertOutputerFailsTheRun)
+{
+    class PlainOutputer : public TOutputer {
+    public:
+        void Bind() override {}
+    } plain;
+    Executor.SetOutputer(&plain);
+    Session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(1));
+    TLogCapture log;
+    Run(false);
+    EXPECT_EQ(log.Count(QStringLiteral("[error]\tIn TConvertSessionExecutor.Execute, Cast Error: ")), 1);
+}
+
+TEST_F(SessionExecutor, WindowedRunKeepsACopyOfTheSession)
+{
+    Session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(1));
+    Executor.SetDumpRecentSession(true);
+    TLogCapture log;
+    Run();
+    const QString recent = GetAppDataSubFolder(QStringLiteral("Rondelo")) + QStringLiteral("recent.xlf");
+    QFile file(recent);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[Load]\r\nConvertType=ExcelSetToTable\r\n"));
+    EXPECT_TRUE(log.Lines.contains(QStringLiteral("[debug]\t[Load]\r\nConvertType=ExcelSetToTable\r\n")));
+}
