@@ -223,6 +223,7 @@ void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
     std::vector<TMaskData> &tokens = sec.Tokens;
     const qsizetype n = s.size();
     bool pointSeen = false;
+    bool exponentSeen = false;  // digits after "E+" are the exponent's, not decimals
     for (qsizetype i = 0; i < n;) {
         const QChar c = s[i];
         const char16_t u = c.toUpper().unicode();
@@ -241,7 +242,7 @@ void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
         case '0':
         case '?':
             tokens.push_back(Token(u == '#' ? TMaskData::DigitHash : u == '0' ? TMaskData::DigitZero : TMaskData::DigitQuestion));
-            if (pointSeen) ++sec.Decimals;
+            if (pointSeen && !exponentSeen) ++sec.Decimals;
             sec.Scale = 0;
             ++i;
             continue;
@@ -278,6 +279,7 @@ void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
                 t.Text = s.mid(i + 1, 1).toString();
                 tokens.push_back(t);
                 sec.Flags |= FlagExponent;
+                exponentSeen = true;
                 i += 2;
                 continue;
             }

@@ -1,0 +1,209 @@
+#include "spreadsheet/cells/XLSMask.h"
+#include "spreadsheet/cells/XLSNumberText.h"
+
+#include "frame/base/UFormatSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+struct MaskCase {
+    const char *format;
+    double value;
+    const char *english;  // en-US settings
+    const char *german;   // de-DE settings; nullptr: not checked
+};
+
+void CheckCases(const MaskCase *cases, size_t count, bool date1904 = false)
+{
+    const TFormatSettings en = TFormatSettings::EnglishUS();
+    const TFormatSettings de = TFormatSettings::GermanDE();
+    for (size_t i = 0; i < count; ++i) {
+        const MaskCase &c = cases[i];
+        const TExcelMask mask(QString::fromUtf8(c.format));
+        EXPECT_EQ(mask.Format(c.value, en, date1904), QString::fromUtf8(c.english))
+            << "format " << c.format << " value " << c.value << " (en-US)";
+        if (c.german) {
+            EXPECT_EQ(mask.Format(c.value, de, date1904), QString::fromUtf8(c.german))
+                << "format " << c.format << " value " << c.value << " (de-DE)";
+        }
+    }
+}
+
+TEST(ExcelMask, NumberSections)
+{
+    const MaskCase cases[] = {
+        {"#,##0.00", 1234.5, "1,234.50", "1.234,50"},
+        {"#,##0.00", -1234.5, "-1,234.50", "-1.234,50"},
+        {"#,##0", 1234567, "1,234,567", "1.234.567"},
+        {"0.0%", 0.125, "12.5%", "12,5%"},
+        {"0%", 0.5, "50%", "50%"},
+        {"#,##0,", 7654321, "7,654", "7.654"},
+        {"0.0,,", 7654321, "7.7", "7,7"},
+        {"0.00;[Red](0.00)", -2, "(2.00)", "(2,00)"},
+        {"0.00;[Red](0.00)", 2, "2.00", "2,00"},
+        {"0;-0;\"zero\"", 0, "zero", "zero"},
+        {"00000", 42, "00042", "00042"},
+        {"#", 0, "0", "0"},
+        {"0.00", 2.675, "2.68", "2,68"},
+        {"0.00", 1.005, "1.01", "1,01"},
+        {"0.00", -0.125, "-0.13", "-0,13"},
+        {"0", 0.5, "1", "1"},
+        {"0", 2.5, "3", "3"},
+        {"0", 1e20, "100000000000000000000", "100000000000000000000"},
+        {"0.000", 0.1, "0.100", "0,100"},
+        {"#,##0.00 \"kg\"", 12.3, "12.30 kg", "12,30 kg"},
+        {"\\$#,##0.00", 5, "$5.00", "$5,00"},
+        {"[$€-407] #,##0.00", 5, "€ 5.00", "€ 5,00"},
+        {"#,##0.00 [$€-407]", 1234.5, "1,234.50 €", "1.234,50 €"},
+        {"[$USD] 0", 7, "USD 7", "USD 7"},
+        {"_(#,##0_);(#,##0)", 1234, " 1,234 ", " 1.234 "},
+        {"_(#,##0_);(#,##0)", -1234, "(1,234)", "(1.234)"},
+        {"(000) 000-0000", 5551234567, "(555) 123-4567", "(555) 123-4567"},
+        {"0.00_);(0.00);0.00", 0, "0.00", "0,00"},
+        {"#,##0.00;-#,##0.00;\"-\"", 0, "-", "-"},
+        {"0;;", -5, "", ""},
+        {"General", 0.1, "0.1", "0,1"},
+        {"General", 1e21, "1E21", "1E21"},
+        {"general \"units\"", 3, "3 units", "3 units"},
+        {"@", 12.5, "12.5", "12,5"},
+        {"0.00E+00", 12345, "1.23E+04", "1,23E+04"},
+        {"0.00E+00", 0.00012345, "1.23E-04", "1,23E-04"},
+        {"##0.0E+0", 12345, "12.3E+3", "12,3E+3"},
+        {"0.0E+00", 9.96, "1.0E+01", "1,0E+01"},
+    };
+    CheckCases(cases, std::size(cases));
+}
+
+TEST(ExcelMask, DateAndTimeSections)
+{
+    // 45000 is 15 March 2023, a Wednesday.
+    const MaskCase cases[] = {
+        {"dd/mm/yyyy", 45000, "15/03/2023", "15.03.2023"},
+        {"d-mmm-yy", 45000, "15-Mar-23", "15-Mär-23"},
+        {"dddd, mmmm d, yyyy", 45000, "Wednesday, March 15, 2023", "Mittwoch, März 15, 2023"},
+        {"ddd mmmmm", 45000, "Wed M", nullptr},
+        {"yyyy-mm-dd hh:mm:ss", 45000.5, "2023-03-15 12:00:00", "2023-03-15 12:00:00"},
+        {"h:mm AM/PM", 45000 + 13.0 / 24 + 5.0 / 1440, "1:05 PM", "1:05 PM"},
+        {"h:mm AM/PM", 30.0 / 1440, "12:30 AM", "12:30 AM"},
+        {"hh:mm am/pm", 0.5, "12:00 pm", "12:00 pm"},
+        {"h:mm a/p", 0.75, "6:00 p", "6:00 p"},
+        {"h:mm", 0.75, "18:00", "18:00"},
+        {"[h]:mm:ss", 1.5, "36:00:00", "36:00:00"},
+        {"[h]:mm", 1.999, "47:58", "47:58"},
+        {"[hh]:mm", 0.9999, "23:59", "23:59"},
+        {"[h]:mm:ss", 0.999999, "24:00:00", "24:00:00"},
+        {"[mm]:ss", 1.0 / 24, "60:00", "60:00"},
+        {"[ss]", 1.0 / 1440, "60", "60"},
+        {"mm:ss", 1.0 / 1440 + 5.0 / 86400, "01:05", "01:05"},
+        {"mm:ss.0", 1.25 / 86400, "00:01.3", "00:01,3"},
+        {"h:mm:ss.000", 0.5 + 0.125 / 86400, "12:00:00.125", "12:00:00,125"},
+        {"h:mm:ss", 0.5 + 0.9996 / 86400, "12:00:01", "12:00:01"},
+        {"[Red]dd/mm/yyyy", 45000, "15/03/2023", "15.03.2023"},
+        {"yyyy", 1e10, "10000000000", "10000000000"},
+    };
+    CheckCases(cases, std::size(cases));
+}
+
+TEST(ExcelMask, DatesOfThe1904DateSystem)
+{
+    // Serial 0 of a 1904 workbook is 1 January 1904; elapsed times do not move.
+    const MaskCase cases[] = {
+        {"yyyy-mm-dd", 0, "1904-01-01", nullptr},
+        {"yyyy-mm-dd", 43538, "2023-03-15", nullptr},
+        {"[h]:mm", 1.5, "36:00", nullptr},
+    };
+    CheckCases(cases, std::size(cases), true);
+}
+
+TEST(ExcelMask, NonFiniteValuesRenderAsGeneralText)
+{
+    const TFormatSettings en = TFormatSettings::EnglishUS();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(TExcelMask(u"0.00").Format(inf, en), QStringLiteral("INF"));
+    EXPECT_EQ(TExcelMask(u"dd/mm/yyyy").Format(-inf, en), QStringLiteral("-INF"));
+    EXPECT_EQ(TExcelMask(u"0.00;(0.00)").Format(std::numeric_limits<double>::quiet_NaN(), en), QStringLiteral("NAN"));
+}
+
+TEST(ExcelMask, LongFormatsAreNotCut)
+{
+    const TFormatSettings en = TFormatSettings::EnglishUS();
+    const QString literal(300, QLatin1Char('x'));
+    const TExcelMask mask(QStringLiteral("0\"") + literal + QStringLiteral("\""));
+    EXPECT_EQ(mask.Format(7, en), QStringLiteral("7") + literal);
+}
+
+TEST(ExcelMask, SectionColours)
+{
+    const TExcelMask mask(u"[Blue]0;[Red]-0;[Green]0");
+    EXPECT_EQ(mask.ColourFor(1), 0x0000FFu);
+    EXPECT_EQ(mask.ColourFor(-1), 0xFF0000u);
+    EXPECT_EQ(mask.ColourFor(0), 0x00FF00u);
+}
+
+TEST(GeneralNumberText, FifteenSignificantDigits)
+{
+    const TFormatSettings en = TFormatSettings::EnglishUS();
+    const TFormatSettings de = TFormatSettings::GermanDE();
+    struct Case {
+        double value;
+        const char *english;
+        const char *german;
+    };
+    const Case cases[] = {
+        {0, "0", "0"},
+        {-0.0, "0", "0"},
+        {0.1, "0.1", "0,1"},
+        {0.1 + 0.2, "0.3", "0,3"},
+        {-2.5, "-2.5", "-2,5"},
+        {1.0 / 3, "0.333333333333333", "0,333333333333333"},
+        {123456789012345, "123456789012345", "123456789012345"},
+        {1234567890123456, "1.23456789012346E15", "1,23456789012346E15"},
+        {1e15, "1E15", "1E15"},
+        {1e20, "1E20", "1E20"},
+        {0.00001, "0.00001", "0,00001"},
+        {0.000012, "0.000012", "0,000012"},
+        {0.000001, "1E-6", "1E-6"},
+        {-1.5e-10, "-1.5E-10", "-1,5E-10"},
+        {45000.5, "45000.5", "45000,5"},
+        {std::numeric_limits<double>::infinity(), "INF", "INF"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(XLSGeneralNumberText(c.value, en), QString::fromLatin1(c.english)) << c.value;
+        EXPECT_EQ(XLSGeneralNumberText(c.value, de), QString::fromLatin1(c.german)) << c.value;
+    }
+}
+
+TEST(PlatformDateText, LocalePatterns)
+{
+    const TFormatSettings en = TFormatSettings::EnglishUS();
+    const TFormatSettings de = TFormatSettings::GermanDE();
+    struct Case {
+        const char *pattern;
+        double serial;
+        const char *english;
+        const char *german;
+    };
+    const Case cases[] = {
+        {"ddddd", 45000, "3/15/2023", "15.03.2023"},
+        {"tt", 45000.5, "12:00:00 PM", "12:00:00"},
+        {"tt", 45000, "12:00:00 AM", "00:00:00"},
+        {"tt", 45000 + 13.5 / 24, "1:30:00 PM", "13:30:00"},
+        {"c", 45000, "3/15/2023", "15.03.2023"},
+        {"c", 45000.25, "3/15/2023 6:00:00 AM", "15.03.2023 06:00:00"},
+        {"dd/mm/yyyy hh:nn", 1, "31/12/1899 00:00", "31.12.1899 00:00"},
+        {"yyyy-mm-dd", -1, "1899-12-29", "1899-12-29"},
+        {"yyyy-mm-dd", 2958465, "9999-12-31", "9999-12-31"},
+        {"\"day\" d", 45000, "day 15", "day 15"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(XLSFormatDateTime(QString::fromLatin1(c.pattern), c.serial, en), QString::fromLatin1(c.english))
+            << c.pattern << " " << c.serial;
+        EXPECT_EQ(XLSFormatDateTime(QString::fromLatin1(c.pattern), c.serial, de), QString::fromLatin1(c.german))
+            << c.pattern << " " << c.serial;
+    }
+}
+
+}  // namespace
