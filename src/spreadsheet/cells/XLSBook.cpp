@@ -52,9 +52,9 @@ QString TXLSBook::GetUniqueSheetName() const
 
 TXLSWorksheet &TXLSBook::Add()
 {
-    const QString name = GetUniqueSheetName();
+    // The new sheet counts already when its name is chosen, so the first sheet is "Sheet1".
     TXmDataWorksheet &sheet = FModel.Worksheets().Add();
-    sheet.SetName(name);
+    sheet.SetName(GetUniqueSheetName());
     FSheets.push_back(std::make_unique<TXLSWorksheet>(FModel, sheet, FFormatSettings));
     return *FSheets.back();
 }
