@@ -98,11 +98,21 @@ public:
     // Bytes left before the record that holds the position ends.
     int LeftInRecord()
     {
-        while (FSeg < FEnds.size() && FEnds[FSeg] <= FPos) ++FSeg;
+        Locate();
         return FSeg < FEnds.size() ? FEnds[FSeg] - FPos : 0;
+    }
+    // Whether the position is the first byte of a CONTINUE record (or the end of the data).
+    bool AtContinueStart()
+    {
+        Locate();
+        return FSeg > 0 && FEnds[FSeg - 1] == FPos;
     }
 
 private:
+    void Locate()
+    {
+        while (FSeg < FEnds.size() && FEnds[FSeg] <= FPos) ++FSeg;
+    }
     void Need(int64_t n) const
     {
         if (n < 0 || FPos + n > FSize) throw Exception(QStringLiteral("CONTINUE record is missing in SST"));
@@ -568,15 +578,13 @@ void TXLSReadII::ReadSST()
         int got = 0;
         while (got < cch) {
             int left = c.LeftInRecord();
-            if (left == 0 || (wide && left < 2)) {
-                if (left == 1) c.Skip(1);  // half a character before the boundary cannot be read
+            if (c.AtContinueStart()) {
                 // The characters go on in the next record, behind a flags byte of their own.
-                if (c.AtEnd()) throw Exception(QStringLiteral("CONTINUE record is missing in SST"));
                 wide = c.U8() & 0x01;
                 left = c.LeftInRecord();
-                if (left == 0) throw Exception(QStringLiteral("CONTINUE record is missing in SST"));
             }
             const int take = qMin(cch - got, wide ? left / 2 : left);
+            if (take <= 0) throw Exception(QStringLiteral("CONTINUE record is missing in SST"));
             const uint8_t *p = c.Here();
             c.Skip(int64_t(take) * (wide ? 2 : 1));
             if (wide && !anyWide) {
