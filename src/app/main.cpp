@@ -1,8 +1,35 @@
-// Program entry. The application object chain takes over here once it exists.
+// Program entry: builds the application object and runs it. A run with arguments is a
+// command-line run and needs no display (QCoreApplication); only the windowed run creates a
+// QApplication.
+#include "app/UGuardedApplication.h"
+#include "app/UWindowedRun.h"
+#include "frame/URondelo.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    return 0;
+    std::unique_ptr<QCoreApplication> qtApp;
+    if (argc > 1) {
+        qtApp = std::make_unique<TGuardedApplication<QCoreApplication>>(argc, argv);
+    } else {
+        qtApp = std::make_unique<TGuardedApplication<QApplication>>(argc, argv);
+        InstallWindowedRun();
+    }
+    // The database library's services are installed here once that library provides them:
+    //   TDBConvertApp::SetDBAppServices(...);
+    int exitCode = 0;
+    try {
+        exitCode = TRondelo::GetApp()->Run();
+    } catch (const EAbort &) {
+        // The start was abandoned; what went wrong has been reported already.
+        exitCode = 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        exitCode = 1;
+    }
+    return exitCode;
 }

@@ -5,6 +5,7 @@
 #include "frame/USampleRows.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class IDateFormatParser {
@@ -16,6 +17,8 @@ public:
     virtual QString DetectColumnDBFormat(const TSampleRows &sample, int column) = 0;
     // The destination's notation of a layout name.
     virtual QString ToDBFormat(const QString &formatName) = 0;
+    // The layout names the field map offers for a date field.
+    virtual QStringList GetFormatNames() { return {}; }
 };
 
 // Makes the parser for a destination kind: the plain parser for an empty kind name, the

@@ -1,0 +1,11 @@
+#include "frame/UDestSetOptions.h"
+
+#include "frame/UConvertSessionObjectFactory.h"
+#include "frame/UDestOptions.h"
+
+TDestSetOptions::TDestSetOptions(const QString &itemType, TConvertSessionObjectFactory &factory)
+    : FItemType(itemType), FItemOptions(factory.NewDestOptions(itemType))
+{
+}
+
+TDestSetOptions::~TDestSetOptions() = default;

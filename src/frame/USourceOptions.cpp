@@ -1,0 +1,228 @@
+#include "frame/USourceOptions.h"
+
+#include "frame/UDataReader.h"
+#include "frame/UIniHelpers.h"
+#include "frame/UPartColumnDataReader.h"
+#include "frame/UTableStruct.h"
+#include "frame/base/UException.h"
+
+TSourceOptions::TSourceOptions()
+    : TableStruct(std::make_unique<TTableStruct>()), FColumnAdapter(std::make_unique<TPartColumnDataReaderAdapter>())
+{
+}
+
+TSourceOptions::~TSourceOptions() = default;
+
+void TSourceOptions::SaveToFile(const QString &fileName, const QString &section)
+{
+    QStringList columns;
+    for (const QString &index : SelectedIndexes)
+        columns << QString::number(index.toInt() + 1);
+    TMyIniFile ini(fileName);
+    ini.WriteString(section, QStringLiteral("Columns"), columns.join(QLatin1Char('|')));
+    ini.WriteString(section, QStringLiteral("SelectedColumnNames"), SelectedNames.join(QLatin1Char('|')));
+    ini.WriteBool(section, QStringLiteral("MapColumns"), MapColumns);
+}
+
+void TSourceOptions::LoadFromFile(const QString &fileName, const QString &section)
+{
+    const TMyIniFile ini = SessionIniFile(fileName);
+    MapColumns = ini.ReadBool(section, QStringLiteral("MapColumns"), false);
+    const QString columns = ini.ReadString(section, QStringLiteral("Columns"), QString());
+    if (!columns.isEmpty()) {
+        SelectedIndexes.clear();
+        for (const QString &part : columns.split(QLatin1Char('|'))) {
+            int number = 0;
+            if (!TryTextToInt(part.trimmed(), number))
+                throw EConvertError(QStringLiteral("'") + part + QStringLiteral("' is not a valid integer value"));
+            SelectedIndexes << QString::number(number - 1);
+        }
+    }
+    const QString names = ini.ReadString(section, QStringLiteral("SelectedColumnNames"), QString());
+    if (!names.isEmpty())
+        SelectedNames = names.split(QLatin1Char('|'));
+}
+
+bool TSourceOptions::IsEqual(const TDataConvertModel &other) const
+{
+    const auto *source = dynamic_cast<const TSourceOptions *>(&other);
+    return source && SelectedIndexes == source->SelectedIndexes && SelectedNames == source->SelectedNames &&
+           MapColumns == source->MapColumns;
+}
+
+void TSourceOptions::AfterLoad()
+{
+    ClearSample();
+    PrepareSampleReader();
+    TDataReader *reader = GetRawDataReader();
+    reader->OpenFirst(SampleRowCount);
+    const int rowCount = reader->GetRowCount();
+    const int fieldCount = reader->GetFieldCount();
+    for (int field = 0; field < fieldCount; ++field)
+        OriginNames << reader->GetFieldName(field);
+    const int sampleCount = std::min(rowCount, SampleRowCount);
+    for (int i = 0; i < sampleCount; ++i) {
+        QStringList row;
+        row.reserve(fieldCount);
+        for (int field = 0; field < fieldCount; ++field)
+            row << reader->GetValue(field);
+        SampleRows << row;
+        if (i + 1 < sampleCount)
+            reader->Next();
+    }
+    reader->Close();
+}
+
+QString TSourceOptions::Describe()
+{
+    return TDataConvertModel::Describe() + QStringLiteral("\r\nSource:") + GetSourceDescription();
+}
+
+std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct()
+{
+    return std::make_unique<TTableStruct>();
+}
+
+TDataReader *TSourceOptions::GetRawDataReader()
+{
+    if (!DataReader)
+        DataReader = CreateDataReader();
+    return DataReader.get();
+}
+
+TDataReader *TSourceOptions::GetDataReader()
+{
+    TDataReader *reader = GetRawDataReader();
+    if (IsAllColumnsSelected())
+        return reader;
+    SelectedIndexesFromNames();
+    return FColumnAdapter->Wrap(reader, &SelectedIndexes);
+}
+
+void TSourceOptions::PrepareSampleReader()
+{
+    ConfigDataReader();
+}
+
+void TSourceOptions::ApplyFieldNames()
+{
+    TableStruct->SetFieldNames(SelectedNames);
+}
+
+void TSourceOptions::CheckSelectedColumns()
+{
+    const int lastColumn = OriginNames.size() - 1;
+    for (const QString &index : SelectedIndexes) {
+        if (index.toInt() > lastColumn) {
+            SelectedIndexes.clear();
+            return;
+        }
+    }
+}
+
+bool TSourceOptions::GetHasHeader()
+{
+    return true;
+}
+
+void TSourceOptions::BeforePrepareConvert() {}
+
+int TSourceOptions::IndexOfColumn(const QString &name)
+{
+    for (int i = 0; i < OriginNames.size(); ++i) {
+        if (OriginNames[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void TSourceOptions::InitTableStruct()
+{
+    ApplyFieldNames();
+}
+
+void TSourceOptions::PrepareConvert()
+{
+    BeforePrepareConvert();
+    AfterLoad();
+    CheckSelectedColumns();
+    if (SelectedIndexes.isEmpty())
+        SelectAllColumns();
+    ApplyFieldNames();
+    ConfigDataReader();
+}
+
+void TSourceOptions::ClearSample()
+{
+    OriginNames.clear();
+    SampleRows.clear();
+    TableStruct->Clear();
+}
+
+QStringList TSourceOptions::GetSelectedColumnNames() const
+{
+    QStringList names;
+    for (const QString &index : SelectedIndexes) {
+        const int column = index.toInt();
+        names << (column >= 0 && column < OriginNames.size() ? OriginNames[column] : QString());
+    }
+    return names;
+}
+
+void TSourceOptions::SelectedIndexesFromNames()
+{
+    if (SelectedNames.isEmpty())
+        return;
+    SelectedIndexes.clear();
+    for (const QString &name : SelectedNames)
+        SelectedIndexes << QString::number(IndexOfColumn(name));
+}
+
+void TSourceOptions::SelectAllColumns()
+{
+    SelectedIndexes.clear();
+    for (int i = 0; i < OriginNames.size(); ++i)
+        SelectedIndexes << QString::number(i);
+    SelectedNames = OriginNames;
+}
+
+bool TSourceOptions::IsAllColumnsSelected()
+{
+    if (GetHasHeader() && !SelectedNames.isEmpty())
+        return SelectedNames.join(QStringLiteral("\r\n")).trimmed() == OriginNames.join(QStringLiteral("\r\n")).trimmed();
+    return SelectedIndexes.size() == OriginNames.size();
+}
+
+int TSourceOptions::IndexOfSelectedColumn(int index) const
+{
+    return SelectedIndexes.indexOf(QString::number(index));
+}
+
+void TSourceOptions::ClearColumnSelection()
+{
+    SelectedIndexes.clear();
+    SelectedNames.clear();
+}
+
+void TSourceOptions::AddSelectedColumn(int index, const QString &name)
+{
+    SelectedIndexes << QString::number(index);
+    SelectedNames << name;
+}
+
+void TSourceOptions::ClearSelectionUnlessMapped()
+{
+    if (!MapColumns)
+        ClearColumnSelection();
+}
+
+QStringList TSourceOptions::GetFieldTypeTexts() const
+{
+    return TableStruct->GetFieldTypeTexts();
+}
+
+void TSourceOptions::FreeDataReader()
+{
+    FColumnAdapter = std::make_unique<TPartColumnDataReaderAdapter>();
+    DataReader.reset();
+}

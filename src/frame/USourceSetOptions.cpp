@@ -1,0 +1,13 @@
+#include "frame/USourceSetOptions.h"
+
+#include "frame/UConvertSessionObjectFactory.h"
+#include "frame/USourceOptions.h"
+
+TSourceSetOptions::TSourceSetOptions(const QString &itemType, TConvertSessionObjectFactory &factory)
+    : FItemType(itemType), FItemOptions(factory.NewSourceOptions(itemType))
+{
+}
+
+TSourceSetOptions::~TSourceSetOptions() = default;
+
+void TSourceSetOptions::HandleConvertedItems(const QStringList &names) {}
