@@ -48,7 +48,7 @@ QStringList SplitLines(const QString &text)
 QString TrimRight(const QString &text)
 {
     qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace()) --end;
+    while (end > 0 && text[end - 1].unicode() <= ' ') --end;  // blanks and control characters
     return text.left(end);
 }
 
