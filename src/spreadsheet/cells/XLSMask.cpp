@@ -400,6 +400,19 @@ void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
         }
     }
     if (sec.Scale > 4) sec.Scale = 4;
+    // A "/" between digit placeholders in a section without a decimal point makes a fraction.
+    if (!(sec.Flags & (FlagDateTime | FlagPoint | FlagText | FlagExponent))) {
+        for (size_t k = 1; k + 1 < tokens.size(); ++k) {
+            const TMaskData &next = tokens[k + 1];
+            const bool denominator = IsDigitKind(next.Kind) || (next.Kind == TMaskData::LiteralChar && next.Char.isDigit());
+            if (tokens[k].Kind == TMaskData::LiteralChar && tokens[k].Char == QLatin1Char('/')
+                && IsDigitKind(tokens[k - 1].Kind) && denominator) {
+                sec.Flags |= FlagFraction;
+                sec.FractionSlash = int(k);
+                break;
+            }
+        }
+    }
     sec.Present = !tokens.empty();
 }
 
@@ -425,6 +438,7 @@ QString TExcelMask::Format(double value, const TFormatSettings &settings, bool d
     if (sec.Flags & FlagText) return FormatText(sec, value, settings);
     if (sec.Flags & FlagDateTime) return FormatDateTime(sec, value, settings, date1904);
     if (sec.Flags & FlagExponent) return FormatExponent(sec, value, settings);
+    if (sec.Flags & FlagFraction) return FormatFraction(sec, value, settings);
     return FormatNumber(sec, value, settings, index == 2);
 }
 
@@ -593,5 +607,103 @@ QString TExcelMask::FormatDateTime(const Section &sec, double value, const TForm
             break;  // digits, text and percent are not shown in a date/time section
         }
     }
+    return out;
+}
+
+namespace {
+
+// The fraction nearest to x (0 <= x < 1) whose denominator is at most maxDenominator.
+void NearestFraction(double x, int64_t maxDenominator, int64_t &numerator, int64_t &denominator)
+{
+    numerator = 0;
+    denominator = 1;
+    double best = x;
+    for (int64_t d = 1; d <= maxDenominator; ++d) {
+        const int64_t n = std::llround(x * double(d));
+        const double error = std::fabs(x - double(n) / double(d));
+        if (error < best - 1e-12) {
+            best = error;
+            numerator = n;
+            denominator = d;
+            if (error == 0) break;
+        }
+    }
+}
+
+}  // namespace
+
+QString TExcelMask::FormatFraction(const Section &sec, double value, const TFormatSettings &settings) const
+{
+    const std::vector<TMaskData> &tokens = sec.Tokens;
+    const size_t slash = size_t(sec.FractionSlash);
+    size_t numeratorStart = slash;
+    while (numeratorStart > 0 && IsDigitKind(tokens[numeratorStart - 1].Kind)) --numeratorStart;
+    size_t denominatorEnd = slash + 1;
+    while (denominatorEnd < tokens.size()
+           && (IsDigitKind(tokens[denominatorEnd].Kind)
+               || (tokens[denominatorEnd].Kind == TMaskData::LiteralChar && tokens[denominatorEnd].Char.isDigit())))
+        ++denominatorEnd;
+    bool mixed = false;
+    for (size_t k = 0; k < numeratorStart; ++k) mixed = mixed || IsDigitKind(tokens[k].Kind);
+
+    // A denominator written with digits ("# ??/100") is fixed; placeholders give its largest size.
+    QString fixed;
+    int placeholders = 0;
+    bool literalDigit = false;
+    for (size_t k = slash + 1; k < denominatorEnd; ++k) {
+        if (IsDigitKind(tokens[k].Kind)) {
+            ++placeholders;
+            fixed += QLatin1Char('0');
+        } else {
+            literalDigit = true;
+            fixed += tokens[k].Char;
+        }
+    }
+    const double magnitude = std::fabs(value);
+    const bool negative = value < 0;
+    int64_t whole = mixed ? int64_t(std::floor(magnitude)) : 0;
+    const double rest = magnitude - double(whole);
+    int64_t numerator = 0, denominator = 1;
+    if (literalDigit) {
+        denominator = std::max<int64_t>(1, fixed.toLongLong());
+        numerator = std::llround(rest * double(denominator));
+    } else {
+        int64_t maxDenominator = 1;
+        for (int i = 0; i < std::min(placeholders, 4); ++i) maxDenominator *= 10;
+        NearestFraction(rest - std::floor(rest), maxDenominator - 1, numerator, denominator);
+        numerator += int64_t(std::floor(rest)) * denominator;
+    }
+    if (mixed && numerator == denominator) {
+        ++whole;
+        numerator = 0;
+    }
+
+    QString out;
+    QString integerText;
+    if (mixed && (whole != 0 || numerator == 0)) integerText = QString::number(whole);
+    if (negative) integerText.prepend(QLatin1Char('-'));
+    out += RenderDigits(tokens, 0, numeratorStart, -1, integerText, QString(), settings);
+    if (mixed && numerator == 0) {
+        // A whole number shows blanks where the fraction would stand.
+        for (size_t k = numeratorStart; k < denominatorEnd; ++k) out += QLatin1Char(' ');
+    } else {
+        // Numerator right-aligned in its placeholders, denominator left-aligned.
+        const QString numeratorText = QString::number(numerator);
+        QString placed;
+        qsizetype left = numeratorText.size();
+        for (size_t k = slash; k-- > numeratorStart;) {
+            if (left > 0) placed.prepend(numeratorText[--left]);
+            else if (const QChar f = Fill(tokens[k].Kind); !f.isNull()) placed.prepend(f);
+        }
+        out += numeratorText.left(left) + placed + QLatin1Char('/');
+        const QString denominatorText = literalDigit ? fixed : QString::number(denominator);
+        qsizetype next = 0;
+        for (size_t k = slash + 1; k < denominatorEnd; ++k) {
+            if (next < denominatorText.size()) out += denominatorText[next++];
+            else if (const QChar f = Fill(IsDigitKind(tokens[k].Kind) ? tokens[k].Kind : TMaskData::DigitZero); !f.isNull()) out += f;
+        }
+        out += denominatorText.mid(next);
+    }
+    for (size_t k = denominatorEnd; k < tokens.size(); ++k) AppendLiteral(out, tokens[k]);
     return out;
 }

@@ -27,13 +27,15 @@ class TExcelMask {
 public:
     enum : uint8_t {
         FlagText = 1, FlagThousands = 2, FlagPoint = 4, FlagPercent = 8, FlagExponent = 16,
-        FlagDateTime = 32, FlagZero = 64
+        FlagDateTime = 32, FlagZero = 64,
+        FlagFraction = 128  // "# ?/?": a number shown as a fraction
     };
     struct Section {
         std::vector<TMaskData> Tokens;  // empty for an absent or empty section
         uint32_t Colour = 0;
         uint8_t Flags = 0;
         int PointIndex = -1;
+        int FractionSlash = -1;  // position of the fraction's "/" in Tokens
         int Decimals = 0;
         int Scale = 0;
         bool Present = false;
@@ -59,6 +61,7 @@ private:
     QString FormatText(const Section &sec, double value, const TFormatSettings &settings) const;
     QString FormatNumber(const Section &sec, double value, const TFormatSettings &settings, bool zeroSection) const;
     QString FormatExponent(const Section &sec, double value, const TFormatSettings &settings) const;
+    QString FormatFraction(const Section &sec, double value, const TFormatSettings &settings) const;
     QString FormatDateTime(const Section &sec, double value, const TFormatSettings &settings, bool date1904) const;
 
     QString FMask;

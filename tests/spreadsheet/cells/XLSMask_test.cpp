@@ -118,6 +118,23 @@ TEST(ExcelMask, DatesOfThe1904DateSystem)
     CheckCases(cases, std::size(cases), true);
 }
 
+TEST(ExcelMask, Fractions)
+{
+    const MaskCase cases[] = {
+        {"# ?/?", 1.5, "1 1/2", nullptr},
+        {"# ?/?", 0.5, " 1/2", nullptr},
+        {"# ?/?", 3, "3    ", nullptr},
+        {"# ?/?", 0, "0    ", nullptr},
+        {"# ?/?", -2.25, "-2 1/4", nullptr},
+        {"# ?\?/?\?", 3.14159, "3 14/99", nullptr},
+        {"# ?\?/?\?", 0.3333333, "  1/3 ", nullptr},
+        {"?/?", 1.5, "3/2", nullptr},
+        {"# ?\?/100", 0.25, " 25/100", nullptr},
+        {"# ?/?", 2.96, "3    ", nullptr},
+    };
+    CheckCases(cases, std::size(cases));
+}
+
 TEST(ExcelMask, NonFiniteValuesRenderAsGeneralText)
 {
     const TFormatSettings en = TFormatSettings::EnglishUS();
