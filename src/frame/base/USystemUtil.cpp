@@ -122,11 +122,10 @@ QString RunCommandOutput(const QString &command, const QString &folder)
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     if (!process.waitForStarted(-1)) return QString();
     process.closeWriteChannel();
+    // Read while the command runs, so a long output never fills the pipe and blocks it. Reading
+    // stops when the output closes; a command that goes on without output is then waited for.
     QByteArray output;
-    while (process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(-1);
-        output += process.readAll();
-    }
+    while (process.waitForReadyRead(-1)) output += process.readAll();
     process.waitForFinished(-1);
     output += process.readAll();
     return QString::fromLocal8Bit(output);

@@ -69,6 +69,7 @@ TEST(SystemUtilTest, RunCommandOutput)
     EXPECT_EQ(RunCommandOutput("echo out; echo err 1>&2", dir.path()), "out\nerr\n");
     EXPECT_EQ(RunCommandOutput("printf 'a|b\\n' | grep b", QString()), "a|b\n");
     EXPECT_EQ(RunCommandOutput("exit 3", dir.path()), "");
+    EXPECT_EQ(RunCommandOutput("echo early; exec >&- 2>&-; sleep 0.2", dir.path()), "early\n");
     // Large outputs are read while the command runs, so it never blocks on a full pipe.
     EXPECT_EQ(RunCommandOutput("head -c 300000 /dev/zero | tr '\\0' x", dir.path()).size(), 300000);
     EXPECT_EQ(RunCommandOutput("true", dir.filePath("missing-folder")), "");
