@@ -43,6 +43,9 @@ QString TMysqlDateFormatParser::ToDBParseFormat(const QString &format)
         {"GMT,", ""},                            {"%w,", ""},               {"%w ", ""}};
     for (const auto &[from, to] : steps)
         result.replace(QLatin1String(from), QLatin1String(to));
+    // str_to_date gives NULL for a 24-hour field next to an AM/PM word ("hh24:mi:ss AM").
+    if (result.contains(QLatin1String("%p")))
+        result.replace(QLatin1String("%H"), QLatin1String("%h"));
     return result.trimmed();
 }
 

@@ -46,6 +46,7 @@ TEST(MysqlDateFormatParser, ParseFormatsAreWhatStrToDateReads)
         {"dy mon dd hh24:mi:ss TZR yyyy", "%M %d %H:%i:%s %Y"},
         {"yyyy-mm-ddThh24:mi:ss.fffTZR", "%Y-%m-%dT%H:%i:%s.%f"},
         {" %Y-%m-%d ", "%Y-%m-%d"},
+        {"hh24:mi:ss AM", "%h:%i:%s %p"},  // the AM/PM word needs the 12-hour field
     };
     TMysqlDateFormatParser parser(TFormatSettings::EnglishUS());
     for (const auto &[format, expected] : cases)
