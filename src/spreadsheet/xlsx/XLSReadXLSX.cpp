@@ -1,0 +1,432 @@
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+
+#include "frame/base/ULog.h"
+#include "frame/base/UException.h"
+#include "spreadsheet/cells/XmManager.h"
+#include "spreadsheet/xlsx/XmUtils.h"
+#include "spreadsheet/xlsx/xpParserXLSX.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum TWarningKind { wkUnknownType, wkNotANumber, wkNotADate, wkUnknownError, wkBadStyle };
+
+QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+bool ReadDigits(std::string_view &s, int count, int &value)
+{
+    if (s.size() < static_cast<std::size_t>(count)) return false;
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (s[static_cast<std::size_t>(i)] < '0' || s[static_cast<std::size_t>(i)] > '9') return false;
+        value = value * 10 + (s[static_cast<std::size_t>(i)] - '0');
+    }
+    s.remove_prefix(static_cast<std::size_t>(count));
+    return true;
+}
+
+bool Expect(std::string_view &s, char c)
+{
+    if (s.empty() || s.front() != c) return false;
+    s.remove_prefix(1);
+    return true;
+}
+
+// "hh:mm[:ss[.fff]]" as a fraction of a day.
+bool ReadTime(std::string_view &s, double &fraction)
+{
+    int h, m, sec = 0;
+    if (!ReadDigits(s, 2, h) || !Expect(s, ':') || !ReadDigits(s, 2, m)) return false;
+    double seconds = 0;
+    if (Expect(s, ':')) {
+        if (!ReadDigits(s, 2, sec)) return false;
+        seconds = sec;
+        if (Expect(s, '.')) {
+            double scale = 0.1;
+            while (!s.empty() && s.front() >= '0' && s.front() <= '9') {
+                seconds += (s.front() - '0') * scale;
+                scale /= 10;
+                s.remove_prefix(1);
+            }
+        }
+    }
+    if (h > 24 || m > 59 || seconds >= 61) return false;
+    fraction = (h * 3600 + m * 60 + seconds) / 86400.0;
+    // a zone ("Z", "+01:00") is ignored: the sheet shows the time as written
+    if (Expect(s, 'Z')) return s.empty();
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        s.remove_prefix(1);
+        int zh, zm;
+        return ReadDigits(s, 2, zh) && Expect(s, ':') && ReadDigits(s, 2, zm) && s.empty();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsoTextToSerialDate(std::string_view text, bool date1904, double &serial)
+{
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::string_view s = text;
+    double fraction = 0;
+    if (s.size() >= 3 && s[2] == ':') {
+        if (!ReadTime(s, fraction) || !s.empty()) return false;
+        serial = fraction;
+        return true;
+    }
+    int y, m, d;
+    if (!ReadDigits(s, 4, y) || !Expect(s, '-') || !ReadDigits(s, 2, m) || !Expect(s, '-') || !ReadDigits(s, 2, d)) return false;
+    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    if (!s.empty()) {
+        if (!Expect(s, 'T') || !ReadTime(s, fraction) || !s.empty()) return false;
+    }
+    const std::int64_t days = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
+    std::int64_t value;
+    if (date1904) {
+        value = days - DaysFromCivil(1904, 1, 1);
+    } else {
+        value = days - DaysFromCivil(1899, 12, 30);
+        // the 1900 date system counts a 29 February 1900 that never was
+        if (days < DaysFromCivil(1900, 3, 1)) value -= 1;
+        if (days < DaysFromCivil(1900, 1, 1)) return false;
+    }
+    if (value < 0) return false;
+    serial = static_cast<double>(value) + fraction;
+    return true;
+}
+
+TXLSReadXLSX::TXLSReadXLSX(const TXLSZipLimits &limits) : FLimits(limits) {}
+TXLSReadXLSX::~TXLSReadXLSX() = default;
+
+std::unique_ptr<TXPDocXLSX> TXLSReadXLSX::NewDocument()
+{
+    auto document = std::make_unique<TXPDocXLSX>();
+    document->OnUnknownName = [this](const QString &text) { ReportUnknownName(text); };
+    return document;
+}
+
+void TXLSReadXLSX::ReportUnknownName(const QString &text)
+{
+    FModel->Errors().Warning(text, XLSErrorCode::XmlReadError);
+}
+
+void TXLSReadXLSX::Warn(const QString &text) { TLog::GetGlobalLogger()->Warn(FFileName + QStringLiteral(": ") + text); }
+
+void TXLSReadXLSX::WarnOnce(int kind, const TCT_Cell &cell, const QString &text)
+{
+    if (FWarnedKinds & (1u << kind)) return;
+    FWarnedKinds |= 1u << kind;
+    Warn(QStringLiteral("sheet \"%1\", cell %2: %3 (further cells of the sheet like it are not reported)")
+             .arg(FSheet->Name(), ColRowToRef(cell.Col, cell.Row), text));
+}
+
+void TXLSReadXLSX::CellError(const TCT_Cell &cell, const QString &text) const
+{
+    throw Exception(QStringLiteral("cell %1: %2").arg(ColRowToRef(cell.Col, cell.Row), text));
+}
+
+QStringView TXLSReadXLSX::Wide(std::string_view utf8)
+{
+    FDecoder.resetState();
+    const qsizetype room = FDecoder.requiredSpace(static_cast<qsizetype>(utf8.size()));
+    if (FWide.size() < static_cast<std::size_t>(room)) FWide.resize(static_cast<std::size_t>(room));
+    QChar *begin = reinterpret_cast<QChar *>(FWide.data());
+    QChar *end = FDecoder.appendToBuffer(begin, QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    qsizetype length = end - begin;
+    if (std::memchr(utf8.data(), '_', utf8.size())) length = DecodeXmlEscapes(FWide.data(), length);
+    return QStringView(FWide.data(), length);
+}
+
+void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName)
+{
+    FModel = &model;
+    FFileName = fileName;
+    FCellCount = FRowCount = 0;
+    FPackage = std::make_unique<TOPC_XLSX>();
+    struct Closer {
+        TXLSReadXLSX *r;
+        ~Closer()
+        {
+            r->FPackage.reset();
+            r->FSheet = nullptr;
+            r->FCells = nullptr;
+        }
+    } closer{this};
+
+    FPackage->Open(&stream, FLimits);
+    ReadStyles();
+    ReadSharedStrings();
+    ReadWorkbookPart();
+
+    std::vector<TXmSheet> sheets = std::move(model.Workbook().Sheets);
+    model.Workbook().Sheets.clear();
+    for (const TXmSheet &s : sheets) {
+        TXmDataWorksheet &sheet = model.Worksheets().Add(s.SheetId > 0 ? s.SheetId : -1);
+        sheet.SetName(s.Name);
+        sheet.State = s.State;
+        sheet.RId = s.RId;
+    }
+    for (int i = 0; i < model.Worksheets().Count(); ++i) {
+        TXmDataWorksheet &sheet = model.Worksheets().GetItems(i);
+        try {
+            ReadWorksheet(sheet);
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), e.Message()));
+        }
+    }
+}
+
+void TXLSReadXLSX::ReadStyles()
+{
+    std::unique_ptr<TXLSOwnerStream> stream = FPackage->GetStyles();
+    TXmDataStyleSheet &styles = FModel->StyleSheet();
+    FXFCount = styles.XFs().Count();
+    if (!stream) return;
+    std::unique_ptr<TXPDocXLSX> document = NewDocument();
+    document->LoadFromStream(*stream);
+    for (const TCT_NumFmt &format : document->NumFmts) styles.NumberFormats().SetFormat(format.FormatCode, format.NumFmtId);
+    auto fill = [](TXmXFs &list, const std::vector<TCT_Xf> &xfs) {
+        for (std::size_t i = 0; i < xfs.size(); ++i) {
+            TXmXF &xf = static_cast<int>(i) < list.Count() ? list.GetItems(static_cast<int>(i)) : list.Add();
+            const TCT_Xf &from = xfs[i];
+            xf.NumberFormat = from.NumFmtId;
+            xf.Font = from.FontId;
+            xf.Fill = from.FillId;
+            xf.Border = from.BorderId;
+            xf.ParentXF = from.XfId;
+            xf.Apply = from.Apply;
+            xf.QuotePrefix = from.QuotePrefix;
+            xf.PivotButton = from.PivotButton;
+        }
+    };
+    fill(styles.StyleXFs(), document->CellStyleXfs);
+    fill(styles.XFs(), document->CellXfs);
+    FXFCount = styles.XFs().Count();
+}
+
+void TXLSReadXLSX::ReadSharedStrings()
+{
+    std::unique_ptr<TXLSOwnerStream> stream = FPackage->GetSharedStrings();
+    FSSTCount = FModel->SST().Count();
+    if (!stream) return;
+    std::unique_ptr<TXPDocXLSX> document = NewDocument();
+    TXmDataSST &sst = FModel->SST();
+    document->OnSi = [&](TCT_Rst &rst) { sst.AddText(Wide(rst.Text)); };
+    document->LoadFromStream(*stream);
+    FSSTCount = sst.Count();
+}
+
+void TXLSReadXLSX::ReadWorkbookPart()
+{
+    std::unique_ptr<TXLSOwnerStream> stream = FPackage->GetWorkbook();
+    std::unique_ptr<TXPDocXLSX> document = NewDocument();
+    document->LoadFromStream(*stream);
+    if (document->PartKind() != TXPDocXLSX::pkWorkbook)
+        throw Exception(QStringLiteral("%1: the part is not a SpreadsheetML workbook").arg(stream->Name()));
+    FModel->Workbook().Date1904 = document->Date1904;
+    for (const TCT_Sheet &s : document->Sheets) {
+        TXmSheet sheet;
+        sheet.Name = s.Name;
+        sheet.SheetId = s.SheetId;
+        sheet.State = s.State;
+        sheet.RId = s.RId;
+        FModel->Workbook().Sheets.push_back(sheet);
+    }
+}
+
+void TXLSReadXLSX::ReadWorksheet(TXmDataWorksheet &sheet)
+{
+    FSheet = &sheet;
+    FCells = &sheet.Cells();
+    FWarnedKinds = 0;
+    TOPCItem *item = FPackage->GetSheetItem(sheet.RId);
+    if (!item) throw Exception(QStringLiteral("Can not find worksheet in OPC"));
+    // chart sheets, dialog sheets and macro sheets have no cells to import
+    if (item->Type() != OPCRelType::Worksheet) {
+        Warn(QStringLiteral("sheet \"%1\" is not a worksheet (%2); it is read without cells").arg(sheet.Name(), item->Type()));
+        return;
+    }
+    std::unique_ptr<TXLSOwnerStream> stream = FPackage->GetSheet(sheet.RId);
+    std::unique_ptr<TXPDocXLSX> document = NewDocument();
+    FDocument = document.get();
+    document->OnRow = [this](TCT_Row &row) { StoreRow(row); };
+    document->OnCell = [this](TCT_Cell &cell) {
+        try {
+            StoreCell(cell);
+        } catch (const Exception &e) {
+            FDocument->Fail(e.Message());
+        }
+    };
+    document->LoadFromStream(*stream);
+    FDocument = nullptr;
+    if (document->PartKind() != TXPDocXLSX::pkWorksheet)
+        throw Exception(QStringLiteral("%1: the part is not a SpreadsheetML worksheet").arg(stream->Name()));
+    TXLSDimension &dimension = FCells->Dimension();
+    dimension = TXLSDimension();
+    TXLSArea area;
+    if (document->HasDimension && ParseRef(document->DimensionRef, area) && area.Row1 >= 0) {
+        dimension.FirstRow = area.Row1;
+        dimension.LastRow = area.Row2;
+        dimension.FirstCol = area.Col1;
+        dimension.LastCol = area.Col2;
+    }
+}
+
+void TXLSReadXLSX::StoreRow(const TCT_Row &row)
+{
+    ++FRowCount;
+    TXLSRowHeader header;
+    header.Flags = static_cast<std::uint8_t>((row.Hidden ? TXLSRowHeader::Hidden : 0) | (row.CustomFormat ? 2 : 0) |
+                                             (row.Collapsed ? TXLSRowHeader::Collapsed : 0) | (row.ThickTop ? TXLSRowHeader::ThickTop : 0) |
+                                             (row.ThickBot ? TXLSRowHeader::ThickBottom : 0) | (row.Ph ? TXLSRowHeader::Phonetic : 0));
+    header.Style = static_cast<std::uint16_t>(row.S > 0 && row.S < FXFCount ? row.S : 0);
+    header.OutlineLevel = static_cast<std::uint8_t>(std::clamp(row.OutlineLevel, 0, 7));
+    header.Height = row.Ht > 0 ? static_cast<std::uint16_t>(std::min(std::lround(row.Ht * 20), 65534L)) : 65535;
+    FCells->WriteRowHeader(row.R - 1, header);
+}
+
+void TXLSReadXLSX::StoreCell(const TCT_Cell &cell)
+{
+    ++FCellCount;
+    int xf = cell.S;
+    if (xf < 0 || xf >= FXFCount) {
+        WarnOnce(wkBadStyle, cell, QStringLiteral("cell format %1 does not exist; the cell is read without a format").arg(xf));
+        xf = 0;
+    }
+    if (cell.HasFormula) {
+        StoreFormulaCell(cell, xf);
+        return;
+    }
+    const int col = cell.Col, row = cell.Row;
+    const std::string_view v = cell.V;
+    if (cell.T == stctInlineStr || (cell.HasInline && cell.T != stctS)) {
+        if (cell.HasInline) FCells->AddString(col, row, xf, Wide(cell.InlineText));
+        else if (cell.HasV) FCells->AddString(col, row, xf, Wide(v));
+        else FCells->AddBlank(col, row, xf);
+        return;
+    }
+    if (!cell.HasV || v.empty()) {
+        FCells->AddBlank(col, row, xf);
+        return;
+    }
+    switch (cell.T) {
+    case stctN: {
+        double number;
+        if (XmlDouble(v, number)) {
+            FCells->AddNumber(col, row, xf, number);
+        } else {
+            WarnOnce(wkNotANumber, cell, QStringLiteral("\"%1\" is not a number; it is read as text").arg(Utf8(v)));
+            FCells->AddString(col, row, xf, Wide(v));
+        }
+        break;
+    }
+    case stctS: {
+        const int index = XmlInt(v, -1);
+        if (index < 0 || index >= FSSTCount)
+            CellError(cell, QStringLiteral("shared string %1 does not exist (the workbook has %2)").arg(Utf8(v)).arg(FSSTCount));
+        FCells->AddStringIndex(col, row, xf, index);
+        break;
+    }
+    case stctB: FCells->AddBoolean(col, row, xf, XmlBool(v)); break;
+    case stctE: {
+        const int code = ErrorTextToCode(v);
+        if (code > 0) {
+            FCells->AddError(col, row, xf, static_cast<TXmCellError>(code));
+        } else {
+            // newer error literals (#SPILL!, #CALC!, ...) are kept as their text
+            FCells->AddString(col, row, xf, Wide(v));
+        }
+        break;
+    }
+    case stctD: {
+        double serial;
+        if (IsoTextToSerialDate(v, FModel->Workbook().Date1904, serial)) {
+            FCells->AddNumber(col, row, xf, serial);
+        } else {
+            WarnOnce(wkNotADate, cell, QStringLiteral("\"%1\" is not a date; it is read as text").arg(Utf8(v)));
+            FCells->AddString(col, row, xf, Wide(v));
+        }
+        break;
+    }
+    case stctStr: FCells->AddString(col, row, xf, Wide(v)); break;
+    default:
+        WarnOnce(wkUnknownType, cell, QStringLiteral("unknown cell type \"%1\"; the value is read as text").arg(Utf8(cell.TypeText)));
+        FCells->AddString(col, row, xf, Wide(v));
+        break;
+    }
+}
+
+// A formula cell keeps its cached result; without one it is a blank cell, since nothing here
+// computes formulas and a made-up 0 would be a wrong value.
+void TXLSReadXLSX::StoreFormulaCell(const TCT_Cell &cell, int xf)
+{
+    const std::string_view v = cell.V;
+    const bool hasResult = (cell.HasV && (!v.empty() || cell.T == stctStr)) || (cell.HasInline && cell.T == stctInlineStr);
+    if (!hasResult) {
+        FCells->AddBlank(cell.Col, cell.Row, xf);
+        return;
+    }
+    TXLSFormulaHelper &formula = FCells->Formula();
+    formula.Clear();
+    formula.SetPosition(cell.Col, cell.Row);
+    formula.SetXF(xf);
+    formula.SetFormulaType(xcftNormal);
+    formula.SetOptionFlags(static_cast<std::uint8_t>((cell.F.Aca ? 1 : 0) | (cell.F.Ca ? 2 : 0) | (cell.F.Bx ? 4 : 0)));
+    formula.SetFormulaText(Wide(cell.F.Text).toString());
+    switch (cell.T) {
+    case stctN: {
+        double number;
+        if (XmlDouble(v, number)) {
+            formula.SetNumber(number);
+        } else {
+            WarnOnce(wkNotANumber, cell, QStringLiteral("\"%1\" is not a number; it is read as text").arg(Utf8(v)));
+            formula.SetString(Wide(v).toString());
+        }
+        break;
+    }
+    case stctB: formula.SetBoolean(XmlBool(v)); break;
+    case stctE: {
+        const int code = ErrorTextToCode(v);
+        if (code > 0) formula.SetError(static_cast<TXmCellError>(code));
+        else formula.SetString(Wide(v).toString());
+        break;
+    }
+    case stctD: {
+        double serial;
+        if (IsoTextToSerialDate(v, FModel->Workbook().Date1904, serial)) {
+            formula.SetNumber(serial);
+        } else {
+            WarnOnce(wkNotADate, cell, QStringLiteral("\"%1\" is not a date; it is read as text").arg(Utf8(v)));
+            formula.SetString(Wide(v).toString());
+        }
+        break;
+    }
+    case stctS: {
+        const int index = XmlInt(v, -1);
+        if (index < 0 || index >= FSSTCount)
+            CellError(cell, QStringLiteral("shared string %1 does not exist (the workbook has %2)").arg(Utf8(v)).arg(FSSTCount));
+        formula.SetString(FModel->SST().GetItemText(index));
+        break;
+    }
+    case stctInlineStr: formula.SetString(Wide(cell.HasInline ? std::string_view(cell.InlineText) : v).toString()); break;
+    case stctStr: formula.SetString(Wide(v).toString()); break;
+    default:
+        WarnOnce(wkUnknownType, cell, QStringLiteral("unknown cell type \"%1\"; the value is read as text").arg(Utf8(cell.TypeText)));
+        formula.SetString(Wide(v).toString());
+        break;
+    }
+    FCells->StoreFormula();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Reads an .xlsx or .xlsm workbook into the workbook model: number formats and cell formats into
+// the style sheet, shared strings into the string table, the sheet list, and every worksheet's
+// rows and cells into that sheet's cell store. Formulas are never evaluated: a formula cell keeps
+// the result cached in the file (a formula without a cached result is a blank cell).
+//
+// Worksheets are streamed: each cell goes into the cell store at its end tag.
+#include "spreadsheet/cells/XLSBook.h"
+#include "spreadsheet/xlsx/XLSBookOPC.h"
+#include "spreadsheet/xlsx/XLSZip.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class TXmManager;
+class TXmDataWorksheet;
+class TXLSCellMMU;
+class TXPDocXLSX;
+struct TCT_Cell;
+struct TCT_Row;
+struct TCT_Rst;
+
+class TXLSReadXLSX : public TXLSWorkbookReader {
+public:
+    explicit TXLSReadXLSX(const TXLSZipLimits &limits = TXLSZipLimits());
+    ~TXLSReadXLSX() override;
+
+    void ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName) override;
+
+    std::int64_t CellCount() const { return FCellCount; }
+    std::int64_t RowCount() const { return FRowCount; }
+
+private:
+    void ReadStyles();
+    void ReadSharedStrings();
+    void ReadWorkbookPart();
+    void ReadWorksheet(TXmDataWorksheet &sheet);
+    void StoreRow(const TCT_Row &row);
+    void StoreCell(const TCT_Cell &cell);
+    void StoreFormulaCell(const TCT_Cell &cell, int xf);
+    void Warn(const QString &text);
+    void WarnOnce(int kind, const TCT_Cell &cell, const QString &text);
+    void ReportUnknownName(const QString &text);
+    [[noreturn]] void CellError(const TCT_Cell &cell, const QString &text) const;
+    // The UTF-8 text as UTF-16 in a buffer reused for every cell; "_xHHHH_" escapes decoded.
+    QStringView Wide(std::string_view utf8);
+    std::unique_ptr<TXPDocXLSX> NewDocument();
+
+    TXLSZipLimits FLimits;
+    TXmManager *FModel = nullptr;
+    QString FFileName;
+    std::unique_ptr<TOPC_XLSX> FPackage;
+    TXmDataWorksheet *FSheet = nullptr;
+    TXLSCellMMU *FCells = nullptr;
+    TXPDocXLSX *FDocument = nullptr;  // the part being read, for the place of errors
+    int FXFCount = 1;
+    int FSSTCount = 0;
+    std::vector<char16_t> FWide;
+    QStringDecoder FDecoder{QStringDecoder::Utf8};
+    std::uint32_t FWarnedKinds = 0;  // per sheet: the kinds of data warning already logged
+    std::int64_t FCellCount = 0;
+    std::int64_t FRowCount = 0;
+};
+
+// An ISO 8601 date, date-time or time ("2020-01-31", "2020-01-31T10:30:00Z", "10:30:00") as a
+// serial date of the workbook's date system; false when the text is not one or the date lies
+// before the first day of that system.
+bool IsoTextToSerialDate(std::string_view text, bool date1904, double &serial);
