@@ -194,6 +194,13 @@ QString TNumberFormatParser::DecimalToPoint(QString text, bool commaIsDecimal) c
         text.chop(1);
         text = text.trimmed();
     }
+    if (text.startsWith(QLatin1Char('-'))) {
+        QString magnitude = text.mid(1).trimmed();
+        if (StripCurrency(magnitude)) {  // "-$5"
+            negative = !negative;
+            text = magnitude;
+        }
+    }
     StripCurrency(text);
     if (text.size() >= 2 && text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
         negative = !negative;

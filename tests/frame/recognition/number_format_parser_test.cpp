@@ -105,6 +105,8 @@ TEST(NumberFormatParser, NormalizesValuesForSqlAndForTheLocale)
         {Locale::US, "(12.5)", "-12.5", "-12.5"},
         {Locale::US, "($12.5)", "-12.5", "-12.5"},
         {Locale::US, "$(1,200.50)", "-1200.50", "-1200.50"},
+        {Locale::US, "-$5", "-5", "-5"},
+        {Locale::US, "$-5", "-5", "-5"},
         {Locale::DE, "12,5", "12.5", "12,5"},
         {Locale::DE, "-0,5", "-0.5", "-0,5"},
     };
