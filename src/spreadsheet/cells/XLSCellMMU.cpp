@@ -267,13 +267,16 @@ uint8_t *TXLSCellMMU::ResizeVector(Block &block, int rowInBlock, int32_t at, int
     const int32_t vectorStart = block.Offsets[size_t(rowInBlock)];
     const int32_t delta = inserted - removed;
     const size_t absolute = size_t(vectorStart) + size_t(at);
+    // Rows are mostly written in order, so the row grows at the end of its block's buffer and no
+    // vector lies behind it.
+    const bool atBufferEnd = absolute + size_t(removed) == block.Data.size();
     if (delta > 0) {
         block.Data.insert(block.Data.begin() + qsizetype(absolute + size_t(removed)), size_t(delta), uint8_t(0));
     } else if (delta < 0) {
         block.Data.erase(block.Data.begin() + qsizetype(absolute + size_t(inserted)),
                          block.Data.begin() + qsizetype(absolute + size_t(removed)));
     }
-    if (delta != 0) {
+    if (delta != 0 && !atBufferEnd) {
         for (int32_t &offset : block.Offsets)
             if (offset > vectorStart) offset += delta;
     }

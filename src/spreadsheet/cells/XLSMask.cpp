@@ -3,6 +3,8 @@
 #include "frame/base/UFormatSettings.h"
 #include "spreadsheet/cells/XLSNumberText.h"
 
+#include <QVarLengthArray>
+
 #include <charconv>
 #include <cmath>
 
@@ -79,31 +81,26 @@ void RoundDecimal(TXLSDecimal &d, int decimals)
 
 // The integer characters of a rounded decimal (sign and thousands separators included) and its
 // fraction digits.
+// Rendering works in stack buffers, so a display text costs one allocation: its own.
+using CharBuffer = QVarLengthArray<QChar, 128>;
+
+QStringView ViewOf(const CharBuffer &buffer) { return QStringView(buffer.data(), buffer.size()); }
+
 void DigitText(const TXLSDecimal &d, int decimals, bool thousands, QChar thousandsSeparator, bool negative,
-               QString &integerText, QString &fraction)
+               CharBuffer &integerText, CharBuffer &fraction)
 {
-    QString digits;
-    if (d.IsZero() || d.Exponent <= 0) {
-        digits = QStringLiteral("0");
-    } else {
-        digits.reserve(d.Exponent);
-        for (int i = 0; i < d.Exponent; ++i) digits += QLatin1Char(i < d.Count ? d.Digits[i] : '0');
-    }
     integerText.clear();
-    if (negative) integerText += QLatin1Char('-');
-    if (thousands) {
-        const int n = int(digits.size());
-        for (int i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0) integerText += thousandsSeparator;
-            integerText += digits[i];
-        }
-    } else {
-        integerText += digits;
+    if (negative) integerText.append(QLatin1Char('-'));
+    const int n = (d.IsZero() || d.Exponent <= 0) ? 1 : d.Exponent;
+    for (int i = 0; i < n; ++i) {
+        if (thousands && i > 0 && (n - i) % 3 == 0) integerText.append(thousandsSeparator);
+        const bool significant = !d.IsZero() && d.Exponent > 0 && i < d.Count;
+        integerText.append(QLatin1Char(significant ? d.Digits[i] : '0'));
     }
     fraction.clear();
     for (int j = 0; j < decimals; ++j) {
         const int index = d.Exponent + j;
-        fraction += QLatin1Char(!d.IsZero() && index >= 0 && index < d.Count ? d.Digits[index] : '0');
+        fraction.append(QLatin1Char(!d.IsZero() && index >= 0 && index < d.Count ? d.Digits[index] : '0'));
     }
 }
 
@@ -124,29 +121,29 @@ void AppendLiteral(QString &out, const TMaskData &t)
 // Places integer characters right to left into the tokens [first, end) and the fraction digits
 // left to right from the decimal point.
 QString RenderDigits(const std::vector<TMaskData> &tokens, size_t first, size_t end, int pointIndex,
-                     const QString &integerText, const QString &fraction, const TFormatSettings &settings)
+                     QStringView integerText, QStringView fraction, const TFormatSettings &settings)
 {
     const size_t integerEnd = pointIndex >= int(first) && size_t(pointIndex) < end ? size_t(pointIndex) : end;
     // Integer part, built backwards.
-    QString reversed;
+    CharBuffer reversed;
     qsizetype left = integerText.size();
     for (size_t k = integerEnd; k-- > first;) {
         const TMaskData &t = tokens[k];
         if (IsDigitKind(t.Kind)) {
-            if (left > 0) reversed += integerText[--left];
-            else if (const QChar f = Fill(t.Kind); !f.isNull()) reversed += f;
+            if (left > 0) reversed.append(integerText[--left]);
+            else if (const QChar f = Fill(t.Kind); !f.isNull()) reversed.append(f);
         } else if (t.Kind == TMaskData::IntegerStart) {
-            while (left > 0) reversed += integerText[--left];
+            while (left > 0) reversed.append(integerText[--left]);
         } else if (t.Kind == TMaskData::LiteralText) {
-            for (qsizetype i = t.Text.size(); i-- > 0;) reversed += t.Text[i];
+            for (qsizetype i = t.Text.size(); i-- > 0;) reversed.append(t.Text[i]);
         } else if (t.Kind == TMaskData::LiteralChar) {
-            reversed += t.Char;
+            reversed.append(t.Char);
         } else if (t.Kind == TMaskData::Percent) {
-            reversed += QLatin1Char('%');
+            reversed.append(QLatin1Char('%'));
         }
     }
     QString out;
-    out.reserve(reversed.size() + fraction.size() + 8);
+    out.reserve(reversed.size() + fraction.size() + 16);
     for (qsizetype i = reversed.size(); i-- > 0;) out += reversed[i];
     if (integerEnd == end) return out;
     // Fraction part.
@@ -462,10 +459,10 @@ QString TExcelMask::FormatNumber(const Section &sec, double value, const TFormat
         if (sec.Flags & FlagPercent) d.Exponent += 2;
     }
     RoundDecimal(d, sec.Decimals);
-    QString integerText, fraction;
+    CharBuffer integerText, fraction;
     DigitText(d, sec.Decimals, sec.Flags & FlagThousands, settings.ThousandSeparator, negative, integerText, fraction);
     if (zeroSection) integerText.clear();  // the zero section shows its placeholders' fills
-    return RenderDigits(sec.Tokens, 0, sec.Tokens.size(), sec.PointIndex, integerText, fraction, settings);
+    return RenderDigits(sec.Tokens, 0, sec.Tokens.size(), sec.PointIndex, ViewOf(integerText), ViewOf(fraction), settings);
 }
 
 QString TExcelMask::FormatExponent(const Section &sec, double value, const TFormatSettings &settings) const
@@ -495,9 +492,9 @@ QString TExcelMask::FormatExponent(const Section &sec, double value, const TForm
             exponent += 1;
         }
     }
-    QString integerText, fraction;
+    CharBuffer integerText, fraction;
     DigitText(d, sec.Decimals, false, settings.ThousandSeparator, negative, integerText, fraction);
-    QString out = RenderDigits(sec.Tokens, 0, marker, sec.PointIndex, integerText, fraction, settings);
+    QString out = RenderDigits(sec.Tokens, 0, marker, sec.PointIndex, ViewOf(integerText), ViewOf(fraction), settings);
     if (marker < sec.Tokens.size()) {
         const TMaskData &e = sec.Tokens[marker];
         out += e.Char;
@@ -536,6 +533,7 @@ QString TExcelMask::FormatDateTime(const Section &sec, double value, const TForm
     const bool negative = value < 0;
 
     QString out;
+    out.reserve(qsizetype(sec.Tokens.size()) * 3 + 16);
     for (size_t k = 0; k < sec.Tokens.size(); ++k) {
         const TMaskData &t = sec.Tokens[k];
         switch (t.Kind) {

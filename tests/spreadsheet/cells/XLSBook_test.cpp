@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -324,6 +325,32 @@ TEST(ErrorManager, MessagesCountsAndWarnings)
                                             QStringLiteral("E2001: XML read error: \"y\"")}));
     EXPECT_EQ(errors.WarningCount(), 4);
     EXPECT_EQ(errors.LastError(), 2001);
+}
+
+}  // namespace
+
+namespace {
+
+// Benchmark: run with --gtest_also_run_disabled_tests to see the display-text rate.
+TEST(SheetReadBenchmark, DISABLED_DisplayTextsOfAMillionNumbers)
+{
+    TXLSBook book;
+    book.SetFormatSettings(TFormatSettings::EnglishUS());
+    TXmManager &model = book.Model();
+    model.StyleSheet().NumberFormats().SetFormat(QStringLiteral("#,##0.00"), 164);
+    model.StyleSheet().NumberFormats().SetFormat(QStringLiteral("yyyy-mm-dd hh:mm"), 165);
+    model.StyleSheet().XFs().Add().NumberFormat = 164;
+    model.StyleSheet().XFs().Add().NumberFormat = 165;
+    TXLSCellMMU &cells = book.GetItems(0).Data().Cells();
+    for (int r = 0; r < 100000; ++r)
+        for (int c = 0; c < 10; ++c) cells.AddNumber(c, r, c % 3, 45000 + r * 0.37 + c);
+    const TXLSWorksheet &sheet = book.GetItems(0);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 characters = 0;
+    for (int r = 0; r < 100000; ++r)
+        for (int c = 0; c < 10; ++c) characters += sheet.GetAsFmtString(c, r).size();
+    std::printf("1,000,000 display texts (%lld characters) in %lld ms\n", (long long)characters, (long long)timer.elapsed());
 }
 
 }  // namespace
