@@ -81,10 +81,18 @@ void TConvertSession::SaveToFile(const QString &fileName)
 void TConvertSession::LoadFromFile(const QString &fileName)
 {
     TTaskSession::LoadFromFile(fileName);
+    const TConvertTypeOptions builtAs = *FConvertTypeOptions;
     const QString section = SectionName();
     for (const auto &model : FModels) {
         model->LoadFromFile(fileName, section);
         model->AfterLoad();
+    }
+    // A file without complete type keys was typed by its extension, and the session was built for
+    // that type: the keys it lacks must not leave the session with an empty or different type.
+    if (FConvertTypeOptions->SourceType.isEmpty() || FConvertTypeOptions->DestType.isEmpty()) {
+        FConvertTypeOptions->ConvertType = builtAs.ConvertType;
+        FConvertTypeOptions->SourceType = builtAs.SourceType;
+        FConvertTypeOptions->DestType = builtAs.DestType;
     }
     if (FConvertTypeOptions->ConvertType.isEmpty())
         FConvertTypeOptions->ConvertType =

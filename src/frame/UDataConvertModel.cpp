@@ -3,6 +3,7 @@
 #include "frame/base/URttiUtil.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 QString TDataConvertModel::Describe()
@@ -23,8 +24,14 @@ QString TDataConvertModel::DetectSessionKind(const QString &fileName)
     if (encoding && *encoding != QStringConverter::Utf8)
         text = QStringDecoder(*encoding).decode(bytes);
     else
-        text = QString::fromLatin1(bytes);
-    text = text.toLower();
+        text = QString::fromLatin1(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    // Only section header lines count: a value that happens to contain "[load]" names no section.
+    QSet<QString> headers;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
+            headers.insert(trimmed.toString().toLower());
+    }
     static const struct {
         const char *Header;
         const char *Kind;
@@ -34,7 +41,7 @@ QString TDataConvertModel::DetectSessionKind(const QString &fileName)
                  {"[export]", "Export"},
                  {"[convert]", "Convert"}};
     for (const auto &kind : kinds) {
-        if (text.contains(QLatin1String(kind.Header)))
+        if (headers.contains(QLatin1String(kind.Header)))
             return QString::fromLatin1(kind.Kind);
     }
     return {};

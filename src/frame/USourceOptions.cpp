@@ -60,8 +60,12 @@ void TSourceOptions::AfterLoad()
     const int fieldCount = reader->GetFieldCount();
     for (int field = 0; field < fieldCount; ++field)
         OriginNames << reader->GetFieldName(field);
-    const int sampleCount = std::min(rowCount, SampleRowCount);
-    for (int i = 0; i < sampleCount; ++i) {
+    // A reader whose row count is unknown already stands on its first row; the others are put there.
+    const bool countKnown = !reader->IsRowCountUnknown();
+    if (countKnown && rowCount > 0)
+        reader->GotoIndex(1);
+    const int sampleCount = countKnown ? std::min(rowCount, SampleRowCount) : SampleRowCount;
+    for (int i = 0; i < sampleCount && reader->HasData(); ++i) {
         QStringList row;
         row.reserve(fieldCount);
         for (int field = 0; field < fieldCount; ++field)

@@ -26,7 +26,7 @@ QByteArray ReadAll(const QString &fileName)
 
 }  // namespace
 
-TEST(DataConvertModel, SessionKindIsFoundAnywhereInTheText)
+TEST(DataConvertModel, SessionKindComesFromSectionHeaderLines)
 {
     struct Case {
         QByteArray Content;
@@ -37,7 +37,10 @@ TEST(DataConvertModel, SessionKindIsFoundAnywhereInTheText)
         {"[Convert]\r\nx=1\r\n[load]\r\n", "Load"},
         {"[Convert]\r\nx=1\r\n", "Convert"},
         {"[Export]\r\n[Import]\r\n", "Import"},
-        {"[Other]\r\nNote=see [unload] here\r\n", "Unload"},
+        // A value that merely contains a section name names no section.
+        {"[Other]\r\nNote=see [unload] here\r\n", ""},
+        {"\xEF\xBB\xBF[Load]\r\nx=1\r\n", "Load"},
+        {"  [unload]  \n", "Unload"},
         {"[Other]\r\nx=1\r\n", ""},
         {QByteArray("\xFF\xFE[\0L\0o\0a\0d\0]\0", 14), "Load"},
     };
