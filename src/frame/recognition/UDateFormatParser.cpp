@@ -113,6 +113,7 @@ TDateFormatParser::TDateFormatParser(const TFormatSettings &settings)
     for (const TDateFormatPattern &entry : FDetector->Patterns()) {
         FFormatPatterns.insert(entry.FormatName, entry.Pattern);
         FGroupRolesByFormat.insert(entry.FormatName, RolesOfLayout(entry.FormatName, entry.Pattern));
+        FExpressions.insert(entry.FormatName, entry.Expression);
     }
 }
 
@@ -405,8 +406,7 @@ QDateTime TDateFormatParser::ParseMatchedValue(const QString &value, const QStri
         return SerialToDateTime(upper);
     }
 
-    const QRegularExpression expression(FFormatPatterns.value(format));
-    const QRegularExpressionMatch match = expression.match(upper);
+    const QRegularExpressionMatch match = FExpressions[format].match(upper);
     if (!match.hasMatch())
         throw EConvertError(QStringLiteral("'%1' does not match the date format '%2'").arg(value, format));
 

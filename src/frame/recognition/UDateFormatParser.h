@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<TDateLocaleTranslator> FTranslator;
     QHash<QString, QString> FFormatPatterns;
     QHash<QString, QStringList> FGroupRolesByFormat;  // format name -> role of each group in order
+    QHash<QString, QRegularExpression> FExpressions;  // format name -> its compiled pattern
     bool FDialectReady = false;
     QStringList FDBFormatKeys;
     QHash<QString, QString> FDBFormats;
