@@ -456,6 +456,10 @@ void TXLSCellMMU::AddNumber(int col, int row, int xf, double value)
 void TXLSCellMMU::AddStringIndex(int col, int row, int xf, int sstIndex)
 {
     CheckCell(col, row);
+    if (sstIndex < 0 || sstIndex >= FSST->Count())
+        throw Exception(QStringLiteral("Shared string %1 of the cell at column %2, row %3 of sheet \"%4\" does not "
+                                       "exist (the table holds %5)")
+                            .arg(sstIndex).arg(col).arg(row).arg(FSheetName).arg(FSST->Count()));
     FSST->Reference(sstIndex);
     if (sstIndex > 0xFFFF) Write<int32_t>(AddFixed(col, row, XLSCellCode::String32, xf), sstIndex);
     else Write<uint16_t>(AddFixed(col, row, XLSCellCode::String16, xf), uint16_t(sstIndex));
