@@ -1,6 +1,7 @@
 #include "frame/UConvertSessionExecutor.h"
 
 #include "frame/IConvertSession.h"
+#include "frame/UApp.h"
 #include "frame/UBatchOutputer.h"
 #include "frame/UConvertOutputer.h"
 #include "frame/UGridDataConverter.h"
@@ -28,7 +29,7 @@ QString ItemsWord(const QString &sourceType)
 }  // namespace
 
 TConvertSessionExecutor::TConvertSessionExecutor()
-    : FConverter(std::make_unique<TGridDataConverter>())
+    : FConverter(std::make_unique<TGridDataConverter>()), FDumpRecentSession(TApp::IsGUI())
 {
 }
 

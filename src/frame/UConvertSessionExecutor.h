@@ -35,7 +35,8 @@ public:
     virtual void ConvertAll();
 
     void SetBatchOutputer(TBatchOutputer *batchOutputer) { FBatchOutputer = batchOutputer; }
-    // Windowed runs keep a copy of each session they run ("recent.xlf") for later inspection.
+    // Windowed runs keep a copy of each session they run ("recent.xlf") for later inspection;
+    // on by default once the windowed run has begun.
     void SetDumpRecentSession(bool dump) { FDumpRecentSession = dump; }
 
     // One entry per item that began, in item order.
