@@ -379,7 +379,8 @@ uint8_t *TXLSCellMMU::RebuildRow(Block &block, int r, int col, uint8_t code, int
             ++c;
             continue;
         }
-        ensure(pos + size_t(gap / MaxGroupCells + 1) + VariableHeaderSize + size_t(s.Size) * MaxGroupCells + 2);
+        const size_t groupBytes = s.Variable ? VariableHeaderSize + size_t(s.Size) : 2 + size_t(s.Size) * MaxGroupCells;
+        ensure(pos + size_t(gap / MaxGroupCells + 1) + groupBytes);
         out = FScratch.data();
         for (; gap > 0; gap -= std::min(gap, MaxGroupCells)) out[pos++] = uint8_t(0x80 + std::min(gap, MaxGroupCells));
         lastGroup = int32_t(pos);

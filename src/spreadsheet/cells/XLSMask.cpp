@@ -590,7 +590,7 @@ QString TExcelMask::FormatDateTime(const Section &sec, double value, const TForm
             int zeros = 0;
             while (k + 1 + size_t(zeros) < sec.Tokens.size() && sec.Tokens[k + 1 + size_t(zeros)].Kind == TMaskData::DigitZero) ++zeros;
             if (zeros == 0) {
-                out += settings.DecimalSeparator;
+                out += QLatin1Char('.');  // a plain dot between date parts ("dd.mm.yyyy")
                 break;
             }
             const int shown = std::min(zeros, 3);

@@ -82,6 +82,9 @@ TEST(ExcelMask, DateAndTimeSections)
     // 45000 is 15 March 2023, a Wednesday.
     const MaskCase cases[] = {
         {"dd/mm/yyyy", 45000, "15/03/2023", "15.03.2023"},
+        {"dd.mm.yyyy", 45000, "15.03.2023", "15.03.2023"},
+        {"[$-409]mmm d, yyyy", 45000, "Mar 15, 2023", "Mär 15, 2023"},
+        {"[$-F400]h:mm:ss AM/PM", 0.25, "6:00:00 AM", "6:00:00 AM"},
         {"d-mmm-yy", 45000, "15-Mar-23", "15-Mär-23"},
         {"dddd, mmmm d, yyyy", 45000, "Wednesday, March 15, 2023", "Mittwoch, März 15, 2023"},
         {"ddd mmmmm", 45000, "Wed M", nullptr},
