@@ -1,0 +1,272 @@
+// The SSH tunnel through the real sshd to the real MariaDB, with the host-key rules that keep an
+// unattended run from trusting a server it has never met.
+#include "mysql/USSHConnection.h"
+#include "mysql/UMysqlDBLogonOption.h"
+#include "mysql/db/TestDatabase.h"
+#include "mysql/db/UUniQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+TSSHHostKey HostKeyOf(const testenv::SshServer &ssh)
+{
+    QFile file(ssh.hostKeyFile);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QStringList parts = QString::fromUtf8(file.readAll()).simplified().split(u' ');
+    return parts.size() >= 2 ? TSSHHostKey{parts[0], parts[1]} : TSSHHostKey{};
+}
+
+// The local addresses listening on the port, from the kernel's table ("0100007F" is 127.0.0.1).
+QStringList ListeningAddresses(int port)
+{
+    QFile file(QStringLiteral("/proc/net/tcp"));
+    QStringList addresses;
+    if (!file.open(QIODevice::ReadOnly)) return addresses;
+    file.readLine();
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromLatin1(file.readLine()).simplified().split(u' ');
+        if (fields.size() < 4 || fields[3] != u"0A") continue;
+        const QStringList local = fields[1].split(u':');
+        if (local.size() == 2 && local[1].toInt(nullptr, 16) == port) addresses << local[0];
+    }
+    return addresses;
+}
+
+int FreePortBase(int count)
+{
+    for (int base = 41000; base < 60000; base += 97) {
+        bool free = true;
+        for (int p = base; p < base + count && free; ++p) free = ListeningAddresses(p).isEmpty();
+        if (free) return base;
+    }
+    return 0;
+}
+
+class SSHTunnelTest : public ::testing::Test {
+protected:
+    void Prepare(const testenv::SshServer &ssh, const testenv::MariaDbServer &db)
+    {
+        FTunnel.SetKnownHostsFile(FDir.filePath(QStringLiteral("known_hosts")));
+        FTunnel.Host = ssh.host;
+        FTunnel.Port = ssh.port;
+        FTunnel.User = ssh.user;
+        FTunnel.Password = ssh.password;
+        FTunnel.DestPort = db.port;
+    }
+    void Trust(const testenv::SshServer &ssh) { TSSHKnownHosts(FDir.filePath(QStringLiteral("known_hosts"))).Store(ssh.host, ssh.port, HostKeyOf(ssh)); }
+
+    QString QueryThroughTunnel(const testenv::MariaDbServer &db)
+    {
+        TUniConnection connection;
+        testdb::ConfigureConnection(connection, db);
+        connection.SetServer(QStringLiteral("127.0.0.1"));
+        connection.SetPort(FTunnel.LocalPort);
+        connection.Connect();
+        TUniQuery query(&connection);
+        query.SetSQL(QStringLiteral("select concat('through ', :word)"));
+        query.ParamByName(QStringLiteral("word")).SetAsString(QStringLiteral("the tunnel"));
+        query.Open();
+        return query.Fields(0).AsString();
+    }
+
+    QTemporaryDir FDir;
+    TSSHConnection FTunnel;
+};
+
+TEST_F(SSHTunnelTest, CarriesQueriesToTheDatabaseOnLoopbackOnly)
+{
+    REQUIRE_SSH(ssh);
+    REQUIRE_MARIADB(db);
+    Prepare(ssh, db);
+    Trust(ssh);
+    FTunnel.Connect();
+    ASSERT_TRUE(FTunnel.ChannelConnected());
+    EXPECT_GE(FTunnel.LocalPort, TSSHConnection::FirstLocalPort);
+    EXPECT_EQ(ListeningAddresses(FTunnel.LocalPort), QStringList{QStringLiteral("0100007F")});
+    EXPECT_EQ(QueryThroughTunnel(db), QStringLiteral("through the tunnel"));
+    EXPECT_EQ(QueryThroughTunnel(db), QStringLiteral("through the tunnel")) << "a second connection";
+
+    // Reopening (as the connection check does) keeps working on the same port.
+    const int port = FTunnel.LocalPort;
+    FTunnel.Disconnect();
+    EXPECT_FALSE(FTunnel.ChannelConnected());
+    FTunnel.Disconnect();
+    FTunnel.Connect();
+    EXPECT_EQ(FTunnel.LocalPort, port);
+    EXPECT_EQ(QueryThroughTunnel(db), QStringLiteral("through the tunnel"));
+}
+
+TEST_F(SSHTunnelTest, UnknownKeyIsRefusedWithoutTheWindowAndAcceptedThroughIt)
+{
+    REQUIRE_SSH(ssh);
+    REQUIRE_MARIADB(db);
+    Prepare(ssh, db);
+    try {
+        FTunnel.Connect();
+        FAIL() << "an unknown host key was accepted unattended";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The authenticity of server can not be verified.\r\n"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("log on once from the window"))) << e.what();
+    }
+    EXPECT_FALSE(FTunnel.ChannelConnected());
+    EXPECT_FALSE(TSSHKnownHosts(FDir.filePath(QStringLiteral("known_hosts"))).Find(ssh.host, ssh.port));
+
+    QString asked;
+    FTunnel.SetHostKeyConfirmer([&](const QString &question) {
+        asked = question;
+        return false;
+    });
+    EXPECT_THROW(FTunnel.Connect(), Exception);
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("The authenticity of server can not be verified.\r\nFingerprint for the key received from server: ")));
+    EXPECT_TRUE(asked.contains(QRegularExpression(QStringLiteral("([0-9a-f]{2}:){15}[0-9a-f]{2}\\.\r\nKey length: \\d+ bits\\.\r\n"))))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(QStringLiteral("Are you sure you want to continue connecting?")));
+
+    FTunnel.SetHostKeyConfirmer([](const QString &) { return true; });
+    FTunnel.Connect();
+    EXPECT_EQ(QueryThroughTunnel(db), QStringLiteral("through the tunnel"));
+    const auto stored = TSSHKnownHosts(FDir.filePath(QStringLiteral("known_hosts"))).Find(ssh.host, ssh.port);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Base64, HostKeyOf(ssh).Base64);
+    EXPECT_FALSE(TSSHKnownHosts(FDir.filePath(QStringLiteral("known_hosts"))).Find(ssh.host, ssh.port + 1)) << "stored per host and port";
+
+    FTunnel.SetHostKeyConfirmer(nullptr);
+    FTunnel.Connect();  // now known: no question needed
+    EXPECT_TRUE(FTunnel.ChannelConnected());
+}
+
+TEST_F(SSHTunnelTest, ChangedKeyIsRefusedShowingBothFingerprints)
+{
+    REQUIRE_SSH(ssh);
+    REQUIRE_MARIADB(db);
+    Prepare(ssh, db);
+    // Another server's key stored for this host and port.
+    const TSSHHostKey other{QStringLiteral("ssh-ed25519"), QStringLiteral("AAAAC3NzaC1lZDI1NTE5AAAAIBQ2ld1h0hF0SYYgmJ9jDz8zvbsiMNkdLiGq6b2GwlWj")};
+    TSSHKnownHosts(FDir.filePath(QStringLiteral("known_hosts"))).Store(ssh.host, ssh.port, other);
+    bool asked = false;
+    FTunnel.SetHostKeyConfirmer([&](const QString &) { return asked = true; });
+    try {
+        FTunnel.Connect();
+        FAIL() << "a changed host key was accepted";
+    } catch (const Exception &e) {
+        EXPECT_FALSE(asked) << "a changed key is never offered for acceptance";
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("has changed"))) << e.what();
+        EXPECT_EQ(e.Message().count(QRegularExpression(QStringLiteral("([0-9a-f]{2}:){15}[0-9a-f]{2}"))), 2) << e.what();
+    }
+    EXPECT_EQ(TSSHKnownHosts(FDir.filePath(QStringLiteral("known_hosts"))).Find(ssh.host, ssh.port)->Base64, other.Base64);
+}
+
+TEST_F(SSHTunnelTest, WrongPasswordIsReported)
+{
+    REQUIRE_SSH(ssh);
+    REQUIRE_MARIADB(db);
+    Prepare(ssh, db);
+    Trust(ssh);
+    FTunnel.Password = QStringLiteral("wrong");
+    try {
+        FTunnel.Connect();
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("authentication failed"))) << e.what();
+    }
+    EXPECT_FALSE(FTunnel.ChannelConnected());
+}
+
+TEST_F(SSHTunnelTest, LocalPortSearchTriesTwentyPorts)
+{
+    REQUIRE_SSH(ssh);
+    REQUIRE_MARIADB(db);
+    Prepare(ssh, db);
+    Trust(ssh);
+    const int base = FreePortBase(TSSHConnection::LocalPortCandidates + 1);
+    ASSERT_GT(base, 0);
+    std::vector<int> sockets;
+    auto occupy = [&](int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0) << port;
+        ::listen(fd, 1);
+        sockets.push_back(fd);
+    };
+    FTunnel.LocalPort = base;
+    FTunnel.Connect();
+    EXPECT_EQ(FTunnel.LocalPort, base) << "a free first port is taken at once";
+    FTunnel.Disconnect();
+
+    for (int p = base; p < base + TSSHConnection::LocalPortCandidates - 1; ++p) occupy(p);
+    FTunnel.Connect();
+    EXPECT_EQ(FTunnel.LocalPort, base + TSSHConnection::LocalPortCandidates - 1) << "the twentieth port is still tried";
+    FTunnel.Disconnect();
+
+    FTunnel.LocalPort = base;
+    occupy(base + TSSHConnection::LocalPortCandidates - 1);
+    try {
+        FTunnel.Connect();
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Can not use SSH tunneling: bing listen port error."));
+    }
+    for (int fd : sockets) ::close(fd);
+}
+
+class AfterConnectTest : public ::testing::Test {};
+
+TEST_F(AfterConnectTest, ReopensTheSessionAndNeverFailsTheLogon)
+{
+    REQUIRE_MARIADB(db);
+    // A user who may not change global settings: the logon goes through all the same.
+    const QString user = QStringLiteral("rondelo_np_%1").arg(::getpid());
+    TUniConnection admin;
+    testdb::ConfigureConnection(admin, db);
+    admin.Connect();
+    admin.ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(user));
+    admin.ExecSQL(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'Np-Pw-1'").arg(user));
+    admin.ExecSQL(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'localhost' IDENTIFIED BY 'Np-Pw-1'").arg(user));
+    TUniQuery before(&admin);
+    before.SetSQL(QStringLiteral("select @@global.max_allowed_packet"));
+    before.Open();
+    const qint64 globalBefore = before.Fields(0).AsLargeInt();
+
+    for (const bool privileged : {false, true}) {
+        TMysqlDBLogonOption option;
+        TUniConnection connection;
+        testdb::ConfigureConnection(connection, db);
+        if (!privileged) {
+            connection.SetUsername(user);
+            connection.SetPassword(QStringLiteral("Np-Pw-1"));
+        }
+        connection.Connect();
+        const unsigned long firstSession = connection.ThreadId();
+        EXPECT_NO_THROW(option.AfterConnect(connection));
+        EXPECT_TRUE(connection.Connected());
+        EXPECT_NE(connection.ThreadId(), firstSession) << "the session is opened again";
+        TUniQuery packet(&connection);
+        packet.SetSQL(QStringLiteral("select @@global.max_allowed_packet"));
+        packet.Open();
+        if (privileged) EXPECT_GE(packet.Fields(0).AsLargeInt(), TMysqlDBLogonOption::WantedMaxAllowedPacket);
+        else EXPECT_EQ(packet.Fields(0).AsLargeInt(), globalBefore);
+    }
+    admin.ExecSQL(QStringLiteral("set global max_allowed_packet = %1").arg(globalBefore));
+    admin.ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(user));
+    admin.ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(user));
+
+    TMysqlDBLogonOption option;
+    TUniConnection closed;
+    EXPECT_NO_THROW(option.AfterConnect(closed));
+    EXPECT_FALSE(closed.Connected());
+}
+
+}  // namespace
