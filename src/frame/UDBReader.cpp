@@ -13,5 +13,9 @@ QString TDBReader::GetSourceDescription()
 
 QString TDBReader::GetBadFileName()
 {
-    return RondeloDocumentsFolder() + QLatin1Char('/') + TableName.toLower() + QStringLiteral("_bad.csv");
+    // A table name may hold path separators ("a/../b" is a legal quoted name); the file must stay
+    // in the folder, since a bad-rows file that receives no row is deleted at the end of the run.
+    QString name = TableName.toLower();
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return RondeloDocumentsFolder() + QLatin1Char('/') + name + QStringLiteral("_bad.csv");
 }

@@ -10,7 +10,8 @@ public:
     int GetFieldCount() override { return FieldNames.size(); }
     // "From Query: <sql>", or "From Table: [schema.]table".
     QString GetSourceDescription() override;
-    // "<documents>/Rondelo/<table in lower case>_bad.csv"; the folder is created when missing.
+    // "<documents>/Rondelo/<table in lower case>_bad.csv", path separators of the table name made
+    // "_"; the folder is created when missing.
     QString GetBadFileName() override;
 
     QString SourceKind = QStringLiteral("Table");

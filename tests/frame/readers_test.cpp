@@ -1,10 +1,12 @@
 // The reader base texts, the file reader base and the column and row-window decorators.
 #include "LoopFixtures.h"
 
+#include "frame/UDBReader.h"
 #include "frame/UFileReader.h"
 #include "frame/UPartColumnDataReader.h"
 #include "frame/UPartRowDataReader.h"
 #include "frame/base/UDebugHelper.h"
+#include "frame/base/USystemUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -171,4 +173,41 @@ TEST(PartRowReader, WindowsOverTwelveRows)
     EXPECT_EQ(window.GetValue(0), QStringLiteral("12"));
     EXPECT_EQ(window.GetRowIndex(), 2);
     EXPECT_FALSE(window.IsRowCountUnknown());
+}
+
+TEST(DBReader, DescriptionAndBadFileStayInTheDocumentsFolder)
+{
+    class TTableReader : public TDBReader {
+    public:
+        void Open() override {}
+        void Close() override {}
+        void GotoIndex(int) override {}
+        bool HasData() override { return false; }
+        void Next() override {}
+        QString GetFieldName(int column) override { return FieldNames.at(column); }
+        QString GetValue(int) override { return {}; }
+    } reader;
+    struct Case {
+        const char *Kind;
+        const char *Schema;
+        const char *Table;
+        const char *Description;
+        const char *BadFile;
+    };
+    const Case cases[] = {
+        {"Table", "shop", "Orders", "From Table: shop.Orders", "orders_bad.csv"},
+        {"Table", "", "Orders", "From Table: Orders", "orders_bad.csv"},
+        {"Query", "", "../../Escape\\Me", "From Query: select 1", ".._.._escape_me_bad.csv"},
+    };
+    const QString folder = GetDocumentsFolder() + QStringLiteral("/Rondelo/");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Table);
+        reader.SourceKind = QString::fromLatin1(c.Kind);
+        reader.SchemaName = QString::fromLatin1(c.Schema);
+        reader.TableName = QString::fromLatin1(c.Table);
+        reader.SqlText = QStringLiteral("select 1");
+        EXPECT_EQ(reader.GetSourceDescription(), QString::fromLatin1(c.Description));
+        EXPECT_EQ(reader.GetBadFileName(), folder + QString::fromLatin1(c.BadFile));
+    }
+    EXPECT_TRUE(QDir(folder).exists());
 }
