@@ -266,6 +266,7 @@ void TXLSReadII::ReadRecords()
         }
         ++FRecordCount;
     }
+    FlushRowHeaders();  // a sheet whose EOF is missing
 }
 
 QString TXLSReadII::RecordErrorText(qint64 recordOffset, const QString &message) const
@@ -479,6 +480,7 @@ void TXLSReadII::HandleEOF()
     if (FSkipping && FDepth == FSkipDepth) FSkipping = false;
     --FDepth;
     if (FDepth > 0) return;
+    FlushRowHeaders();
     FInGlobals = false;
     FCurrentSheet = nullptr;
     if (AllSheetsRead()) FDone = true;
@@ -500,7 +502,7 @@ void TXLSReadII::ReadBoundSheet(qint64 payloadOffset)
     Need(7);
     if (FStream.Encrypted()) {
         // The stream offset of a sheet is never encrypted.
-        std::memcpy(FBuffer.data(), FStream.Data().constData() + payloadOffset, 4);
+        std::memcpy(FBuffer.data(), FStream.RawData() + payloadOffset, 4);
     }
     SheetEntry entry;
     entry.streamOffset = U32(0);
@@ -740,7 +742,16 @@ void TXLSReadII::ReadRow()
     if (options & 0x20) header.Flags |= TXLSRowHeader::Hidden;
     if (options & 0x40) header.Flags |= TXLSRowHeader::CustomHeight;
     if (options & 0x80) header.Style = uint16_t((U16(14) & 0x0FFF) + 1);
-    Cells().WriteRowHeader(U16(0), header);
+    // ROW records come in front of their cells; the cell store grows fastest when rows get their
+    // cells first, so the attributes are put in when the sheet ends.
+    FRowHeaders.push_back({U16(0), header});
+}
+
+void TXLSReadII::FlushRowHeaders()
+{
+    if (FCurrentSheet)
+        for (const auto &[row, header] : FRowHeaders) Cells().WriteRowHeader(row, header);
+    FRowHeaders.clear();
 }
 
 void TXLSReadII::ReadLabel()

@@ -5,10 +5,12 @@
 // formula cell keeps the result the file cached for it.
 #include "spreadsheet/xls/BIFF_Stream.h"
 #include "spreadsheet/xls/BIFF_Utils.h"
+#include "spreadsheet/cells/XLSCellMMU.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TBIFFBook;
@@ -62,6 +64,7 @@ private:
     // Cells
     void ReadDimensions();
     void ReadRow();
+    void FlushRowHeaders();
     void ReadFormula();
     bool ReadFormulaString(QString &text);
     void ReadLabel();
@@ -108,4 +111,5 @@ private:
     int FOldFormatCount = 0;       // FORMAT records of BIFF2 to BIFF4, which number them by position
     int FFontCount = 0;            // FONT records read
     std::vector<char16_t> FChars;  // scratch for strings
+    std::vector<std::pair<int, TXLSRowHeader>> FRowHeaders;  // ROW records of the current sheet
 };

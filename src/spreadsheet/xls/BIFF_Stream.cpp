@@ -48,10 +48,10 @@ int TXLSStream::OpenContent(QByteArray content)
             throw EXLSStreamError(e.Message());
         }
         if (storage.HasRootStream(QStringLiteral("Workbook"))) {
-            FData = storage.OpenRootStream(QStringLiteral("Workbook")).Data();
+            SetContent(storage.OpenRootStream(QStringLiteral("Workbook")));
             FFileVersion = bfvBIFF8;
         } else if (storage.HasRootStream(QStringLiteral("Book"))) {
-            FData = storage.OpenRootStream(QStringLiteral("Book")).Data();
+            SetContent(storage.OpenRootStream(QStringLiteral("Book")));
             FFileVersion = bfvBIFF5;
         } else if (storage.HasRootStream(QStringLiteral("EncryptedPackage"))) {
             throw EXLSEncryptedPackage(QStringLiteral("The workbook is encrypted"));
@@ -62,10 +62,10 @@ int TXLSStream::OpenContent(QByteArray content)
         return FFileVersion;
     }
     // A raw file is a BIFF2 to BIFF4 record stream that starts with its BOF record.
-    FData = std::move(content);
+    SetContent(TCompoundStream(std::move(content)));
     FFileVersion = bfvUnknown;
-    if (FData.size() >= 2 && uint8_t(FData[0]) == 0x09) {
-        switch (uint8_t(FData[1])) {
+    if (FSize >= 2 && uint8_t(FBegin[0]) == 0x09) {
+        switch (uint8_t(FBegin[1])) {
         case 0x00: FFileVersion = bfvBIFF2; break;
         case 0x02: FFileVersion = bfvBIFF3; break;
         case 0x04: FFileVersion = bfvBIFF4; break;
@@ -75,9 +75,19 @@ int TXLSStream::OpenContent(QByteArray content)
     return FFileVersion;
 }
 
+void TXLSStream::SetContent(const TCompoundStream &stream)
+{
+    FOwner = stream.Owner();
+    FBegin = stream.Begin();
+    FSize = stream.Size();
+    FPosition = 0;
+}
+
 void TXLSStream::Close()
 {
-    FData.clear();
+    FOwner.clear();
+    FBegin = nullptr;
+    FSize = 0;
     FPosition = 0;
     FFileVersion = bfvUnknown;
     FCompound = false;
@@ -89,8 +99,8 @@ void TXLSStream::Close()
 
 qint64 TXLSStream::ReadPlain(void *buffer, qint64 count)
 {
-    const qint64 n = qBound<qint64>(0, count, FData.size() - FPosition);
-    if (n > 0) std::memcpy(buffer, FData.constData() + FPosition, size_t(n));
+    const qint64 n = qBound<qint64>(0, count, FSize - FPosition);
+    if (n > 0) std::memcpy(buffer, FBegin + FPosition, size_t(n));
     FPosition += n;
     return n;
 }
@@ -106,7 +116,7 @@ qint64 TXLSStream::Read(void *buffer, qint64 count)
 bool TXLSStream::ReadHeader(TBIFFHeader &header)
 {
     if (Remaining() < RecordHeaderSize) return false;
-    const char *p = FData.constData() + FPosition;
+    const char *p = FBegin + FPosition;
     header.RecId = qFromLittleEndian<uint16_t>(p);
     header.Length = qFromLittleEndian<uint16_t>(p + 2);
     FPosition += RecordHeaderSize;
@@ -115,12 +125,12 @@ bool TXLSStream::ReadHeader(TBIFFHeader &header)
 
 uint16_t TXLSStream::PeekRecordId() const
 {
-    return Remaining() < RecordHeaderSize ? 0 : qFromLittleEndian<uint16_t>(FData.constData() + FPosition);
+    return Remaining() < RecordHeaderSize ? 0 : qFromLittleEndian<uint16_t>(FBegin + FPosition);
 }
 
 uint16_t TXLSStream::PeekRecordLength() const
 {
-    return Remaining() < RecordHeaderSize ? 0 : qFromLittleEndian<uint16_t>(FData.constData() + FPosition + 2);
+    return Remaining() < RecordHeaderSize ? 0 : qFromLittleEndian<uint16_t>(FBegin + FPosition + 2);
 }
 
 bool TXLSStream::SetPassword(const TRC4EncryptionHeader &header, const QString &password)

@@ -3,6 +3,7 @@
 // for BIFF8, "Book" for BIFF5) or a raw BIFF2 to BIFF4 file, with record headers and the RC4
 // decryption of workbooks protected under a password.
 #include "spreadsheet/xls/BIFF_MD5.h"
+#include "spreadsheet/xls/UCompoundFile.h"
 #include "frame/base/UException.h"
 
 #include <QByteArray>
@@ -66,12 +67,12 @@ public:
     int FileVersion() const { return FFileVersion; }
     bool IsCompound() const { return FCompound; }
     bool Encrypted() const { return FEncrypted; }
-    qint64 Size() const { return FData.size(); }
+    qint64 Size() const { return FSize; }
     qint64 Position() const { return FPosition; }
-    qint64 Remaining() const { return FData.size() - FPosition; }
-    void Seek(qint64 offset) { FPosition = qBound<qint64>(0, offset, FData.size()); }
-    // The raw bytes of the workbook stream (still encrypted where the file is).
-    const QByteArray &Data() const { return FData; }
+    qint64 Remaining() const { return FSize - FPosition; }
+    void Seek(qint64 offset) { FPosition = qBound<qint64>(0, offset, FSize); }
+    // The raw bytes of the workbook stream (still encrypted where the file is), Size() of them.
+    const char *RawData() const { return FBegin; }
 
     // Reads up to Count payload bytes, decrypted when the stream is encrypted; answers the count read.
     qint64 Read(void *buffer, qint64 count);
@@ -92,9 +93,12 @@ public:
 
 private:
     int OpenContent(QByteArray content);
+    void SetContent(const TCompoundStream &stream);
     void LoadBlockKey(qint64 block);
 
-    QByteArray FData;
+    QByteArray FOwner;  // holds the bytes that FBegin points into
+    const char *FBegin = nullptr;
+    qint64 FSize = 0;
     qint64 FPosition = 0;
     int FFileVersion = bfvUnknown;
     bool FCompound = false;

@@ -31,8 +31,8 @@ uint64_t u64(const char *p) { return qFromLittleEndian<uint64_t>(p); }
 
 qint64 TCompoundStream::Read(char *buffer, qint64 count)
 {
-    const qint64 n = std::clamp<qint64>(count, 0, FData.size() - FPosition);
-    if (n > 0) std::memcpy(buffer, FData.constData() + FPosition, size_t(n));
+    const qint64 n = std::clamp<qint64>(count, 0, FSize - FPosition);
+    if (n > 0) std::memcpy(buffer, Begin() + FPosition, size_t(n));
     FPosition += n;
     return n;
 }
@@ -115,7 +115,7 @@ const char *TCompoundFile::SectorData(uint32_t sector) const
 }
 
 // The bytes of one sector, zero-padded where the file ends inside it.
-static void copySector(const QByteArray &file, qint64 offset, int sectorSize, char *out)
+static void copySector(const QByteArray &file, qint64 offset, qint64 sectorSize, char *out)
 {
     const qint64 avail = std::clamp<qint64>(file.size() - offset, 0, sectorSize);
     if (avail > 0) std::memcpy(out, file.constData() + offset, size_t(avail));
@@ -186,15 +186,18 @@ std::vector<uint32_t> TCompoundFile::Chain(const std::vector<uint32_t> &table, u
 QByteArray TCompoundFile::ReadChain(const std::vector<uint32_t> &chain, int sectorSize,
                                     const QByteArray *miniStream) const
 {
+    const QByteArray &source = miniStream ? *miniStream : FData;
+    const qint64 base = miniStream ? 0 : sectorSize;  // the header takes the place of sector -1
     QByteArray out;
     out.resize(qsizetype(chain.size()) * sectorSize);
     char *dst = out.data();
-    for (uint32_t id : chain) {
-        if (miniStream)
-            copySector(*miniStream, qint64(id) * sectorSize, sectorSize, dst);
-        else
-            copySector(FData, (qint64(id) + 1) * sectorSize, sectorSize, dst);
-        dst += sectorSize;
+    // Sectors that follow each other in the file are copied in one piece.
+    for (size_t i = 0; i < chain.size();) {
+        size_t run = 1;
+        while (i + run < chain.size() && chain[i + run] == chain[i] + run) ++run;
+        copySector(source, base + qint64(chain[i]) * sectorSize, int(run) * sectorSize, dst);
+        dst += run * size_t(sectorSize);
+        i += run;
     }
     return out;
 }
@@ -290,22 +293,29 @@ bool TCompoundFile::HasRootStream(const QString &name) const
     return FindRootStream(name) != nullptr;
 }
 
-QByteArray TCompoundFile::ReadEntry(const DirEntry &entry) const
+TCompoundStream TCompoundFile::ReadEntry(const DirEntry &entry) const
 {
     if (entry.size == 0) return {};
     const bool mini = entry.size < FMiniStreamCutoff;
     const int sectorSize = mini ? FMiniSectorSize : FSectorSize;
     const uint32_t limit = mini ? uint32_t((FMiniStream.size() + sectorSize - 1) / sectorSize) : SectorCount();
-    QByteArray data = ReadChain(Chain(mini ? FMiniFat : FFat, entry.start, limit, mini ? "mini stream" : "stream"),
-                                sectorSize, mini ? &FMiniStream : nullptr);
+    const auto chain = Chain(mini ? FMiniFat : FFat, entry.start, limit, mini ? "mini stream" : "stream");
     // A chain shorter than the declared size leaves the stream cut where the chain ends.
-    if (uint64_t(data.size()) > entry.size) data.truncate(qsizetype(entry.size));
-    return data;
+    const qint64 size = qMin<qint64>(qint64(entry.size), qint64(chain.size()) * sectorSize);
+    if (!mini && !chain.empty()) {
+        bool oneRun = true;
+        for (size_t i = 1; i < chain.size() && oneRun; ++i) oneRun = chain[i] == chain[i - 1] + 1;
+        const qint64 offset = (qint64(chain[0]) + 1) * sectorSize;
+        if (oneRun && offset + size <= FData.size()) return TCompoundStream(FData, offset, size);
+    }
+    QByteArray data = ReadChain(chain, sectorSize, mini ? &FMiniStream : nullptr);
+    data.truncate(qsizetype(size));
+    return TCompoundStream(std::move(data));
 }
 
 TCompoundStream TCompoundFile::OpenRootStream(const QString &name) const
 {
     const DirEntry *entry = FindRootStream(name);
     if (!entry) throw ECompoundFileError(QStringLiteral("The compound file holds no stream \"%1\"").arg(name));
-    return TCompoundStream(ReadEntry(*entry));
+    return ReadEntry(*entry);
 }

@@ -17,22 +17,29 @@ public:
     using Exception::Exception;
 };
 
-// One stream of a compound file, read into memory; read, seek and size like a file.
+// One stream of a compound file; read, seek and size like a file. A stream whose sectors lie in
+// one run is a view into the file's bytes (which it keeps alive), any other a copy.
 class TCompoundStream {
 public:
     TCompoundStream() = default;
-    explicit TCompoundStream(QByteArray data) : FData(std::move(data)) {}
+    explicit TCompoundStream(QByteArray data) : FOwner(std::move(data)), FSize(FOwner.size()) {}
+    TCompoundStream(QByteArray owner, qint64 offset, qint64 size) : FOwner(std::move(owner)), FOffset(offset), FSize(size) {}
 
-    qint64 Size() const { return FData.size(); }
+    qint64 Size() const { return FSize; }
     qint64 Position() const { return FPosition; }
     // Moves to Offset from the start, clamped to 0..Size.
-    void Seek(qint64 offset) { FPosition = qBound<qint64>(0, offset, FData.size()); }
+    void Seek(qint64 offset) { FPosition = qBound<qint64>(0, offset, FSize); }
     // Copies up to Count bytes from the position on; answers how many were copied.
     qint64 Read(char *buffer, qint64 count);
-    const QByteArray &Data() const { return FData; }
+    const char *Begin() const { return FOwner.constData() + FOffset; }
+    // The bytes that hold the stream's data (the whole file for a view).
+    const QByteArray &Owner() const { return FOwner; }
+    QByteArray Bytes() const { return QByteArray(Begin(), FSize); }
 
 private:
-    QByteArray FData;
+    QByteArray FOwner;
+    qint64 FOffset = 0;
+    qint64 FSize = 0;
     qint64 FPosition = 0;
 };
 
@@ -82,7 +89,7 @@ private:
     void ReadDirectory();
     void ReadMiniStream();
     void CollectRootChildren();
-    QByteArray ReadEntry(const DirEntry &entry) const;
+    TCompoundStream ReadEntry(const DirEntry &entry) const;
     const DirEntry *FindRootStream(const QString &name) const;
 
     QByteArray FData;

@@ -45,7 +45,7 @@ TEST_P(CompoundFileLayouts, ReadsEveryStreamBackWhole)
         // Names are found without regard to case.
         TCompoundStream s = cfb.OpenRootStream(QStringLiteral("STREAM%1").arg(i));
         EXPECT_EQ(s.Size(), layout.sizes[i]) << layout.what << " stream " << i;
-        EXPECT_EQ(s.Data(), pattern(layout.sizes[i], int(i))) << layout.what << " stream " << i;
+        EXPECT_EQ(s.Bytes(), pattern(layout.sizes[i], int(i))) << layout.what << " stream " << i;
     }
 }
 
@@ -205,5 +205,5 @@ TEST(CompoundFile, ReadsAWorkbookWrittenByXlwt)
     TCompoundStream s = cfb.OpenRootStream(QStringLiteral("Workbook"));
     ASSERT_GT(s.Size(), 4096);
     // The stream begins with a BIFF8 BOF record.
-    EXPECT_EQ(s.Data().left(4), QByteArray("\x09\x08\x10\x00", 4));
+    EXPECT_EQ(s.Bytes().left(4), QByteArray("\x09\x08\x10\x00", 4));
 }
