@@ -173,6 +173,29 @@ void AppendNumber(QString &out, int64_t value, int minDigits)
     out += QLatin1String(buffer, len);
 }
 
+// "<0", ">=1000", "=0", "<>5": the section's condition; false when the text is none.
+bool ParseCondition(const QString &text, TExcelMask::Section &sec)
+{
+    using S = TExcelMask::Section;
+    struct Operator {
+        const char *Text;
+        S::TCondition Condition;
+    };
+    static const Operator operators[] = {{"<=", S::LessEqual}, {">=", S::GreaterEqual}, {"<>", S::NotEqual},
+                                         {"<", S::Less},       {">", S::Greater},       {"=", S::Equal}};
+    for (const Operator &op : operators) {
+        const QLatin1StringView opText(op.Text);
+        if (!text.startsWith(opText)) continue;
+        bool ok = false;
+        const double threshold = text.mid(opText.size()).trimmed().toDouble(&ok);
+        if (!ok) return false;
+        sec.Condition = op.Condition;
+        sec.Threshold = threshold;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void TExcelMask::Clear()
@@ -349,7 +372,7 @@ void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
                 tokens.push_back(Token(TMaskData::ElapsedMinutes));
             } else if (allOf('S')) {
                 tokens.push_back(Token(TMaskData::ElapsedSeconds));
-            } else {
+            } else if (!ParseCondition(upper, sec)) {
                 for (const ColourName &colour : Colours)
                     if (upper == QLatin1String(colour.Name)) sec.Colour = colour.Rgb;
             }
@@ -413,8 +436,28 @@ void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
     sec.Present = !tokens.empty();
 }
 
+bool TExcelMask::Section::Matches(double value) const
+{
+    switch (Condition) {
+    case Less: return value < Threshold;
+    case LessEqual: return value <= Threshold;
+    case Equal: return value == Threshold;
+    case NotEqual: return value != Threshold;
+    case GreaterEqual: return value >= Threshold;
+    case Greater: return value > Threshold;
+    default: return true;
+    }
+}
+
 int TExcelMask::SectionIndexFor(double value) const
 {
+    if (HasConditions()) {
+        // The first two sections are tried in order; the next one takes every other value.
+        if (FSections[0].Condition == Section::None ? value >= 0 : FSections[0].Matches(value)) return 0;
+        if (FSectionCount < 2) return -1;
+        if (FSections[1].Condition == Section::None || FSections[1].Matches(value)) return 1;
+        return FSectionCount >= 3 ? 2 : -1;
+    }
     if (value < 0 && FSectionCount >= 2) return 1;
     if (value == 0 && FSectionCount >= 3) return 2;
     return 0;
@@ -422,21 +465,23 @@ int TExcelMask::SectionIndexFor(double value) const
 
 uint32_t TExcelMask::ColourFor(double value) const
 {
-    return FSections[SectionIndexFor(value)].Colour;
+    const int index = SectionIndexFor(value);
+    return index < 0 ? 0 : FSections[index].Colour;
 }
 
 QString TExcelMask::Format(double value, const TFormatSettings &settings, bool date1904) const
 {
     if (!std::isfinite(value)) return XLSGeneralNumberText(value, settings);
     const int index = SectionIndexFor(value);
+    if (index < 0) return XLSGeneralNumberText(value, settings);
     const Section &sec = FSections[index];
-    if (index == 1) value = std::fabs(value);
+    if (index == 1 && !HasConditions()) value = std::fabs(value);
     if (sec.Tokens.empty()) return FSectionCount > 1 ? QString() : XLSGeneralNumberText(value, settings);
     if (sec.Flags & FlagText) return FormatText(sec, value, settings);
     if (sec.Flags & FlagDateTime) return FormatDateTime(sec, value, settings, date1904);
     if (sec.Flags & FlagExponent) return FormatExponent(sec, value, settings);
     if (sec.Flags & FlagFraction) return FormatFraction(sec, value, settings);
-    return FormatNumber(sec, value, settings, index == 2);
+    return FormatNumber(sec, value, settings, index == 2 && !HasConditions());
 }
 
 QString TExcelMask::FormatText(const Section &sec, double value, const TFormatSettings &settings) const

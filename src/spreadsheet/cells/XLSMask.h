@@ -39,6 +39,11 @@ public:
         int Decimals = 0;
         int Scale = 0;
         bool Present = false;
+        // A condition such as "[>999]" or "[=0]" chooses the section instead of the value's sign.
+        enum TCondition : uint8_t { None, Less, LessEqual, Equal, NotEqual, GreaterEqual, Greater };
+        TCondition Condition = None;
+        double Threshold = 0;
+        bool Matches(double value) const;
     };
 
     // Without a mask every number renders as general number text.
@@ -48,12 +53,14 @@ public:
     void SetMask(QStringView format);
     void Clear();
     // The text of value. date1904: serials count from 1904-01-01 (the workbook's date system).
+    // A value that no section of a conditional format takes renders as general text.
     QString Format(double value, const TFormatSettings &settings, bool date1904 = false) const;
     // The colour of the section Format would use for value (0 unless a colour name sets it).
     uint32_t ColourFor(double value) const;
 
     const QString &MaskText() const { return FMask; }
     const Section &GetSection(int i) const { return FSections[i]; }
+    bool HasConditions() const { return FSections[0].Condition != Section::None || FSections[1].Condition != Section::None; }
 
 private:
     int SectionIndexFor(double value) const;

@@ -124,6 +124,23 @@ TEST(ExcelMask, DatesOfThe1904DateSystem)
     CheckCases(cases, std::size(cases), true);
 }
 
+TEST(ExcelMask, ConditionalSections)
+{
+    const MaskCase cases[] = {
+        {"[>999999]#,,\"M\";[>999]#,\"K\";#", 2500000, "3M", "3M"},
+        {"[>999999]#,,\"M\";[>999]#,\"K\";#", 25000, "25K", "25K"},
+        {"[>999999]#,,\"M\";[>999]#,\"K\";#", 250, "250", "250"},
+        {"[>999999]#,,\"M\";[>999]#,\"K\";#", -250, "-250", "-250"},
+        {"[=0]?;[hh]:mm", 0.5, "12:00", "12:00"},
+        {"[=0]?;[hh]:mm", 1.25, "30:00", "30:00"},
+        {"[<0]\"\";0%", -0.5, "", ""},
+        {"[<0]\"\";0%", 0.25, "25%", "25%"},
+        {"[Red][<=100]0;[Blue][>100]0", 150, "150", "150"},
+        {"[<=100]0;[>1000]0", 500, "500", "500"},  // no section takes it: general text
+    };
+    CheckCases(cases, std::size(cases));
+}
+
 TEST(ExcelMask, Fractions)
 {
     const MaskCase cases[] = {
