@@ -49,6 +49,10 @@ public:
     // Writers that store rows later than their Write (batches) answer true; the record loop then
     // hands them each row's position text before BeginRecord, to keep with the pending row.
     virtual bool NeedRowPosition() { return false; }
+    // Sends the rows held back so far (not a commit). The record loop calls it at the end of each
+    // item, so that rows refused by the destination are reported with the item that read them
+    // even when several items write into one writer.
+    virtual void FlushPendingRows() {}
     void SetRowPosition(const QString &positionText) { FRowPosition = positionText; }
     // Set by the record loop for the time of one run; absent otherwise.
     void SetRejectedRowSink(TRejectedRowSink *sink) { FRejectedRowSink = sink; }

@@ -88,8 +88,11 @@ void TGridDataConverter::FinishWriter()
 void TGridDataConverter::EndConvert()
 {
     try {
-        if (IsWriterEndItem())
+        if (IsWriterEndItem()) {
             FinishWriter();
+        } else {
+            FWriter->FlushPendingRows();
+        }
         Debug(QStringLiteral("TGridDataConverter.EndConvert Done"));
     } catch (const std::exception &error) {
         // The writer's last flush failed: its rows are not stored, so the item must not end as a

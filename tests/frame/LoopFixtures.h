@@ -114,6 +114,7 @@ public:
             Flush();
     }
     bool NeedRowPosition() override { return BatchSize > 0; }
+    void FlushPendingRows() override { Flush(); }
 
     void Flush()
     {

@@ -332,3 +332,25 @@ TEST_F(RecordLoop, InitFailurePassesOutAfterCleanup)
     EXPECT_EQ(Writer.BeforeWorkCount, 0);
     EXPECT_EQ(Reader->OpenCount, 0);
 }
+
+TEST_F(RecordLoop, RowsRefusedInASharedWriterAreReportedWithTheItemThatReadThem)
+{
+    Writer.BatchSize = 100;
+    Item.InSet = true;
+    Item.FirstItem = true;
+    QList<QStringList> first = NumberedRows(3);
+    first[1][1] = QStringLiteral("!reject");
+    MakeReader(first);
+    EXPECT_TRUE(Converter.Execute());
+    EXPECT_EQ(Converter.GetStatus().FailedRows, 1);
+    EXPECT_EQ(Converter.GetStatus().ConvertedRows, 2);
+    EXPECT_EQ(BadFileBytes(), QByteArray("\xEF\xBB\xBF\"Id\",\"Name\"\r\n\"2\",\"!reject\"\r\n"));
+
+    Item.FirstItem = false;
+    Item.LastItem = true;
+    MakeReader(NumberedRows(2));
+    EXPECT_TRUE(Converter.Execute());
+    EXPECT_EQ(Converter.GetStatus().FailedRows, 0);
+    EXPECT_EQ(Converter.GetStatus().ConvertedRows, 2);
+    EXPECT_EQ(Writer.Stored.size(), 4);
+}
