@@ -148,6 +148,10 @@ void TConvertSession::ConfigOne(int index)
     TSourceOptions *source = FSourceSetOptions->GetItemOptions();
     FConvertItem->Configure(source, FDestSetOptions->GetItemOptions(), FRowsSelectOptions, FMiscOptions,
                             GetItemCount() > 1);
+    // The executor names items by their source description ("<file> sheet: <name>" for a
+    // workbook); the moves after the run need the file behind each name.
+    if (auto *fileSource = dynamic_cast<TFileSourceOptions *>(source))
+        FSourceFilesByDescription.insert(source->GetSourceDescription(), fileSource->SourceFile);
     // The run log must never overwrite the data it is about to read.
     if (auto *fileSource = dynamic_cast<TFileSourceOptions *>(source)) {
         if (IsSameFile(FMiscOptions->LogFile, fileSource->SourceFile))
@@ -192,7 +196,10 @@ QString TConvertSession::GetDestItemName()
 
 void TConvertSession::HandleConvertedItems(const QStringList &succeededItems)
 {
-    FSourceSetOptions->HandleConvertedItems(succeededItems);
+    QStringList files;
+    for (const QString &item : succeededItems)
+        files << FSourceFilesByDescription.value(item, item);
+    FSourceSetOptions->HandleConvertedItems(files);
 }
 
 void TConvertSession::LogModels()

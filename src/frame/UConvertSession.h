@@ -5,6 +5,7 @@
 #include "frame/IConvertSession.h"
 #include "frame/UTaskSession.h"
 
+#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -72,4 +73,5 @@ private:
     TConvertRowsSelectOptions *FRowsSelectOptions = nullptr;
     TConvertMiscOptions *FMiscOptions = nullptr;
     std::unique_ptr<TConvertItem> FConvertItem;
+    QHash<QString, QString> FSourceFilesByDescription;
 };

@@ -50,6 +50,10 @@ public:
         TFileSourceOptions::ConfigDataReader();
         static_cast<TFileReader *>(GetRawDataReader())->SetFileName(SourceFile);
     }
+    // A workbook source names its sheet after the file; this lets a test do the same.
+    QString GetSourceDescription() override { return TFileSourceOptions::GetSourceDescription() + DescriptionSuffix; }
+
+    QString DescriptionSuffix;
 };
 
 // Keys "MemoryTable" and "MemoryFields" (names joined by "|"); the writer keeps the rows.

@@ -276,7 +276,7 @@ TEST_F(SessionTest, SavedSessionRunsThroughTheExecutor)
     EXPECT_TRUE(ReadFile(log).contains("2 records")) << ReadFile(log).constData();
 }
 
-TEST_F(SessionTest, FolderRunWritesEveryFileIntoOneWriterStartedOnce)
+TEST_F(SessionTest, FolderRunWritesEveryFileIntoOneWriterAndMovesTheLoadedOnes)
 {
     const QString folder = Path(QStringLiteral("in"));
     QDir().mkpath(folder);
@@ -284,9 +284,15 @@ TEST_F(SessionTest, FolderRunWritesEveryFileIntoOneWriterStartedOnce)
     WriteFile(folder + QStringLiteral("/b.txt"), "id,name\n2,y\n3,z\n");
     WriteFile(folder + QStringLiteral("/c.txt"), "id,name\n4,w\n");
     const QString file = Path(QStringLiteral("set.tsn"));
-    WriteFile(file, "[Load]\nDataFolder=" + folder.toUtf8() + "\nFilter=*.txt\nMemoryTable=t\nMemoryFields=id|name\n");
+    WriteFile(folder + QStringLiteral("/d.txt"), "id,name\n5,!set\n");
+    const QString done = Path(QStringLiteral("done"));
+    QDir().mkpath(done);
+    WriteFile(file, "[Load]\nDataFolder=" + folder.toUtf8() + "\nFilter=*.txt\nMemoryTable=t\nMemoryFields=id|name\n"
+                    "MoveFiles=1\nMoveToFolder=" + done.toUtf8() + "\n");
     std::unique_ptr<TConvertSession> session = Factory.NewConvertSessionFromFile(file);
-    ASSERT_EQ(session->GetItemCount(), 3);
+    ASSERT_EQ(session->GetItemCount(), 4);
+    static_cast<TCommaTextSourceOptions *>(session->GetSourceSetOptions()->GetItemOptions())->DescriptionSuffix =
+        QStringLiteral(" sheet: 1");
 
     TConvertSessionExecutor executor;
     TLogConvertOutputer outputer;
@@ -297,6 +303,9 @@ TEST_F(SessionTest, FolderRunWritesEveryFileIntoOneWriterStartedOnce)
     EXPECT_EQ(dest->Writer()->Stored.size(), 4);
     EXPECT_EQ(dest->Writer()->BeforeWorkCount, 1);
     EXPECT_EQ(dest->Writer()->AfterWorkCount, 1);
+    // The files that loaded completely moved; the one with a refused row stays for another try.
+    EXPECT_EQ(QDir(done).entryList(QDir::Files), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"d.txt", "d_bad.csv"}));
 }
 
 TEST_F(SessionTest, SetFlagsMarkTheFirstAndLastItem)
