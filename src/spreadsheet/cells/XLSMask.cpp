@@ -146,7 +146,9 @@ QString RenderDigits(const std::vector<TMaskData> &tokens, size_t first, size_t 
     out.reserve(reversed.size() + fraction.size() + 16);
     for (qsizetype i = reversed.size(); i-- > 0;) out += reversed[i];
     if (integerEnd == end) return out;
-    // Fraction part.
+    // Fraction part. Trailing zeros are shown only by "0" placeholders ("0.##" gives 0.5).
+    qsizetype significant = fraction.size();
+    while (significant > 0 && fraction[significant - 1] == QLatin1Char('0')) --significant;
     qsizetype next = 0;
     for (size_t k = integerEnd; k < end; ++k) {
         const TMaskData &t = tokens[k];
@@ -154,8 +156,10 @@ QString RenderDigits(const std::vector<TMaskData> &tokens, size_t first, size_t 
             if (k == integerEnd) out += settings.DecimalSeparator;
             else out += QLatin1Char('.');
         } else if (IsDigitKind(t.Kind)) {
-            if (next < fraction.size()) out += fraction[next++];
+            const bool shown = next < significant || (next < fraction.size() && t.Kind == TMaskData::DigitZero);
+            if (shown) out += fraction[next];
             else if (const QChar f = Fill(t.Kind); !f.isNull()) out += f;
+            ++next;
         } else {
             AppendLiteral(out, t);
         }
@@ -449,17 +453,25 @@ bool TExcelMask::Section::Matches(double value) const
     }
 }
 
+int TExcelMask::NumberSectionCount() const
+{
+    // A last section holding "@" is the text section ("m/d/yyyy;@"): numbers never use it.
+    if (FSectionCount > 1 && (FSections[FSectionCount - 1].Flags & FlagText)) return FSectionCount - 1;
+    return FSectionCount;
+}
+
 int TExcelMask::SectionIndexFor(double value) const
 {
+    const int count = NumberSectionCount();
     if (HasConditions()) {
         // The first two sections are tried in order; the next one takes every other value.
         if (FSections[0].Condition == Section::None ? value >= 0 : FSections[0].Matches(value)) return 0;
-        if (FSectionCount < 2) return -1;
+        if (count < 2) return -1;
         if (FSections[1].Condition == Section::None || FSections[1].Matches(value)) return 1;
-        return FSectionCount >= 3 ? 2 : -1;
+        return count >= 3 ? 2 : -1;
     }
-    if (value < 0 && FSectionCount >= 2) return 1;
-    if (value == 0 && FSectionCount >= 3) return 2;
+    if (value < 0 && count >= 2) return 1;
+    if (value == 0 && count >= 3) return 2;
     return 0;
 }
 
@@ -479,9 +491,16 @@ QString TExcelMask::Format(double value, const TFormatSettings &settings, bool d
     if (sec.Tokens.empty()) return FSectionCount > 1 ? QString() : XLSGeneralNumberText(value, settings);
     if (sec.Flags & FlagText) return FormatText(sec, value, settings);
     if (sec.Flags & FlagDateTime) return FormatDateTime(sec, value, settings, date1904);
-    if (sec.Flags & FlagExponent) return FormatExponent(sec, value, settings);
-    if (sec.Flags & FlagFraction) return FormatFraction(sec, value, settings);
-    return FormatNumber(sec, value, settings, index == 2 && !HasConditions());
+    // A negative value in a section without a sign of its own gets "-" in front of the whole text
+    // ("$"#,##0 gives -$5, not $-5); a section chosen by its own condition shows no sign.
+    const bool sign = value < 0 && sec.Condition == Section::None;
+    const double magnitude = std::fabs(value);
+    QString text;
+    if (sec.Flags & FlagExponent) text = FormatExponent(sec, magnitude, settings);
+    else if (sec.Flags & FlagFraction) text = FormatFraction(sec, magnitude, settings);
+    else text = FormatNumber(sec, magnitude, settings, index == 2 && !HasConditions());
+    if (sign) text.prepend(QLatin1Char('-'));
+    return text;
 }
 
 QString TExcelMask::FormatText(const Section &sec, double value, const TFormatSettings &settings) const

@@ -64,6 +64,7 @@ public:
 
 private:
     int SectionIndexFor(double value) const;
+    int NumberSectionCount() const;
     void ParseSection(QStringView text, Section &section, bool zeroSection);
     QString FormatText(const Section &sec, double value, const TFormatSettings &settings) const;
     QString FormatNumber(const Section &sec, double value, const TFormatSettings &settings, bool zeroSection) const;
