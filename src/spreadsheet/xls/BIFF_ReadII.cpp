@@ -134,6 +134,19 @@ TXLSReadII::TXLSReadII(TBIFFBook &book, TXmManager &model) : FBook(book), FModel
 
 TXLSReadII::~TXLSReadII() = default;
 
+void TXLSReadII::ReadPayload(int length, bool decrypt)
+{
+    if (decrypt && FStream.Encrypted()) {
+        FLength = int(FStream.Read(FBuffer.data(), length));
+        FPayload = FBuffer.data();
+    } else {
+        // A plain record is read where it lies in the stream.
+        FPayload = reinterpret_cast<const uint8_t *>(FStream.RawData() + FStream.Position());
+        FLength = int(FStream.Skip(length));
+    }
+    // A record cut short by the end of the stream keeps what is there.
+}
+
 TXLSCellMMU &TXLSReadII::Cells()
 {
     return FCurrentSheet->Cells();
@@ -146,18 +159,18 @@ void TXLSReadII::Need(int bytes) const
 
 uint16_t TXLSReadII::U16(int at) const
 {
-    return qFromLittleEndian<uint16_t>(FBuffer.data() + at);
+    return qFromLittleEndian<uint16_t>(FPayload + at);
 }
 
 uint32_t TXLSReadII::U32(int at) const
 {
-    return qFromLittleEndian<uint32_t>(FBuffer.data() + at);
+    return qFromLittleEndian<uint32_t>(FPayload + at);
 }
 
 double TXLSReadII::F64(int at) const
 {
     double v;
-    std::memcpy(&v, FBuffer.data() + at, sizeof v);
+    std::memcpy(&v, FPayload + at, sizeof v);
     return qFromLittleEndian(v);
 }
 
@@ -192,7 +205,7 @@ QString TXLSReadII::UnicodeString(int at, int countBytes, int *consumed) const
         for (int i = 0; i < n; ++i) text[i] = QChar(U16(pos + 2 * i));
         pos += 2 * n;
     } else {
-        text = QString::fromLatin1(reinterpret_cast<const char *>(FBuffer.data() + pos), n);
+        text = QString::fromLatin1(reinterpret_cast<const char *>(FPayload + pos), n);
         pos += n;
     }
     pos = int(qMin<int64_t>(FLength, pos + int64_t(runs) * 4 + extension));
@@ -205,7 +218,7 @@ QString TXLSReadII::ByteString(int at, int countBytes) const
     if (FLength < at + countBytes) recordTooShort();
     const int cch = countBytes == 1 ? U8(at) : U16(at);
     const int pos = at + countBytes;
-    return CodePageText(FBuffer.data() + pos, qMin(cch, FLength - pos));
+    return CodePageText(FPayload + pos, qMin(cch, FLength - pos));
 }
 
 // --- the main loop ------------------------------------------------------------------------------
@@ -289,12 +302,7 @@ void TXLSReadII::HandleRecordAt(qint64 recordOffset)
         if (id == Rec::UsersViewEnd) FInUserView = false;
         return;
     }
-    const qint64 got = isBOF(id) ? FStream.ReadPlain(FBuffer.data(), FLength) : FStream.Read(FBuffer.data(), FLength);
-    if (got < FLength) {
-        // The stream ends inside the record: what is there is all there is.
-        FLength = int(got);
-    }
-    std::memset(FBuffer.data() + FLength, 0, 8);
+    ReadPayload(FLength, !isBOF(id));
 
     if (isBOF(id)) return HandleBOF(recordOffset);
     if (id == Rec::Eof) return HandleEOF();
@@ -502,7 +510,7 @@ void TXLSReadII::ReadBoundSheet(qint64 payloadOffset)
     Need(7);
     if (FStream.Encrypted()) {
         // The stream offset of a sheet is never encrypted.
-        std::memcpy(FBuffer.data(), FStream.RawData() + payloadOffset, 4);
+        std::memcpy(FBuffer.data(), FStream.RawData() + payloadOffset, 4);  // the payload is in FBuffer
     }
     SheetEntry entry;
     entry.streamOffset = U32(0);
@@ -530,7 +538,7 @@ void TXLSReadII::ReadFilePass()
     // BIFF5 and older files know only XOR obfuscation, which this reader does not undo.
     if (!IsBIFF8()) RaiseError(XLSErrorCode::UnknownEncryption);
     TRC4EncryptionHeader header;
-    if (!header.Parse(reinterpret_cast<const char *>(FBuffer.data()), FLength) || header.encryptionType != 1)
+    if (!header.Parse(reinterpret_cast<const char *>(FPayload), FLength) || header.encryptionType != 1)
         RaiseError(XLSErrorCode::UnknownEncryption);
     // Version 1.1 is the plain RC4 form; 2.2, 3.2 and 4.2 are the CryptoAPI form, laid out otherwise.
     if (header.majorVersion != 1 || header.minorVersion != 1) RaiseError(XLSErrorCode::UnknownEncryption);
@@ -546,7 +554,7 @@ void TXLSReadII::ReadCodePage()
 void TXLSReadII::ReadSST()
 {
     // Join the record with its CONTINUE records.
-    QByteArray data(reinterpret_cast<const char *>(FBuffer.data()), FLength);
+    QByteArray data(reinterpret_cast<const char *>(FPayload), FLength);
     std::vector<int> ends{FLength};
     TBIFFHeader next;
     while (FStream.PeekRecordId() == Rec::Continue) {
@@ -773,7 +781,7 @@ void TXLSReadII::ReadLabel()
             return;
         }
         if (first == 0 && FLength >= 9 + cch) {
-            Cells().AddString(col, row, xf, CodePageText(FBuffer.data() + 9, cch));
+            Cells().AddString(col, row, xf, CodePageText(FPayload + 9, cch));
             return;
         }
     }
@@ -794,7 +802,7 @@ void TXLSReadII::ReadFormula()
     QByteArray tokens;
     if (FLength >= tokensAt) {
         const int cce = biff2 ? U8(tokenLengthAt) : U16(tokenLengthAt);
-        tokens = QByteArray(reinterpret_cast<const char *>(FBuffer.data() + tokensAt), qMin(cce, FLength - tokensAt));
+        tokens = QByteArray(reinterpret_cast<const char *>(FPayload + tokensAt), qMin(cce, FLength - tokensAt));
     }
 
     TXLSFormulaHelper &f = Cells().Formula();
@@ -844,7 +852,7 @@ bool TXLSReadII::ReadFormulaString(QString &text)
     }
     FStream.ReadHeader(FHeader);
     ++FRecordCount;
-    FLength = int(FStream.Read(FBuffer.data(), FHeader.Length));
+    ReadPayload(FHeader.Length, true);
     if (IsBIFF8())
         text = UnicodeString(0, 2);
     else

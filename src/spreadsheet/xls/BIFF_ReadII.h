@@ -73,7 +73,9 @@ private:
 
     // Payload access, bounds-checked against the current record's length.
     void Need(int bytes) const;
-    uint8_t U8(int at) const { return FBuffer[size_t(at)]; }
+    // Makes the next Length bytes the current payload (decrypted when asked and encrypted).
+    void ReadPayload(int length, bool decrypt);
+    uint8_t U8(int at) const { return FPayload[at]; }
     uint16_t U16(int at) const;
     uint32_t U32(int at) const;
     double F64(int at) const;
@@ -94,7 +96,8 @@ private:
     QString FFileName;
     int FVersion = bfvBIFF8;
     TBIFFHeader FHeader;
-    std::vector<uint8_t> FBuffer;  // the current record's payload
+    std::vector<uint8_t> FBuffer;  // the decrypted payload of an encrypted workbook's record
+    const uint8_t *FPayload = nullptr;  // the current record's payload: in the stream or in FBuffer
     int FLength = 0;               // its length
     int FRecordCount = 0;
 

@@ -76,6 +76,13 @@ public:
 
     // Reads up to Count payload bytes, decrypted when the stream is encrypted; answers the count read.
     qint64 Read(void *buffer, qint64 count);
+    // Moves on by up to Count bytes; answers how many.
+    qint64 Skip(qint64 count)
+    {
+        const qint64 n = qBound<qint64>(0, count, FSize - FPosition);
+        FPosition += n;
+        return n;
+    }
     // Reads without decrypting. The keystream follows the stream offset, so it stays in step.
     qint64 ReadPlain(void *buffer, qint64 count);
     // Reads the 4-byte record header (never encrypted); false when fewer than 4 bytes remain.
