@@ -203,12 +203,6 @@ std::unique_ptr<TXLSOwnerStream> TOPC_XLSX::OpenItem(const TOPCItem *item)
 
 std::unique_ptr<TXLSOwnerStream> TOPC_XLSX::GetWorkbook() { return FWorkbook ? OpenItem(FWorkbook) : nullptr; }
 
-std::unique_ptr<TXLSOwnerStream> TOPC_XLSX::GetStyles()
-{
-    TOPCItem *item = FWorkbook ? FWorkbook->FindOneByType(OPCRelType::Styles) : nullptr;
-    return item ? OpenItem(item) : nullptr;
-}
-
 std::unique_ptr<TXLSOwnerStream> TOPC_XLSX::GetSharedStrings()
 {
     TOPCItem *item = FWorkbook ? FWorkbook->FindOneByType(OPCRelType::SharedStrings) : nullptr;

@@ -106,7 +106,6 @@ public:
     std::unique_ptr<TXLSOwnerStream> OpenPart(const QString &partName);
 
     std::unique_ptr<TXLSOwnerStream> GetWorkbook();
-    std::unique_ptr<TXLSOwnerStream> GetStyles();         // none when not related
     std::unique_ptr<TXLSOwnerStream> GetSharedStrings();  // none when not related
     // The workbook's child with this id; none when there is none.
     TOPCItem *GetSheetItem(const QString &id) const;

@@ -191,10 +191,16 @@ void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QStr
 
 void TXLSReadXLSX::ReadStyles()
 {
-    std::unique_ptr<TXLSOwnerStream> stream = FPackage->GetStyles();
     TXmDataStyleSheet &styles = FModel->StyleSheet();
     FXFCount = styles.XFs().Count();
-    if (!stream) return;
+    TOPCItem *item = FPackage->Workbook()->FindOneByType(OPCRelType::Styles);
+    if (!item) return;
+    // the formats only change how values are shown: a workbook whose style part is lost is still read
+    std::unique_ptr<TXLSOwnerStream> stream = FPackage->OpenPart(item->GetPartName());
+    if (!stream) {
+        Warn(QStringLiteral("the style part %1 is missing; the cells are read without their formats").arg(item->GetPartName()));
+        return;
+    }
     std::unique_ptr<TXPDocXLSX> document = NewDocument();
     document->LoadFromStream(*stream);
     for (const TCT_NumFmt &format : document->NumFmts) styles.NumberFormats().SetFormat(format.FormatCode, format.NumFmtId);

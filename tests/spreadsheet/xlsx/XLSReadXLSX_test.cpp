@@ -278,3 +278,18 @@ TEST(ReaderLimits, ZipBombSheetFailsFast)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReaderWorkbook, LostStylePartOnlyCostsTheFormats)
+{
+    Package p;
+    p.Parts.erase("xl/styles.xml");
+    p.Parts["xl/worksheets/sheet1.xml"] = xlsxtest::Worksheet("<row r='1'><c r='A1' s='2'><v>43831</v></c></row>");
+    xlsxtest::Model model;
+    model.Read(p.Build());
+    EXPECT_EQ(model.Describe(QStringLiteral("A1")), "n:43831");
+    EXPECT_EQ(model.StyleOf(QStringLiteral("A1")), 0);
+}
+
+}  // namespace
