@@ -2,6 +2,8 @@
 
 #include "frame/base/ULog.h"
 
+#include <cstdio>
+
 TDBObjectFactory *GSourceDBObjectFactory = nullptr;
 TDBObjectFactory *GDestDBObjectFactory = nullptr;
 TDBConvertObjectFactory *GSourceConvertObjectFactory = nullptr;
@@ -110,6 +112,7 @@ TCmdLineResult TDBConvertApp::RunCommandLine()
     if (!services) {
         const QString text = QStringLiteral("The command-line run is not available: no database library is installed.");
         TLog::GetCmdLineLogger()->Error(text);
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         throw Exception(text);
     }
     TDBCmdLineContext context;

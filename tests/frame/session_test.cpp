@@ -308,6 +308,33 @@ TEST_F(SessionTest, FolderRunWritesEveryFileIntoOneWriterAndMovesTheLoadedOnes)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"d.txt", "d_bad.csv"}));
 }
 
+// The first file of the folder cannot be read: the writer is started by the next one instead.
+TEST_F(SessionTest, FolderRunWhoseFirstFileFailsStillLoadsTheOthers)
+{
+    const QString folder = Path(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    WriteFile(folder + QStringLiteral("/a.txt"), "");
+    WriteFile(folder + QStringLiteral("/b.txt"), "id,name\n2,y\n");
+    WriteFile(folder + QStringLiteral("/c.txt"), "id,name\n3,z\n");
+    const QString file = Path(QStringLiteral("set.tsn"));
+    WriteFile(file, "[Load]\nDataFolder=" + folder.toUtf8() + "\nMemoryTable=t\nMemoryFields=id|name\n");
+    std::unique_ptr<TConvertSession> session = Factory.NewConvertSessionFromFile(file);
+    ASSERT_EQ(session->GetItemCount(), 3);
+
+    TConvertSessionExecutor executor;
+    TLogConvertOutputer outputer;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    executor.Execute();
+    QStringList results;
+    for (const TConvertItemResult &result : executor.GetItemResults())
+        results << result.Result;
+    EXPECT_EQ(results, (QStringList{"Failed", "Success", "Success"}));
+    auto *dest = static_cast<TMemoryDestOptions *>(session->GetDestSetOptions()->GetItemOptions());
+    EXPECT_EQ(dest->Writer()->Stored, (QList<QStringList>{{"2", "y"}, {"3", "z"}}));
+    EXPECT_EQ(dest->Writer()->AfterWorkCount, 1);
+}
+
 TEST_F(SessionTest, SetFlagsMarkTheFirstAndLastItem)
 {
     for (int files : {1, 3}) {
