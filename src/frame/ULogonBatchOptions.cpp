@@ -31,10 +31,20 @@ bool TLogonBatchOptions::Validate()
 
 void TLogonBatchOptions::StoreLogons()
 {
-    if (TDBAppServices *services = ServicesFor(SourceLogonOption))
+    bool stored = false;
+    if (TDBAppServices *services = ServicesFor(SourceLogonOption)) {
         services->SaveLogonToSessionFile(SourceLogonOption, SessionFile, QStringLiteral("SourceDB"));
-    if (TDBAppServices *services = ServicesFor(TargetLogonOption))
+        stored = true;
+    }
+    if (TDBAppServices *services = ServicesFor(TargetLogonOption)) {
         services->SaveLogonToSessionFile(TargetLogonOption, SessionFile, QStringLiteral("TargetDB"));
+        stored = true;
+    }
+    // The file now holds a (scrambled) password: only its owner may read it. Later in-place saves
+    // and the ".bak" copy keep the mode.
+    if (stored && !QFile::setPermissions(SessionFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                           QFile::WriteUser))
+        throw EInOutError(QStringLiteral("Cannot make the session file private: ") + SessionFile);
 }
 
 QString TLogonBatchOptions::ShellQuote(const QString &text)

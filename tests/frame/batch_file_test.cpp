@@ -6,6 +6,7 @@
 #include "frame/UConvertMiscOptions.h"
 #include "frame/UConvertSession.h"
 #include "frame/UConvertTypeOptions.h"
+#include "frame/UDBConvertApp.h"
 #include "frame/UDestSetOptions.h"
 #include "frame/USourceSetOptions.h"
 #include "frame/ULogonBatchFileCreator.h"
@@ -91,6 +92,45 @@ TEST(BatchOptions, BatchFileRunsTheProgramWithTheNamesUntouched)
               QStringLiteral("session=") + options.SessionFile + QStringLiteral("\nlogfile=") + options.LogFile +
                   QLatin1Char('\n'));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+}
+
+// A session file that receives a logon becomes readable by its owner only.
+TEST(BatchOptions, StoredLogonMakesTheSessionFilePrivate)
+{
+    class TLogonServices : public TDBAppServices {
+    public:
+        TDBObjectFactory *NewDBObjectFactory(const QString &) override { return nullptr; }
+        void FreeDBObjectFactory(TDBObjectFactory *) override {}
+        TDBConvertObjectFactory *NewDBConvertObjectFactory(TDBObjectFactory *) override { return nullptr; }
+        void FreeDBConvertObjectFactory(TDBConvertObjectFactory *) override {}
+        TDBLogonOption *GetLogonOption(TDBObjectFactory *) override { return nullptr; }
+        QString GetConnectedServerVersion(TDBObjectFactory *) override { return {}; }
+        TCmdLineResult RunCommandLine(const TDBCmdLineContext &) override { return TCmdLineResult::clrFailed; }
+        bool ValidateLogonOption(TDBLogonOption *, QString &) override { return true; }
+        QString GetLogonTypeName(TDBLogonOption *) override { return QStringLiteral("Mysql"); }
+        QString GetLogonCmdParamsText(TDBLogonOption *) override { return QStringLiteral("mysql_password=\"pw\""); }
+        void SaveLogonToSessionFile(TDBLogonOption *, const QString &file, const QString &section) override
+        {
+            TMyIniFile(file).WriteString(section, QStringLiteral("Password"), QStringLiteral("scrambled"));
+        }
+    };
+    TDBConvertApp::SetDBAppServices(std::make_unique<TLogonServices>());
+    QTemporaryDir dir;
+    TLogonBatchOptions options;
+    options.TargetLogonOption = reinterpret_cast<TDBLogonOption *>(&options);  // opaque to the frame
+    options.SessionFile = dir.filePath(QStringLiteral("s.xlf"));
+    options.LogFile = dir.filePath(QStringLiteral("s.log"));
+    options.BatchFile = dir.filePath(QStringLiteral("s.sh"));
+    WriteFile(options.SessionFile, "[Load]\nConvertType=ExcelToTable\n");
+    QFile::setPermissions(options.SessionFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    options.MakeBatchFile();
+    EXPECT_EQ(TMyIniFile(options.SessionFile).ReadString(QStringLiteral("TargetDB"), QStringLiteral("Password"), {}),
+              QStringLiteral("scrambled"));
+    EXPECT_EQ(QFile::permissions(options.SessionFile) & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions());
+    EXPECT_EQ(options.GetTargetCommandLine(), QStringLiteral("mysql_password=\"******\""));
+    EXPECT_EQ(options.GetTargetLogonText(), QStringLiteral("Mysql"));
+    EXPECT_EQ(options.GetSourceCommandLine(), QString());
+    TDBConvertApp::SetDBAppServices(nullptr);
 }
 
 class SessionManagerTest : public ::testing::Test {
