@@ -69,6 +69,11 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions()
         return;
     const int rowCount = FDataReader->GetRowCount();
     const int skipRows = FRowsSelect->SkipRows;
+    // Values from a hand-edited session file: a negative window would read before the first row.
+    if (skipRows < 0 || FRowsSelect->LoadRows < 0)
+        throw Exception(QStringLiteral("Error: Skip rows (%1) and load rows (%2) can not be negative")
+                            .arg(skipRows)
+                            .arg(FRowsSelect->LoadRows));
     if (rowCount > 0 && rowCount <= skipRows)
         throw Exception(QStringLiteral("Error: Skip rows (%1) >= Total rows (%2)").arg(skipRows).arg(rowCount));
     FRowWindowReader = std::make_unique<TPartRowDataReader>(FDataReader, FRowsSelect->LoadRows, skipRows + 1);

@@ -220,6 +220,9 @@ TEST_F(SessionTest, ItemChecksBeforeAndAfterTheReaderOpens)
              s.GetConvertRowsSelectOptions()->SkipRows = 3;
          },
          "Error: Skip rows (3) >= Total rows (3)"},
+        {"negative window",
+         [](TConvertSession &s) { s.GetConvertRowsSelectOptions()->SkipRows = -2; },
+         "Error: Skip rows (-2) and load rows (2) can not be negative"},
         {"too few fields",
          [](TConvertSession &s) {
              s.GetSourceSetOptions()->GetItemOptions()->ClearColumnSelection();
