@@ -8,6 +8,7 @@
 #include "frame/UConvertSessionExecutor.h"
 #include "frame/UConvertTypeOptions.h"
 #include "frame/UDestSetOptions.h"
+#include "frame/UFenmarqSessionObjectFactory.h"
 #include "frame/ULogConvertOutputer.h"
 #include "frame/UNItemSourceSetOptions.h"
 #include "frame/USourceSetOptions.h"
@@ -361,6 +362,62 @@ TEST_F(SessionTest, SetFlagsMarkTheFirstAndLastItem)
             files == 1 ? QList<std::pair<bool, bool>>{{true, true}}
                        : QList<std::pair<bool, bool>>{{true, false}, {false, false}, {false, true}};
         EXPECT_EQ(flags, expected) << files << " files";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// This program's own registrations; the classes themselves come from the spreadsheet and table
+// libraries, which register them in the class registry.
+TEST(FenmarqSessionObjectFactory, RegistersTheTwoSessionKindsAndTheirRoles)
+{
+    TFenmarqSessionObjectFactory factory;
+    EXPECT_TRUE(factory.IsSessionFileExt(QStringLiteral("/s/a.xlf")));
+    EXPECT_TRUE(factory.IsSessionFileExt(QStringLiteral("/s/a.xln")));
+    EXPECT_FALSE(factory.IsSessionFileExt(QStringLiteral("/s/a.XLF")));
+    EXPECT_EQ(factory.GetConvertTypeByExt(QStringLiteral(".XLF")), QStringLiteral("ExcelToTable"));
+    EXPECT_EQ(factory.GetConvertTypeByExt(QStringLiteral(".xln")), QStringLiteral("ExcelSetToTable"));
+
+    const TSessionFileSetting one = factory.GetFileSetting(QStringLiteral("ExcelToTable"));
+    EXPECT_EQ(one.RecentListName, QStringLiteral("SessionList"));
+    EXPECT_EQ(one.Filter, QStringLiteral("1 To 1 Excel Load Session (*.xlf)|*.xlf"));
+    EXPECT_EQ(one.DefaultExt, QStringLiteral("xlf"));
+    EXPECT_EQ(one.SessionKind, QStringLiteral("Load"));
+    const TSessionFileSetting folder = factory.GetFileSetting(QStringLiteral("ExcelSetToTable"));
+    EXPECT_EQ(folder.RecentListName, QStringLiteral("NTo1SessionList"));
+    EXPECT_EQ(folder.Filter, QStringLiteral("N To 1 Excel Load Session (*.xln)|*.xln"));
+    EXPECT_EQ(factory.GetFileSetting(QStringLiteral("Nothing")).Filter, QString());
+
+    const struct {
+        bool source;
+        const char *type, *role, *shortName;
+    } roles[] = {
+        {true, "Excel", "SourceUIPackage", "ExcelSourceUIPackage"},
+        {true, "Excel", "SourceOptions", "ExcelSourceOptions"},
+        {true, "Excel", "SourceController", "ExcelSourceController"},
+        {false, "Table", "DestUIPackage", "TableDestUIPackage"},
+        {false, "Table", "DestOptions", "TableDestOptions"},
+        {false, "Table", "DestController", "TableDestController"},
+        {true, "Excel", "SourceSetChoiceUIPackage", "FolderChoiceUIPackage"},
+        {true, "Excel", "SourceSetChoiceOptions", "FolderChoiceOptions"},
+        {true, "Excel", "SourceSetChoiceController", "FolderChoiceController"},
+    };
+    for (const auto &r : roles) {
+        const QString type = QString::fromLatin1(r.type), role = QString::fromLatin1(r.role);
+        EXPECT_EQ(r.source ? factory.GetSourceTypeClass(type, role) : factory.GetDestTypeClass(type, role),
+                  QString::fromLatin1(r.shortName));
+    }
+    EXPECT_EQ(TConvertSessionObjectFactory::QualifiedClassName(QStringLiteral("ExcelSourceOptions")),
+              QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    EXPECT_NE(factory.NewSourceSetChoiceOptions(QStringLiteral("Excel")), nullptr);
+    try {
+        factory.NewSourceOptions(QStringLiteral("Csv"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error "
+                                              "SourceType/ClassType: Csv/SourceOptions"));
     }
 }
 
