@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QUrl>
+#include <algorithm>
+#include <climits>
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 class TProgressMonitor;
 class QNetworkReply;
-class QSaveFile;
 
 class TFileDownloader : public TObject {
 public:
