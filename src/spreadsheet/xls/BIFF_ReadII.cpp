@@ -26,7 +26,6 @@ constexpr uint16_t FilePass = 0x002F;
 constexpr uint16_t Font = 0x0031;
 constexpr uint16_t Continue = 0x003C;
 constexpr uint16_t CodePage = 0x0042;
-constexpr uint16_t XF2 = 0x0043;
 constexpr uint16_t Rk2 = 0x007E;
 constexpr uint16_t BoundSheet = 0x0085;
 constexpr uint16_t ShrFmla = 0x00BC;
@@ -59,10 +58,7 @@ constexpr uint16_t ShrFmla4 = 0x04BC;
 
 namespace SheetType {
 constexpr uint16_t Globals = 0x0005;
-constexpr uint16_t VBModule = 0x0006;
 constexpr uint16_t Worksheet = 0x0010;
-constexpr uint16_t Chart = 0x0020;
-constexpr uint16_t MacroSheet = 0x0040;
 constexpr uint16_t BIFF4Workbook = 0x0100;
 }  // namespace SheetType
 
@@ -476,8 +472,8 @@ void TXLSReadII::BeginSubstream(qint64 recordOffset, uint16_t sheetType)
             return;
         }
     }
-    // Chart sheets, macro sheets, VB modules and substreams without a worksheet entry put no
-    // cells anywhere.
+    // Chart sheets (0x0020), macro sheets (0x0040), VB modules (0x0006) and substreams without a
+    // worksheet entry put no cells anywhere.
     FSkipping = true;
     FSkipDepth = 1;
 }
