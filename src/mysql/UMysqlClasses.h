@@ -1,0 +1,5 @@
+#pragma once
+// Enters the MySQL dialect classes into the class registry under their unit-qualified names
+// ("UMysqlDBHelper.TMysqlDBHelper", "UMysqlDBDictionary.TMysqlDBDictionary",
+// "UMysqlDateFormatParser.TMysqlDateFormatParser"). Called once at start-up; calling it again is harmless.
+void RegisterMysqlDialectClasses();
