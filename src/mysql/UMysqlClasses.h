@@ -1,5 +1,6 @@
 #pragma once
 // Enters the MySQL dialect classes into the class registry under their unit-qualified names
 // ("UMysqlDBHelper.TMysqlDBHelper", "UMysqlDBDictionary.TMysqlDBDictionary",
-// "UMysqlDateFormatParser.TMysqlDateFormatParser"). Called once at start-up; calling it again is harmless.
+// "UMysqlDateFormatParser.TMysqlDateFormatParser") and lets table structures make their date
+// parsers by destination kind. Called once at start-up; calling it again is harmless.
 void RegisterMysqlDialectClasses();

@@ -2,6 +2,7 @@
 #include "frame/base/UException.h"
 #include "frame/recognition/UDateFormatParser.h"
 #include "mysql/UMysqlClasses.h"
+#include "mysql/UMysqlDateFormatParser.h"
 #include "mysql/USqlCreator.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@ protected:
     void SetUp() override
     {
         RegisterMysqlDialectClasses();
-        SetDateFormatParserFactory(&CreateDateFormatParserOfKind);
         Structure.SetDBType(QStringLiteral("Mysql"));
         Structure.SchemaName = QStringLiteral("shop");
         Structure.TableName = QStringLiteral("orders");
@@ -43,6 +43,16 @@ protected:
     TTableStruct Structure;
     TSqlCreator Creator;
 };
+
+TEST_F(SqlCreatorTest, TableStructuresGetTheDateParserOfTheirDestination)
+{
+    EXPECT_NE(dynamic_cast<TMysqlDateFormatParser *>(Structure.GetDateFormatParser()), nullptr);
+    TTableStruct fileDestination;
+    EXPECT_NE(dynamic_cast<TDateFormatParser *>(fileDestination.GetDateFormatParser()), nullptr);
+    EXPECT_EQ(dynamic_cast<TMysqlDateFormatParser *>(fileDestination.GetDateFormatParser()), nullptr);
+    fileDestination.SetDBType(QStringLiteral("MySQL"));
+    EXPECT_NE(dynamic_cast<TMysqlDateFormatParser *>(fileDestination.GetDateFormatParser()), nullptr);
+}
 
 TEST_F(SqlCreatorTest, StatementTextForEachLoadType)
 {
