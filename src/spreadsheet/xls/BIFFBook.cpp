@@ -33,6 +33,7 @@ void TBIFFBook::ReadWorkbook(TXmManager &model, QIODevice &stream, const QString
     FPassword.clear();
     TXLSReadII reader(*this, model);
     reader.ReadWorkbook(fileName, &content);
+    LeaveOneSheet(model);
 }
 
 void TBIFFBook::Read(TXmManager &model, const QString &fileName)
@@ -40,4 +41,11 @@ void TBIFFBook::Read(TXmManager &model, const QString &fileName)
     FPassword.clear();
     TXLSReadII reader(*this, model);
     reader.ReadWorkbook(fileName);
+    LeaveOneSheet(model);
+}
+
+void TBIFFBook::LeaveOneSheet(TXmManager &model)
+{
+    // A workbook that lists no worksheet still shows one, empty.
+    if (model.Worksheets().Count() == 0) model.Worksheets().Add().SetName(QStringLiteral("Sheet1"));
 }

@@ -28,6 +28,8 @@ public:
     std::atomic<bool> Stop{false};
 
 private:
+    static void LeaveOneSheet(TXmManager &model);
+
     int FVersion = 6;
     QString FPassword;
 };

@@ -271,7 +271,9 @@ TEST(Formats, CellsCarryTheNumberFormatOfTheirXF)
         EXPECT_EQ(xf, 17) << c.what;  // one past the file's index: the model's list starts with its default XF
         const TXmDataStyleSheet &styles = book->Model().StyleSheet();
         EXPECT_EQ(styles.NumberFormatIdOfXF(xf), c.expectedFormat) << c.what;
-        if (c.biff == 8) EXPECT_EQ(styles.XFs().GetItems(xf).Font, c.expectedFont) << c.what;
+        if (c.biff == 8) {
+            EXPECT_EQ(styles.XFs().GetItems(xf).Font, c.expectedFont) << c.what;
+        }
     }
 }
 

@@ -23,6 +23,9 @@ public:
 
     explicit CfbBuilder(int majorVersion = 3) : major(majorVersion), sectorSize(majorVersion == 4 ? 4096 : 512) {}
     void add(const QString &name, const QByteArray &data) { streams.push_back({name, data}); }
+    // List the FAT sector in a DIFAT sector instead of the header (as files with many FAT sectors do).
+    bool fatListedInDifat = false;
+    uint32_t difatSector = End;
 
     // Sector numbers of the parts, known after build().
     uint32_t fatSector = 0, dirSector = 1, miniFatSector = 0, miniStreamStart = 0;
@@ -92,6 +95,16 @@ public:
             uint32_t s = dirSector;
             for (qsizetype off = 0; off < dirAll.size(); off += sectorSize, s = fat[s]) sectors[s] = dirAll.mid(off, sectorSize);
         }
+        if (fatListedInDifat) {
+            // One DIFAT sector: the FAT sector's id, free slots, and the end of the chain.
+            QByteArray difat;
+            appendU32(difat, fatSector);
+            while (difat.size() < sectorSize - 4) appendU32(difat, Free);
+            appendU32(difat, End);
+            difatSector = uint32_t(sectors.size());
+            sectors.push_back(difat);
+            fat.push_back(0xFFFFFFFC);  // DIFSECT
+        }
         if (fat.size() > size_t(sectorSize / 4)) qFatal("test compound file too large for one FAT sector");
         QByteArray fatBytes;
         for (uint32_t v : fat) appendU32(fatBytes, v);
@@ -113,9 +126,9 @@ public:
         qToLittleEndian<uint32_t>(4096, h + 0x38);
         qToLittleEndian<uint32_t>(miniFat.isEmpty() ? End : miniFatSector, h + 0x3C);
         qToLittleEndian<uint32_t>(uint32_t((miniFat.size() + sectorSize - 1) / sectorSize), h + 0x40);
-        qToLittleEndian<uint32_t>(End, h + 0x44);
-        qToLittleEndian<uint32_t>(0, h + 0x48);
-        qToLittleEndian<uint32_t>(0, h + 0x4C);
+        qToLittleEndian<uint32_t>(fatListedInDifat ? difatSector : End, h + 0x44);
+        qToLittleEndian<uint32_t>(fatListedInDifat ? 1 : 0, h + 0x48);
+        qToLittleEndian<uint32_t>(fatListedInDifat ? Free : 0, h + 0x4C);
         for (int i = 1; i < 109; ++i) qToLittleEndian<uint32_t>(Free, h + 0x4C + 4 * i);
 
         QByteArray out = header;

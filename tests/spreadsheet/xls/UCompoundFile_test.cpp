@@ -57,6 +57,35 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamLayout{"v4 mini and regular", 4, {300, 4096, 20000}}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
+TEST(CompoundFile, FatListedInADifatSector)
+{
+    CfbBuilder builder;
+    builder.fatListedInDifat = true;
+    builder.add(QStringLiteral("Workbook"), pattern(9000, 3));
+    TCompoundFile cfb;
+    cfb.OpenMemory(builder.build());
+    EXPECT_EQ(cfb.OpenRootStream(QStringLiteral("Workbook")).Bytes(), pattern(9000, 3));
+}
+
+TEST(CompoundFile, DifatChainThatLoopsIsRefused)
+{
+    CfbBuilder builder;
+    builder.fatListedInDifat = true;
+    builder.add(QStringLiteral("Workbook"), pattern(9000, 3));
+    QByteArray file = builder.build();
+    // The DIFAT sector lists no FAT sector and names itself as the next one.
+    const qsizetype difat = builder.sectorOffset(builder.difatSector);
+    cfbtest::putU32(file, difat, CfbBuilder::Free);
+    cfbtest::putU32(file, difat + builder.sectorSize - 4, builder.difatSector);
+    TCompoundFile cfb;
+    try {
+        cfb.OpenMemory(file);
+        FAIL() << "no error";
+    } catch (const ECompoundFileError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("DIFAT chain loops"))) << e.what();
+    }
+}
+
 TEST(CompoundFile, SeekAndReadFollowTheStream)
 {
     CfbBuilder builder;

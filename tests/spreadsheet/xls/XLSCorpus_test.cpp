@@ -78,3 +78,37 @@ TEST(XLSCorpus, EveryWorkbookLoadsOrIsRefusedCleanly)
     }
     std::printf("corpus: %d loaded, %d refused\n", loaded, refused);
 }
+
+TEST(XLSCorpus, EncryptedWorkbooks)
+{
+    const QString root = testenv::corpusDir();
+    if (root.isEmpty()) {
+        if (testenv::underCi()) FAIL() << "the workbook corpus is missing";
+        GTEST_SKIP() << "the workbook corpus is not here";
+    }
+    struct {
+        const char *file;
+        const char *outcome;  // the first cell's text when it loads, else the end of the message
+    } cases[] = {
+        {"50833.xls", "test cell value"},  // RC4 under the default password
+        {"password.xls", "E1003: File is encrypted, password missing. If you think the file is unencrypted, try \"VelvetSweatshop\""},
+        {"35897-type4.xls", "E1002: Unknown type of encryption"},  // CryptoAPI RC4
+        {"xor-encryption-abc.xls", "E1002: Unknown type of encryption"},
+    };
+    for (const auto &c : cases) {
+        const QString path = root + QStringLiteral("/poi/") + QLatin1String(c.file);
+        if (!QFileInfo::exists(path)) {
+            ADD_FAILURE() << c.file << " is missing from the corpus";
+            continue;
+        }
+        const Outcome out = readOne(path);
+        if (out.loaded) {
+            TXLSBook book;
+            book.SetBiffReader(std::make_unique<TBIFFBook>());
+            book.LoadFromFile(path);
+            EXPECT_EQ(book.GetItems(0).GetAsString(0, 0), QLatin1String(c.outcome)) << c.file;
+        } else {
+            EXPECT_TRUE(out.message.endsWith(QLatin1String(c.outcome))) << c.file << ": " << out.message.toStdString();
+        }
+    }
+}
