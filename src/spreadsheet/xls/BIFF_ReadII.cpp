@@ -59,6 +59,7 @@ constexpr uint16_t ShrFmla4 = 0x04BC;
 namespace SheetType {
 constexpr uint16_t Globals = 0x0005;
 constexpr uint16_t Worksheet = 0x0010;
+constexpr uint16_t Chart = 0x0020;
 constexpr uint16_t BIFF4Workbook = 0x0100;
 }  // namespace SheetType
 
@@ -422,6 +423,13 @@ void TXLSReadII::HandleBOF(qint64 recordOffset)
 {
     if (FLength < 4) throw Exception(QStringLiteral("Invalid BOF size"));
     const uint16_t type = U16(2);
+    if (FDepth > 0 && type != SheetType::Chart) {
+        // Only charts are embedded in other substreams: any other BOF means that the substream
+        // before it lacks its EOF, and a new top-level substream begins.
+        FDepth = 1;
+        FSkipping = false;
+        HandleEOF();
+    }
     if (FDepth > 0) {
         // A substream inside a substream (an embedded chart): skipped, it changes no sheet.
         ++FDepth;

@@ -39,7 +39,7 @@ QByteArray ptgExp(int row, int col) { return u8(0x01) + u16(row) + u16(col); }
 
 struct SubstreamCase {
     const char *what;
-    Workbook book;
+    QByteArray file;
     QStringList names;
     std::vector<QStringList> cells;
 };
@@ -49,7 +49,7 @@ class Substreams : public ::testing::TestWithParam<SubstreamCase> {};
 TEST_P(Substreams, OnlyWorksheetsBecomeSheetsWithTheirOwnCells)
 {
     const SubstreamCase &c = GetParam();
-    auto book = loadBytes(c.book.file());
+    auto book = loadBytes(c.file);
     ASSERT_EQ(sheetNames(*book), c.names) << c.what;
     for (size_t i = 0; i < c.cells.size(); ++i) EXPECT_EQ(allCells(*book, int(i)), c.cells[i]) << c.what << " sheet " << i;
 }
@@ -63,37 +63,55 @@ static Workbook withSheets(int biff, std::vector<Sheet> sheets, bool wrongOffset
     return w;
 }
 
+static QByteArray sheetsFile(int biff, std::vector<Sheet> sheets, bool wrongOffsets = false, std::vector<int> bodyOrder = {})
+{
+    return withSheets(biff, std::move(sheets), wrongOffsets, std::move(bodyOrder)).file();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Substreams,
     ::testing::Values(
         SubstreamCase{"chart sheet between two worksheets",
-                      withSheets(8, {worksheet("First", number(0, 0, 1)),
+                      sheetsFile(8, {worksheet("First", number(0, 0, 1)),
                                      Sheet{"Chart", 2, Bof::Chart, number(3, 3, 99)},
                                      worksheet("Second", number(0, 0, 2))}),
                       {"First", "Second"},
                       {{"0,0=n:1"}, {"0,0=n:2"}}},
         SubstreamCase{"embedded chart inside a worksheet",
-                      withSheets(8, {worksheet("First", number(0, 0, 1) + Workbook(8).bof(Bof::Chart) + number(5, 5, 99) +
+                      sheetsFile(8, {worksheet("First", number(0, 0, 1) + Workbook(8).bof(Bof::Chart) + number(5, 5, 99) +
                                                             record(0x000A, {}) + number(1, 0, 3)),
                                      worksheet("Second", number(0, 0, 2))}),
                       {"First", "Second"},
                       {{"0,0=n:1", "1,0=n:3"}, {"0,0=n:2"}}},
         SubstreamCase{"macro sheet before a worksheet",
-                      withSheets(8, {Sheet{"Macro1", 1, Bof::Macro, number(0, 0, 99)}, worksheet("Data", number(0, 0, 1))}),
+                      sheetsFile(8, {Sheet{"Macro1", 1, Bof::Macro, number(0, 0, 99)}, worksheet("Data", number(0, 0, 1))}),
                       {"Data"},
                       {{"0,0=n:1"}}},
         SubstreamCase{"BIFF5 VB module before a worksheet",
-                      withSheets(5, {Sheet{"Module1", 6, Bof::VBModule, number(0, 0, 99)}, worksheet("Data", number(2, 1, 4))}),
+                      sheetsFile(5, {Sheet{"Module1", 6, Bof::VBModule, number(0, 0, 99)}, worksheet("Data", number(2, 1, 4))}),
                       {"Data"},
                       {{"2,1=n:4"}}},
         SubstreamCase{"substreams stored in another order than the sheet list",
-                      withSheets(8, {worksheet("Listed first", number(0, 0, 1)), Sheet{"Chart", 2, Bof::Chart, {}},
+                      sheetsFile(8, {worksheet("Listed first", number(0, 0, 1)), Sheet{"Chart", 2, Bof::Chart, {}},
                                      worksheet("Listed last", number(0, 0, 2))},
                                  false, {2, 1, 0}),
                       {"Listed first", "Listed last"},
                       {{"0,0=n:1"}, {"0,0=n:2"}}},
+        SubstreamCase{"worksheet whose EOF is missing",
+                      [] {
+                          Workbook w = withSheets(8, {worksheet("One", number(0, 0, 1)), worksheet("Two", number(0, 0, 2))});
+                          QByteArray s = w.stream();
+                          // Cut the first sheet's EOF out; the offsets before it stay right.
+                          const QByteArray firstEof = number(0, 0, 1) + record(0x000A, {});
+                          s.replace(s.indexOf(firstEof), firstEof.size(), number(0, 0, 1));
+                          cfbtest::CfbBuilder cfb;
+                          cfb.add(QStringLiteral("Workbook"), s);
+                          return cfb.build();
+                      }(),
+                      {"One", "Two"},
+                      {{"0,0=n:1"}, {"0,0=n:2"}}},
         SubstreamCase{"sheet offsets that point nowhere",
-                      withSheets(8, {worksheet("One", number(0, 0, 1)), worksheet("Two", number(0, 0, 2))}, true),
+                      sheetsFile(8, {worksheet("One", number(0, 0, 1)), worksheet("Two", number(0, 0, 2))}, true),
                       {"One", "Two"},
                       {{"0,0=n:1"}, {"0,0=n:2"}}}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
