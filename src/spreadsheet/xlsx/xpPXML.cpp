@@ -7,6 +7,16 @@
 
 namespace {
 
+// memchr for the short spans of markup (values, cell texts), where the call costs more than the
+// search; long spans still go to memchr.
+inline const char *FindByte(const char *p, std::size_t n, char c)
+{
+    if (n > 24) return static_cast<const char *>(std::memchr(p, c, n));
+    for (const char *end = p + n; p < end; ++p)
+        if (*p == c) return p;
+    return nullptr;
+}
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool AsciiEqualNoCase(std::string_view a, std::string_view b)
@@ -161,14 +171,14 @@ std::uint64_t TXpReadXML::Parse(TXpSource &source)
     CheckStart();
     while (!FStop) {
         const char *base = FBuffer.data();
-        const void *lt = std::memchr(base + FPos, '<', FLength - FPos);
+        const char *lt = FPos < FLength && base[FPos] == '<' ? base + FPos : FindByte(base + FPos, FLength - FPos, '<');
         if (!lt) {
             ConsumeText(FLength, FEof);
             if (FEof) break;
             Refill();
             continue;
         }
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char *>(lt) - base);
+        const std::size_t at = static_cast<std::size_t>(lt - base);
         if (at > FPos) ConsumeText(at, true);
         if (FLength - FPos < 9 && !FEof) {
             Refill();
@@ -209,7 +219,7 @@ std::uint64_t TXpReadXML::Parse(TXpSource &source)
                 Fail(QStringLiteral("XML with a document type declaration (DOCTYPE) is not supported"));
             Fail(QStringLiteral("Syntax error in XML: unknown markup \"<!\""));
         } else {
-            end = FindTagEnd(FPos + 1);
+            end = ScanStartTag();
             if (end != std::string_view::npos) {
                 HandleStartTag(end);
                 FPos = end + 1;
@@ -265,7 +275,7 @@ void TXpReadXML::CheckStart()
 
 void TXpReadXML::CountLines(std::size_t from, std::size_t to)
 {
-    FLine += static_cast<std::uint32_t>(std::count(FBuffer.data() + from, FBuffer.data() + to, '\n'));
+    for (const char *p = FBuffer.data() + from, *end = FBuffer.data() + to; p < end; ++p) FLine += *p == '\n';
 }
 
 void TXpReadXML::ResetText()
@@ -321,7 +331,7 @@ std::size_t TXpReadXML::DecodeInPlace(std::size_t from, std::size_t length, std:
     const char *src = buf + from;
     const char *const end = src + length;
     char *dst = buf + to;
-    if (!std::memchr(src, '&', length)) {
+    if (!FindByte(src, length, '&')) {
         if (dst != src) std::memmove(dst, src, length);
         return length;
     }
@@ -349,26 +359,73 @@ std::size_t TXpReadXML::DecodeInPlace(std::size_t from, std::size_t length, std:
     return static_cast<std::size_t>(dst - (buf + to));
 }
 
-// Position of the ">" that ends the tag starting before from; quoted values may hold ">".
-std::size_t TXpReadXML::FindTagEnd(std::size_t from)
+// Scans the start tag at FPos in one pass: its name, its attributes (values not yet decoded) and
+// whether it is empty. Answers the position of its ">", or npos when the tag runs past the bytes
+// read so far (nothing is changed then, so the scan can be repeated after a refill).
+std::size_t TXpReadXML::ScanStartTag()
 {
     const char *buf = FBuffer.data();
-    std::size_t i = from;
-    while (i < FLength) {
-        const char c = buf[i];
-        if (c == '>') return i;
-        if (c == '"' || c == '\'') {
-            const void *q = std::memchr(buf + i + 1, c, FLength - i - 1);
-            if (!q) return std::string_view::npos;
-            i = static_cast<std::size_t>(static_cast<const char *>(q) - buf) + 1;
-        } else if (c == '<') {
-            // FPos is the tag's own "<"; another one before ">" means the tag is broken
-            Fail(QStringLiteral("Syntax error in XML: \"<\" inside a tag"));
-        } else {
+    const std::size_t end = FLength;
+    std::size_t i = FPos + 1;
+    std::uint32_t lines = 0;
+    while (i < end && !IsSpace(buf[i]) && buf[i] != '/' && buf[i] != '>') {
+        if (buf[i] == '<') Fail(QStringLiteral("Syntax error in XML: \"<\" inside a tag"));
+        ++i;
+    }
+    if (i >= end) return std::string_view::npos;
+    FScanNameEnd = i;
+    FAttributes.clear();
+    auto skipSpace = [&] {
+        while (i < end && IsSpace(buf[i])) {
+            if (buf[i] == '\n') ++lines;
             ++i;
         }
+        return i < end;
+    };
+    for (;;) {
+        if (!skipSpace()) return std::string_view::npos;
+        const char c = buf[i];
+        if (c == '>') {
+            FScanEmpty = false;
+            break;
+        }
+        if (c == '/') {
+            if (i + 1 >= end) return std::string_view::npos;
+            if (buf[i + 1] != '>') Fail(QStringLiteral("Syntax error in XML: \"/\" inside a tag"));
+            FScanEmpty = true;
+            ++i;
+            break;
+        }
+        if (c == '<') Fail(QStringLiteral("Syntax error in XML: \"<\" inside a tag"));
+        const std::size_t nameStart = i;
+        while (i < end && !IsSpace(buf[i]) && buf[i] != '=' && buf[i] != '>' && buf[i] != '/' && buf[i] != '<') ++i;
+        if (i >= end) return std::string_view::npos;
+        const std::string_view name(buf + nameStart, i - nameStart);
+        if (!skipSpace()) return std::string_view::npos;
+        if (buf[i] != '=') Fail(QStringLiteral("Syntax error in XML: attribute \"%1\" has no value").arg(Utf8(name)));
+        ++i;
+        if (!skipSpace()) return std::string_view::npos;
+        const char quote = buf[i];
+        if (quote != '"' && quote != '\'')
+            Fail(QStringLiteral("Syntax error in XML: the value of attribute \"%1\" is not quoted").arg(Utf8(name)));
+        const std::size_t valueStart = ++i;
+        const char *close = FindByte(buf + valueStart, end - valueStart, quote);
+        if (!close) return std::string_view::npos;
+        const std::size_t valueEnd = static_cast<std::size_t>(close - buf);
+        TXpAttribute attribute;
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos) {
+            attribute.LocalName = name;
+        } else {
+            attribute.Prefix = name.substr(0, colon);
+            attribute.LocalName = name.substr(colon + 1);
+        }
+        attribute.Value = std::string_view(buf + valueStart, valueEnd - valueStart);
+        FAttributes.push_back(attribute);
+        i = valueEnd + 1;
     }
-    return std::string_view::npos;
+    FScanLines = lines;
+    return i;
 }
 
 void TXpReadXML::ParseAttributes(std::size_t from, std::size_t to, bool instruction)
@@ -438,16 +495,12 @@ void TXpReadXML::DeclareNamespaces(int depth)
 
 void TXpReadXML::HandleStartTag(std::size_t gt)
 {
-    CountLines(FPos, gt);
-    const char *buf = FBuffer.data();
-    std::size_t nameEnd = FPos + 1;
-    while (nameEnd < gt && !IsSpace(buf[nameEnd]) && buf[nameEnd] != '/') ++nameEnd;
-    const std::string_view name(buf + FPos + 1, nameEnd - FPos - 1);
+    FLine += FScanLines;
+    char *buf = FBuffer.data();
+    const std::string_view name(buf + FPos + 1, FScanNameEnd - FPos - 1);
     if (name.empty()) Fail(QStringLiteral("Syntax error in XML: a tag without a name"));
-    std::size_t last = gt;
-    while (last > nameEnd && IsSpace(buf[last - 1])) --last;
-    const bool empty = last > nameEnd && buf[last - 1] == '/';
-    if (empty) --last;
+    const bool empty = FScanEmpty;
+    (void)gt;
 
     if (FOpen.empty()) {
         if (FRootClosed) Fail(QStringLiteral("Syntax error in XML: more than one document element"));
@@ -456,7 +509,12 @@ void TXpReadXML::HandleStartTag(std::size_t gt)
     if (static_cast<int>(FOpen.size()) >= FMaxDepth)
         Fail(QStringLiteral("XML elements nested deeper than %1 levels").arg(FMaxDepth));
 
-    ParseAttributes(nameEnd, last, false);
+    // values are decoded only now that the whole tag is there: a tag cut by the end of the
+    // buffer is scanned again after the refill and must still be as written
+    for (TXpAttribute &a : FAttributes) {
+        const std::size_t from = static_cast<std::size_t>(a.Value.data() - buf);
+        a.Value = std::string_view(a.Value.data(), DecodeInPlace(from, a.Value.size(), from));
+    }
     const int depth = static_cast<int>(FOpen.size()) + 1;
     if (!FAttributes.empty()) DeclareNamespaces(depth);
 
@@ -488,7 +546,6 @@ void TXpReadXML::HandleStartTag(std::size_t gt)
 
 void TXpReadXML::HandleEndTag(std::size_t gt)
 {
-    CountLines(FPos, gt);
     const char *buf = FBuffer.data();
     std::size_t nameStart = FPos + 2;
     std::size_t nameEnd = gt;

@@ -112,7 +112,7 @@ private:
     void ConsumeText(std::size_t end, bool final);
     void AppendRaw(std::size_t from, std::size_t length);
     void ResetText();
-    std::size_t FindTagEnd(std::size_t from);
+    std::size_t ScanStartTag();
     void HandleStartTag(std::size_t gt);
     void HandleEndTag(std::size_t gt);
     void HandleProcessingInstruction(std::size_t end);
@@ -150,6 +150,9 @@ private:
     TXpNamespace FNamespace = XpNsNone;
     std::string_view FComment;
     std::vector<TXpAttribute> FAttributes;
+    std::size_t FScanNameEnd = 0;  // results of ScanStartTag
+    bool FScanEmpty = false;
+    std::uint32_t FScanLines = 0;
 
     std::string FOpenNames;
     std::vector<OpenElement> FOpen;
