@@ -1,0 +1,52 @@
+#pragma once
+// A workbook file seen as a list of sheets: their names, row counts and first rows, and the cells
+// of one current sheet. Two kinds exist: the built-in workbook component (TNativeExcelObject) and
+// an OLE DB provider (TAdoExcelObject); the reader chooses between them.
+#include "frame/base/UObject.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+
+class TExcelObject : public TObject {
+public:
+    ~TExcelObject() override = default;
+
+    // Forgets the previous file, opens this one and loads its sheet list. The current sheet goes
+    // back to the first, so nothing of an earlier file's selection survives.
+    void Open(const QString &fileName);
+    void LoadSheets();
+    void NextSheet() { SetCurrentSheet(CurrentSheetIndex + 1); }
+    // True when a first-row cell of the current sheet looks like a column title (ends with "ID",
+    // "NAME" or "DATE", letter case ignored).
+    bool GuessHasHeader();
+
+    QString GetCurrentSheetName() const;
+    // The first-row texts of the current sheet (owned by this object).
+    const QStringList &GetCurrentFirstRow() const;
+    int GetCurrentRowCount() const;
+    int GetSheetRowCountByName(const QString &name) const { return RowCounts.value(name, 0); }
+    const QStringList &GetFirstRowByName(const QString &name) const;
+
+    virtual void OpenFile() = 0;
+    virtual bool IsSheetEmpty(int index) = 0;
+    virtual void LoadSheetNames() = 0;
+    virtual void FilterSheetNames() {}
+    virtual int GetSheetRowCount(int index) = 0;
+    virtual QStringList GetFirstRowCells(int index) = 0;
+    virtual void SetCurrentSheet(int index) = 0;
+    virtual void OpenSheetData() = 0;
+    virtual void CloseSheetData() = 0;
+    // Row and column 1-based.
+    virtual QVariant GetCellVariant(int row, int col) = 0;
+    virtual QString GetCellString(int row, int col) = 0;
+    virtual QString GetCellText(int row, int col) = 0;
+
+    QString FileName;
+    int CurrentSheetIndex = 0;
+    QStringList SheetNames;
+    // Rows of all listed sheets; 64-bit because a workbook may hold many full sheets.
+    qint64 TotalRows = 0;
+    QHash<QString, int> RowCounts;
+    QHash<QString, QStringList> FirstRows;
+};

@@ -1,0 +1,95 @@
+#include "spreadsheet/UNativeExcelObject.h"
+
+#include "frame/UIterativeConverter.h"
+#include "frame/base/UException.h"
+#include "spreadsheet/cells/XLSBook.h"
+#include "spreadsheet/xls/BIFFBook.h"
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+
+#include <algorithm>
+
+TNativeExcelObject::TNativeExcelObject() : FBook(std::make_unique<TXLSBook>())
+{
+    FBook->SetBiffReader(std::make_unique<TBIFFBook>());
+    FBook->SetXlsxReader(std::make_unique<TXLSReadXLSX>());
+}
+
+TNativeExcelObject::~TNativeExcelObject() = default;
+
+void TNativeExcelObject::OpenFile()
+{
+    FCurrent = nullptr;
+    try {
+        FBook->SetFilename(FileName);
+        FBook->Read();
+    } catch (const std::exception &error) {
+        throw Exception(QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: ") +
+                        ErrorMessageOf(error));
+    }
+}
+
+TXLSWorksheet *TNativeExcelObject::Worksheet(int index)
+{
+    if (index < 0 || index >= SheetNames.size())
+        return nullptr;
+    const QString &name = SheetNames[index];
+    for (int i = 0; i < FBook->GetCount(); ++i)
+        if (FBook->GetItems(i).GetName() == name)
+            return &FBook->GetItems(i);
+    return nullptr;
+}
+
+void TNativeExcelObject::LoadSheetNames()
+{
+    for (int i = 0; i < FBook->GetCount(); ++i)
+        SheetNames << FBook->GetItems(i).GetName();
+}
+
+bool TNativeExcelObject::IsSheetEmpty(int index)
+{
+    return GetSheetRowCount(index) == 0;
+}
+
+int TNativeExcelObject::GetSheetRowCount(int index)
+{
+    TXLSWorksheet *sheet = Worksheet(index);
+    if (!sheet)
+        return 0;
+    sheet->CalcDimensions();
+    // A sheet without cells reports a large negative last row.
+    return std::max(sheet->GetLastRow() + 1, 0);
+}
+
+QStringList TNativeExcelObject::GetFirstRowCells(int index)
+{
+    QStringList cells;
+    TXLSWorksheet *sheet = Worksheet(index);
+    if (!sheet)
+        return cells;
+    sheet->CalcDimensions();
+    const int lastCol = sheet->GetLastCol();
+    for (int col = 0; col <= lastCol; ++col)
+        cells << sheet->GetAsString(col, 0);
+    return cells;
+}
+
+void TNativeExcelObject::SetCurrentSheet(int index)
+{
+    CurrentSheetIndex = index;
+    FCurrent = Worksheet(index);
+}
+
+QVariant TNativeExcelObject::GetCellVariant(int row, int col)
+{
+    return FCurrent ? FCurrent->GetAsVariant(col - 1, row - 1) : QVariant();
+}
+
+QString TNativeExcelObject::GetCellString(int row, int col)
+{
+    return FCurrent ? FCurrent->GetAsString(col - 1, row - 1) : QString();
+}
+
+QString TNativeExcelObject::GetCellText(int row, int col)
+{
+    return FCurrent ? FCurrent->GetAsFmtString(col - 1, row - 1) : QString();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The workbook object over the built-in workbook component: .xls, .xlsx and .xlsm read by content,
+// cells handed on as the display texts the workbook shows.
+#include "spreadsheet/UExcelObject.h"
+
+#include <memory>
+
+class TXLSBook;
+class TXLSWorksheet;
+
+class TNativeExcelObject : public TExcelObject {
+public:
+    TNativeExcelObject();
+    ~TNativeExcelObject() override;
+
+    // Failures read "Can not read file "<file>" as Excel file: <message>".
+    void OpenFile() override;
+    bool IsSheetEmpty(int index) override;
+    void LoadSheetNames() override;
+    int GetSheetRowCount(int index) override;
+    QStringList GetFirstRowCells(int index) override;
+    void SetCurrentSheet(int index) override;
+    void OpenSheetData() override {}
+    void CloseSheetData() override {}
+    QVariant GetCellVariant(int row, int col) override;
+    QString GetCellString(int row, int col) override;
+    QString GetCellText(int row, int col) override;
+
+    TXLSBook &Book() { return *FBook; }
+
+private:
+    // The worksheet listed at index of SheetNames, found by its name: once empty sheets are dropped
+    // from the list, list positions no longer match the workbook's own sheet positions.
+    TXLSWorksheet *Worksheet(int index);
+
+    std::unique_ptr<TXLSBook> FBook;
+    TXLSWorksheet *FCurrent = nullptr;
+};

@@ -1,0 +1,325 @@
+// The workbook reader end to end: workbooks written by openpyxl and xlwt, read through the record
+// loop into an in-memory writer (one sheet, all sheets, with and without a title row, row
+// windows), the sheet lookup, the row positions and the failures a user sees.
+#include "WorkbookFixtures.h"
+#include "frame/LoopFixtures.h"
+
+#include "frame/UGridDataConverter.h"
+#include "frame/UIterativeConverter.h"
+#include "frame/base/UException.h"
+#include "spreadsheet/UAdaptiveExcelReader.h"
+#include "spreadsheet/UExcelObject.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace loopfixtures;
+using namespace workbookfixtures;
+
+namespace {
+
+// Orders and More hold data under the titles Id, Name; Empty has no cell; Titles only its title
+// row; Narrow is one column wide. Empty comes before the others, so list positions and the
+// workbook's own sheet positions differ.
+QList<TSheetSpec> OrdersBook()
+{
+    return {
+        {QStringLiteral("Orders"), {{"Id", "Name"}, {1, "a"}, {2, "b"}, {3, "c"}}},
+        {QStringLiteral("Empty"), {}},
+        {QStringLiteral("Titles"), {{"Id", "Name"}}},
+        {QStringLiteral("More"), {{"Id", "Name"}, {4, "d"}, {5, "e"}}},
+        {QStringLiteral("Narrow"), {{"Code"}, {6}, {7}}},
+    };
+}
+
+class ExcelReaderTest : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_WORKBOOK_WRITERS();
+        ASSERT_TRUE(Folder.isValid());
+    }
+
+    QString Book(const QString &baseName, const QList<TSheetSpec> &sheets)
+    {
+        const QString path = Folder.filePath(baseName + QString::fromLatin1(GetParam()));
+        WriteWorkbook(path, sheets);
+        return path;
+    }
+
+    std::unique_ptr<TAdaptiveExcelReader> Reader(const QString &path, const QString &sheet, bool header)
+    {
+        auto reader = std::make_unique<TAdaptiveExcelReader>();
+        reader->SetFileName(path);
+        reader->SetSheetName(sheet);
+        reader->SetHasHeader(header);
+        return reader;
+    }
+
+    QTemporaryDir Folder;
+};
+
+QString ErrorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        return ErrorMessageOf(error);
+    }
+    return QStringLiteral("<no error>");
+}
+
+}  // namespace
+
+TEST_P(ExcelReaderTest, RecordLoopReadsSheetsAndWindowsIntoAWriter)
+{
+    const QString path = Book(QStringLiteral("orders"), OrdersBook());
+    struct Case {
+        const char *Sheet;
+        bool Header;
+        int LoadRows;  // -1: every row
+        int SkipRows;
+        QList<QStringList> Rows;
+    };
+    const Case cases[] = {
+        {"Orders", true, -1, 0, {{"1", "a"}, {"2", "b"}, {"3", "c"}}},
+        {"", true, -1, 0, {{"1", "a"}, {"2", "b"}, {"3", "c"}}},
+        {"orders", false, -1, 0, {{"Id", "Name"}, {"1", "a"}, {"2", "b"}, {"3", "c"}}},
+        // Found by name although the empty sheet before it is not listed.
+        {"More", true, -1, 0, {{"4", "d"}, {"5", "e"}}},
+        {"More", true, 5, 1, {{"5", "e"}}},
+        {"Titles", true, -1, 0, {}},
+        // All sheets: the title-only sheet adds nothing, the narrow sheet is read with an empty
+        // second column instead of ending the stream.
+        {"ALL", true, -1, 0, {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}, {"6", ""}, {"7", ""}}},
+        {"all", false, -1, 0,
+         {{"Id", "Name"}, {"1", "a"}, {"2", "b"}, {"3", "c"}, {"Id", "Name"}, {"Id", "Name"}, {"4", "d"}, {"5", "e"},
+          {"Code", ""}, {"6", ""}, {"7", ""}}},
+        // Windows that start past one or several sheets land on the right row.
+        {"ALL", true, 3, 2, {{"3", "c"}, {"4", "d"}, {"5", "e"}}},
+        {"ALL", true, 2, 4, {{"5", "e"}, {"6", ""}}},
+        {"ALL", true, 10, 6, {{"7", ""}}},
+        {"ALL", false, 3, 5, {{"Id", "Name"}, {"4", "d"}, {"5", "e"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 header %2 window %3+%4")
+                         .arg(QLatin1String(c.Sheet)).arg(c.Header).arg(c.SkipRows).arg(c.LoadRows).toStdString());
+        auto reader = Reader(path, QString::fromLatin1(c.Sheet), c.Header);
+        TMemoryWriter writer({QStringLiteral("id"), QStringLiteral("name")});
+        TMemoryItem item;
+        item.Reader = reader.get();
+        item.Writer = &writer;
+        item.LoadRows = c.LoadRows;
+        item.SkipRows = c.SkipRows;
+        TGridDataConverter converter;
+        converter.SetConvertItem(&item);
+        EXPECT_TRUE(converter.Execute());
+        EXPECT_EQ(converter.GetStatus().FailedRows, 0);
+        EXPECT_EQ(writer.Stored, c.Rows);
+    }
+}
+
+TEST_P(ExcelReaderTest, ColumnsComeFromTheSheetReadEvenWhenTheReaderIsReused)
+{
+    const QString path = Book(QStringLiteral("orders"), OrdersBook());
+    auto reader = Reader(path, QStringLiteral("Narrow"), true);
+    reader->Open();
+    EXPECT_EQ(reader->GetFieldCount(), 1);
+    EXPECT_EQ(reader->GetFieldName(0), QStringLiteral("Code"));
+    EXPECT_EQ(reader->GetSheetName(), QStringLiteral("Narrow"));
+    reader->Close();
+
+    reader->SetSheetName(QStringLiteral("more"));
+    reader->Open();
+    EXPECT_EQ(reader->GetFieldCount(), 2);
+    EXPECT_EQ(reader->GetFieldName(1), QStringLiteral("Name"));
+    EXPECT_EQ(reader->GetSheetName(), QStringLiteral("More"));  // as the workbook spells it
+    EXPECT_EQ(reader->GetSheetNames(),
+              (QStringList{QStringLiteral("Orders"), QStringLiteral("Titles"), QStringLiteral("More"), QStringLiteral("Narrow")}));
+    reader->Close();
+
+    // Reopened, an all-sheets reader still reads every sheet.
+    reader->SetSheetName(QStringLiteral("ALL"));
+    reader->Open();
+    reader->Close();
+    reader->Open();
+    EXPECT_TRUE(reader->IsAllSheets());
+    EXPECT_EQ(reader->GetRowCount(), 7);
+    EXPECT_EQ(reader->GetFieldName(0), QStringLiteral("Id"));
+    EXPECT_EQ(reader->GetSourceDescription(), QStringLiteral("From File: ") + path + QStringLiteral(" Sheet ALL"));
+}
+
+TEST_P(ExcelReaderTest, RowCountsAndPositions)
+{
+    const QString path = Book(QStringLiteral("orders"), OrdersBook());
+    {
+        auto reader = Reader(path, QStringLiteral("Orders"), false);
+        reader->Open();
+        EXPECT_EQ(reader->GetRowCount(), reader->GetTotalRows());
+        EXPECT_EQ(reader->GetRowCount(), 4);
+        reader->GotoIndex(1);
+        EXPECT_EQ(reader->GetValue(0), QStringLiteral("Id"));
+        EXPECT_EQ(reader->GetPositionText(), QStringLiteral(" Sheet Orders Row 1"));
+    }
+    {
+        auto reader = Reader(path, QStringLiteral("Orders"), true);
+        reader->Open();
+        EXPECT_EQ(reader->GetRowCount(), 3);
+        reader->GotoIndex(3);
+        EXPECT_EQ(reader->GetValue(1), QStringLiteral("c"));
+        EXPECT_EQ(reader->GetPositionText(), QStringLiteral(" Sheet Orders Row 4"));
+        EXPECT_EQ(ErrorOf([&] { reader->GotoIndex(4); }), QStringLiteral("Index out range. Index: 4, Total: 3"));
+    }
+    {
+        auto reader = Reader(path, QStringLiteral("ALL"), true);
+        reader->Open();
+        reader->GotoIndex(6);
+        EXPECT_EQ(reader->GetPositionText(), QStringLiteral(" Sheet Narrow Row 2"));
+        // Going back to an earlier row starts again from the first sheet.
+        reader->GotoIndex(2);
+        EXPECT_EQ(reader->GetPositionText(), QStringLiteral(" Sheet Orders Row 3"));
+        EXPECT_EQ(reader->GetValue(0), QStringLiteral("2"));
+    }
+}
+
+TEST_P(ExcelReaderTest, OneRowSheetWithTitlesHasNoData)
+{
+    const QString path = Book(QStringLiteral("titles"), {{QStringLiteral("Only"), {{"CustomerId", "Name"}}}});
+    auto reader = Reader(path, QString(), true);
+    reader->Open();
+    EXPECT_EQ(reader->GetRowCount(), 0);
+    EXPECT_FALSE(reader->HasData());
+    EXPECT_EQ(reader->GetFieldName(0), QStringLiteral("CustomerId"));
+    EXPECT_TRUE(reader->GuessHasHeader());
+}
+
+TEST_P(ExcelReaderTest, FailuresNameTheFileAndSheet)
+{
+    const QString orders = Book(QStringLiteral("orders"), OrdersBook());
+    const QString empty = Book(QStringLiteral("empty"), {{QStringLiteral("Blank"), {}}, {QStringLiteral("Blank2"), {}}});
+    EXPECT_EQ(ErrorOf([&] { Reader(empty, QString(), true)->Open(); }), QStringLiteral("No sheet in ") + empty);
+    EXPECT_EQ(ErrorOf([&] { Reader(empty, QStringLiteral("ALL"), true)->Open(); }), QStringLiteral("No sheet in ") + empty);
+    EXPECT_EQ(ErrorOf([&] { Reader(orders, QStringLiteral("Nope"), true)->Open(); }),
+              QStringLiteral("No Sheet \"Nope\" in ") + orders);
+    // Empty sheets are not listed, so they cannot be asked for either.
+    EXPECT_EQ(ErrorOf([&] { Reader(orders, QStringLiteral("Empty"), true)->Open(); }),
+              QStringLiteral("No Sheet \"Empty\" in ") + orders);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExcelReaderTest, ::testing::Values(".xlsx", ".xls"),
+                         [](const auto &info) { return std::string(info.param + 1); });
+
+TEST(ExcelReaderSheetNames, FoundWithoutLetterCaseAndWithOrWithoutTheProviderDollar)
+{
+    REQUIRE_WORKBOOK_WRITERS();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("names.xlsx"));
+    // Sheet names as a provider lists them ("Sales$") and as a workbook does ("My Sheet").
+    WriteWorkbook(path, {{QStringLiteral("Sheet1"), {{"s1"}}},
+                         {QStringLiteral("Sales$"), {{"sales"}}},
+                         {QStringLiteral("My Sheet"), {{"mine"}}},
+                         {QStringLiteral("A$B"), {{"ab"}}}});
+    struct Case {
+        const char *Asked;
+        const char *Found;  // nullptr: not found
+    };
+    const Case cases[] = {
+        {"Sheet1", "Sheet1"},     {"SHEET1", "Sheet1"},     {"Sheet1$", "Sheet1"},   {"sheet1$", "Sheet1"},
+        {"Sales", "Sales$"},      {"sales$", "Sales$"},     {"My Sheet$", "My Sheet"}, {"my sheet", "My Sheet"},
+        {"A$B", "A$B"},           {"AB", nullptr},          {"$Sheet1", "Sheet1"},   {"Sheet2", nullptr},
+        {"Sheet1$$", nullptr},    {"", "Sheet1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Asked);
+        TAdaptiveExcelReader reader;
+        reader.SetFileName(path);
+        reader.SetSheetName(QString::fromLatin1(c.Asked));
+        if (!c.Found) {
+            EXPECT_EQ(ErrorOf([&] { reader.Open(); }),
+                      QStringLiteral("No Sheet \"") + QLatin1String(c.Asked) + QStringLiteral("\" in ") + path);
+            continue;
+        }
+        reader.Open();
+        EXPECT_EQ(reader.GetSheetName(), QString::fromLatin1(c.Found));
+    }
+}
+
+TEST(ExcelReaderFiles, AFileThatIsNoWorkbookNamesTheBuiltInFailureAndTheMissingProvider)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("notes.xlsx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just some notes, no workbook\n");
+    file.close();
+    TAdaptiveExcelReader reader;
+    reader.SetFileName(path);
+    const QString message = ErrorOf([&] { reader.Open(); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("no OLE DB provider Microsoft.ACE.OLEDB.12.0 is registered")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral(". Excel file: ") + path)) << message.toStdString();
+}
+
+TEST(ExcelReaderFiles, BinaryWorkbookAsksForTheProviderThisPlatformLacks)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.xlsb"));
+    QProcess python;
+    python.start(testenv::systemPython(),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                                 "z.writestr('[Content_Types].xml', '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n"
+                                 "z.writestr('xl/workbook.bin', bytes(16))\n"
+                                 "z.close()\n"),
+                  path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0);
+    TAdaptiveExcelReader reader;
+    reader.SetFileName(path);
+    const QString message = ErrorOf([&] { reader.Open(); });
+    EXPECT_TRUE(message.contains(QStringLiteral(
+        "A binary workbook (.xlsb) can only be read through the OLE DB provider Microsoft.ACE.OLEDB.12.0, which "
+        "this platform lacks. Excel file: ") + path))
+        << message.toStdString();
+}
+
+// Every workbook of the corpus is read through to its end or refused with a message.
+TEST(ExcelReaderFiles, CorpusLoadsOrIsRefusedCleanly)
+{
+    const QString corpus = testenv::corpusDir();
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "no corpus";
+    int read = 0, refused = 0;
+    QDirIterator files(corpus, {QStringLiteral("*.xls"), QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        SCOPED_TRACE(path.toStdString());
+        try {
+            TAdaptiveExcelReader reader;
+            reader.SetFileName(path);
+            reader.SetSheetName(QStringLiteral("ALL"));
+            reader.SetHasHeader(true);
+            reader.Open();
+            if (reader.GetRowCount() > 0)
+                reader.GotoIndex(1);
+            for (int rows = 0; reader.HasData() && rows < 2000; ++rows) {
+                for (int col = 0; col < reader.GetFieldCount(); ++col)
+                    reader.GetValue(col);
+                reader.Next();
+            }
+            reader.Close();
+            ++read;
+        } catch (const Exception &error) {
+            EXPECT_FALSE(error.Message().isEmpty());
+            ++refused;
+        }
+    }
+    EXPECT_GT(read, refused);
+}
