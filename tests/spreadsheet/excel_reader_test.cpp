@@ -323,3 +323,30 @@ TEST(ExcelReaderFiles, CorpusLoadsOrIsRefusedCleanly)
     }
     EXPECT_GT(read, refused);
 }
+
+TEST(ExcelReaderAllSheets, NarrowSheetIsWarnedAboutOncePerOpening)
+{
+    REQUIRE_WORKBOOK_WRITERS();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
+    WriteWorkbook(path, OrdersBook());
+    TLogCapture log;
+    TAdaptiveExcelReader reader;
+    reader.SetFileName(path);
+    reader.SetSheetName(QStringLiteral("ALL"));
+    reader.SetHasHeader(true);
+    reader.Open();
+    // Positioned twice past the narrow sheet's start, then read to the end.
+    reader.GotoIndex(7);
+    reader.GotoIndex(6);
+    QStringList ids;
+    for (; reader.HasData(); reader.Next())
+        ids << reader.GetValue(0) + QLatin1Char('/') + reader.GetValue(1);
+    EXPECT_EQ(ids, (QStringList{"6/", "7/"}));
+    const QString warning = QStringLiteral("Sheet Narrow of ") + path +
+                            QStringLiteral(" has 1 columns, fewer than the 2 of the first sheet: the missing columns are read as empty");
+    int seen = 0;
+    for (const QString &line : log.Lines)
+        seen += line.contains(warning) ? 1 : 0;
+    EXPECT_EQ(seen, 1) << log.Lines.join(u'\n').toStdString();
+}
