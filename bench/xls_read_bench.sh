@@ -4,13 +4,13 @@
 # that ours is at least 5 times faster. Usage: bench/xls_read_bench.sh [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
+build="$root/build-bench-xls"
 runs=${1:-5}
 python=${RONDELO_PYTHON:-/usr/bin/python3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRONDELO_SANITIZE=OFF > /dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRONDELO_SANITIZE=OFF -DRONDELO_TESTS=ON > /dev/null
 cmake --build "$build" --target test_xls > /dev/null
 
 "$python" - "$work/bench.xls" <<'PY'

@@ -154,23 +154,6 @@ void TXLSReadII::Need(int bytes) const
     if (bytes > FLength) recordTooShort();
 }
 
-uint16_t TXLSReadII::U16(int at) const
-{
-    return qFromLittleEndian<uint16_t>(FPayload + at);
-}
-
-uint32_t TXLSReadII::U32(int at) const
-{
-    return qFromLittleEndian<uint32_t>(FPayload + at);
-}
-
-double TXLSReadII::F64(int at) const
-{
-    double v;
-    std::memcpy(&v, FPayload + at, sizeof v);
-    return qFromLittleEndian(v);
-}
-
 QString TXLSReadII::CodePageText(const uint8_t *bytes, int count) const
 {
     return FCodePage.Decode(reinterpret_cast<const char *>(bytes), count);

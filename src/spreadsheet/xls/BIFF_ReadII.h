@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -76,9 +78,14 @@ private:
     // Makes the next Length bytes the current payload (decrypted when asked and encrypted).
     void ReadPayload(int length, bool decrypt);
     uint8_t U8(int at) const { return FPayload[at]; }
-    uint16_t U16(int at) const;
-    uint32_t U32(int at) const;
-    double F64(int at) const;
+    uint16_t U16(int at) const { return qFromLittleEndian<uint16_t>(FPayload + at); }
+    uint32_t U32(int at) const { return qFromLittleEndian<uint32_t>(FPayload + at); }
+    double F64(int at) const
+    {
+        double v;
+        std::memcpy(&v, FPayload + at, sizeof v);
+        return v;  // the format and every supported platform store doubles little-endian
+    }
     int CellXF(int at) const { return U16(at) + 1; }  // position 0 of the model's XF list is the default XF
     // A BIFF8 string at offset at: a character count of countBytes bytes, a flags byte, optional
     // rich and phonetic parts, then the characters. consumed receives its size.
