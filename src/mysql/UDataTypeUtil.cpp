@@ -1,5 +1,7 @@
 #include "mysql/UDataTypeUtil.h"
 
+#include "mysql/db/UUniField.h"
+
 bool IsBinaryLobFieldType(TFieldType type)
 {
     return type == TFieldType::ftVarBytes || type == TFieldType::ftBlob || type == TFieldType::ftGraphic;
@@ -30,4 +32,33 @@ bool IsBlankValue(const QString &text)
 {
     return text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("--") ||
            text.toUpper() == QLatin1String("N/A");
+}
+
+QString FieldValueToText(const TField &field)
+{
+    if (field.IsNull())
+        return QString();
+    switch (field.DataType()) {
+    case TFieldType::ftDate: {
+        const QDate date = field.AsDate();
+        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : field.AsString();
+    }
+    case TFieldType::ftTime: {
+        const QTime time = field.Value().toTime();
+        return time.isValid() ? time.toString(QStringLiteral("HH:mm:ss")) : field.AsString();
+    }
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp:
+    case TFieldType::ftTimeStampOffset: {
+        const QDateTime moment = field.AsDateTime();
+        if (!moment.isValid())
+            return field.AsString();
+        // Milliseconds are kept whenever there are some, written with three digits (".005", not ".5").
+        if (field.DataType() == TFieldType::ftDateTime && moment.time().msec() == 0)
+            return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    default:
+        return field.AsString();
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TField;
+
 bool IsBinaryLobFieldType(TFieldType type);
 bool IsTextLobFieldType(TFieldType type);
 bool IsLobFieldType(TFieldType type);
@@ -13,3 +15,8 @@ bool IsVarcharWithLength(const QString &typeText);
 bool IsNullText(const QString &text);
 // Empty, "-", "--" or "N/A" in any letter case.
 bool IsBlankValue(const QString &text);
+// The text of a result field's value as the database-as-source reader passes it on: dates as
+// "yyyy-mm-dd", times as "hh:nn:ss", date-times as "yyyy-mm-dd hh:nn:ss" and, when they have
+// milliseconds, with three digits of them after a point; "" for null; anything else (and a zero
+// date) as the server wrote it.
+QString FieldValueToText(const TField &field);

@@ -8,6 +8,7 @@
 #include "mysql/UMysqlDateFormatParser.h"
 #include "mysql/USqlCreator.h"
 #include "mysql/UTableInfo.h"
+#include "mysql/UDataTypeUtil.h"
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniQuery.h"
 #include "support/TestEnv.h"
@@ -182,6 +183,24 @@ TEST_F(ServerTest, PreparedDatesAreReadByStrToDateAsWeReadThem)
         EXPECT_EQ(serverText.left(23), expected) << c.value << " -> '" << prepared.toStdString() << "' with '"
                                                  << format.toStdString() << "'";
     }
+}
+
+TEST_F(ServerTest, FieldValuesBecomeTextsByTheirType)
+{
+    REQUIRE_MARIADB(server);
+    Connection = Connect(server);
+    TUniQuery query(Connection.get());
+    query.SetSQL(QStringLiteral(
+        "select cast('2020-01-31' as date), cast('10:20:30' as time), cast('2020-01-31 10:20:30' as datetime),"
+        " cast('2020-01-31 10:20:30.123' as datetime(3)), cast('2020-01-31 10:20:30.005' as datetime(3)),"
+        " cast(null as date), 'text', 12.50"));
+    query.Open();
+    const QStringList expected = {"2020-01-31", "10:20:30", "2020-01-31 10:20:30", "2020-01-31 10:20:30.123",
+                                   "2020-01-31 10:20:30.005", "", "text", "12.50"};
+    ASSERT_EQ(query.FieldCount(), expected.size());
+    for (int i = 0; i < query.FieldCount(); ++i)
+        EXPECT_EQ(FieldValueToText(query.Fields(i)), expected.at(i))
+            << i << " " << FieldTypeName(query.Fields(i).DataType()).toStdString();
 }
 
 class DictionaryTest : public ServerTest {
