@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -349,4 +350,43 @@ TEST(ExcelReaderAllSheets, NarrowSheetIsWarnedAboutOncePerOpening)
     for (const QString &line : log.Lines)
         seen += line.contains(warning) ? 1 : 0;
     EXPECT_EQ(seen, 1) << log.Lines.join(u'\n').toStdString();
+}
+
+// Workbooks that gnumeric writes from a text file hold the same rows when read back.
+TEST(ExcelReaderFiles, GnumericWorkbooksReadAsTheTextTheyWereMadeFrom)
+{
+    const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (ssconvert.isEmpty()) {
+        if (testenv::underCi()) FAIL() << "ssconvert (gnumeric) needed";
+        GTEST_SKIP() << "ssconvert (gnumeric) needed";
+    }
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("stock.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ItemId,Name,Count\n7,pen,12\n8,\"ink, blue\",0\n9,,3\n10,\xc3\xa9tui,-4\n");
+    file.close();
+    const QList<QStringList> expected{{"7", "pen", "12"}, {"8", "ink, blue", "0"}, {"9", "", "3"}, {"10", "\u00e9tui", "-4"}};
+    for (const char *extension : {".xls", ".xlsx"}) {
+        SCOPED_TRACE(extension);
+        const QString book = folder.filePath(QStringLiteral("stock") + QLatin1String(extension));
+        QProcess convert;
+        convert.start(ssconvert, {csv, book});
+        ASSERT_TRUE(convert.waitForFinished(60000));
+        ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+
+        TAdaptiveExcelReader reader;
+        reader.SetFileName(book);
+        reader.SetHasHeader(true);
+        TMemoryWriter writer({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("count")});
+        TMemoryItem item;
+        item.Reader = &reader;
+        item.Writer = &writer;
+        TGridDataConverter converter;
+        converter.SetConvertItem(&item);
+        EXPECT_TRUE(converter.Execute());
+        EXPECT_EQ(writer.Stored, expected);
+        EXPECT_EQ(reader.GetFieldName(0), QStringLiteral("ItemId"));
+        EXPECT_TRUE(reader.GuessHasHeader());
+    }
 }
