@@ -51,8 +51,6 @@ QString IndependentScramble(const QString &password)
     return QString::fromLatin1(OpenSslDesEcb(bytes, IndependentPasswordKey()).toHex().toUpper());
 }
 
-#pragma GCC diagnostic pop
-
 TEST(DESUnit, BlocksMatchOpenSsl)
 {
     QRandomGenerator random(20240229);
@@ -127,9 +125,13 @@ TEST(CryptUtil, PasswordsBeyondLatin1ReadBackExactly)
         const TStoredPassword stored = ScramblePasswordForStore(c.password);
         EXPECT_EQ(stored.Flag, c.flag) << c.password.toStdString();
         EXPECT_EQ(UnscrambleStoredPassword(stored.Text, stored.Flag), c.password) << c.password.toStdString();
-        if (c.flag == PasswordScrambled) EXPECT_EQ(stored.Text, EncryptPassword(c.password));
+        if (c.flag == PasswordScrambled) {
+            EXPECT_EQ(stored.Text, EncryptPassword(c.password));
+        }
     }
     EXPECT_EQ(UnscrambleStoredPassword(QStringLiteral("not scrambled"), PasswordNotScrambled), QStringLiteral("not scrambled"));
 }
 
 }  // namespace
+
+#pragma GCC diagnostic pop

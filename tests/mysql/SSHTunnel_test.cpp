@@ -256,8 +256,11 @@ TEST_F(AfterConnectTest, ReopensTheSessionAndNeverFailsTheLogon)
         TUniQuery packet(&connection);
         packet.SetSQL(QStringLiteral("select @@global.max_allowed_packet"));
         packet.Open();
-        if (privileged) EXPECT_GE(packet.Fields(0).AsLargeInt(), TMysqlDBLogonOption::WantedMaxAllowedPacket);
-        else EXPECT_EQ(packet.Fields(0).AsLargeInt(), globalBefore);
+        if (privileged) {
+            EXPECT_GE(packet.Fields(0).AsLargeInt(), TMysqlDBLogonOption::WantedMaxAllowedPacket);
+        } else {
+            EXPECT_EQ(packet.Fields(0).AsLargeInt(), globalBefore);
+        }
     }
     admin.ExecSQL(QStringLiteral("set global max_allowed_packet = %1").arg(globalBefore));
     admin.ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(user));

@@ -60,7 +60,9 @@ TEST_P(SplitSqlScriptTest, SplitsOnDelimitersOutsideQuotesAndComments)
         lines.push_back(s.Line);
     }
     EXPECT_EQ(texts, c.statements);
-    if (!c.lines.empty()) EXPECT_EQ(lines, c.lines);
+    if (!c.lines.empty()) {
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,48 @@
+#pragma once
+// The command-line run's frame: the arguments as a name=value list and the "cmdline" log written to
+// the "logfile" argument's file. The run's result becomes the process's exit code: a scheduled or
+// scripted run must be able to see a failure.
+#include "frame/UApp.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TFileLogAppender;
+class TLogger;
+class TSessionObjectFactory;
+
+class TCmdLineProcessor {
+public:
+    TCmdLineProcessor();
+    virtual ~TCmdLineProcessor();
+
+    void SetSessionObjectFactory(TSessionObjectFactory *factory) { FSessionObjectFactory = factory; }
+    // The process's arguments after the program's path.
+    void SetArguments(const QStringList &arguments) { FRawArguments = arguments; }
+
+    // ParseArguments, then Process inside a guard: an escaping error is logged with its message at
+    // error level on "cmdline". False without arguments or when Process failed.
+    bool Execute();
+    // Success, partly (some rows of some item failed) or failed; any failure along the way counts.
+    TCmdLineResult Result() const { return FResult; }
+
+    // The trimmed value of the argument (name without regard to case); empty when absent.
+    QString ArgumentValue(const QString &name) const;
+    const QStringList &Arguments() const { return FArguments; }
+
+protected:
+    bool ParseArguments();
+    virtual bool Process() { return false; }
+    void Worsen(TCmdLineResult result) { FResult = WorseResult(FResult, result); }
+    void LogInfo(const QString &text);
+    void LogError(const QString &text);
+
+    QStringList FRawArguments;
+    QStringList FArguments;  // "name=value", value trimmed
+    QString FLogFileName;
+    TSessionObjectFactory *FSessionObjectFactory = nullptr;
+    TLogger *FLogger = nullptr;
+    std::unique_ptr<TFileLogAppender> FLogFileAppender;
+    TCmdLineResult FResult = TCmdLineResult::clrSuccess;
+};

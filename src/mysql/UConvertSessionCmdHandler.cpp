@@ -1,0 +1,31 @@
+#include "mysql/UConvertSessionCmdHandler.h"
+
+#include "frame/IConvertSession.h"
+#include "frame/UConvertSessionExecutor.h"
+#include "frame/UOutputer.h"
+#include "frame/USessionObjectFactory.h"
+#include "frame/UTaskSession.h"
+#include "frame/base/URttiUtil.h"
+
+TCmdLineResult TConvertSessionCmdHandler::RunSession(const QString &sessionFile, const QString &logFile)
+{
+    std::unique_ptr<TTaskSession> session = FFactory->NewSessionFromFile(sessionFile);
+    IConvertSession *convertSession = TRttiUtil::Cast<IConvertSession>(session.get());
+    std::unique_ptr<TOutputer> outputer = FFactory->NewLogOutputer(sessionFile, logFile);
+    std::unique_ptr<TSessionExecutor> executor = FFactory->NewExecutor(sessionFile);
+    executor->SetSession(convertSession);
+    executor->SetOutputer(outputer.get());
+    const bool ran = executor->Execute();
+
+    TCmdLineResult result = ran ? TCmdLineResult::clrSuccess : TCmdLineResult::clrFailed;
+    if (auto *convertExecutor = dynamic_cast<TConvertSessionExecutor *>(executor.get())) {
+        for (const TConvertItemResult &item : convertExecutor->GetItemResults()) {
+            if (item.Result == u"Failed") result = WorseResult(result, TCmdLineResult::clrFailed);
+            else if (item.Result == u"Partly") result = WorseResult(result, TCmdLineResult::clrPartly);
+        }
+    }
+    executor.reset();
+    outputer.reset();
+    session.reset();
+    return result;
+}
