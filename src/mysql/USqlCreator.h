@@ -31,6 +31,9 @@ public:
     TDBHelper &DBHelper() const { return *FDBHelper; }
     TDateFormatParser &DateParser() const;
 
+    // The locale whose decimal separator the "DB" number target writes (the process's by default).
+    void SetFormatSettings(const TFormatSettings &settings) { FNumberParser = TNumberFormatParser(settings); }
+
     // Number fields given from outside by their field types (the SQL-file writer's source types).
     void SetFieldTypes(const QHash<QString, TFieldType> &fieldTypes);
     // Date formats and number fields detected from a source sample (SQL-file writer).

@@ -98,6 +98,7 @@ TEST_F(ServerTest, SqlFileLiteralsReadTheSameUnderEverySqlMode)
     structure.LoadType = QStringLiteral("Append");
     TSqlCreator creator;
     creator.SetTableStruct(&structure);
+    creator.SetFormatSettings(TFormatSettings::EnglishUS());
     creator.Prepare();
 
     const char *texts[] = {"O'Re\\illy", "a\\'b", "It's", "tab\there", "Grüße \\ ü", "\\", "'", "-- not a comment"};

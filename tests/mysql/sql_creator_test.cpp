@@ -38,6 +38,7 @@ protected:
         Structure.DateFormats = {QStringLiteral("Order Date=%Y-%m-%d")};
         Structure.KeyField = QStringLiteral("id");
         Creator.SetTableStruct(&Structure);
+        Creator.SetFormatSettings(TFormatSettings::EnglishUS());
     }
 
     TTableStruct Structure;
@@ -163,6 +164,8 @@ TEST_F(SqlCreatorTest, FirstValueFixesTheNumberClass)
     EXPECT_EQ(Creator.ParseNumber(2, QStringLiteral("0,5"), QStringLiteral("SQL")), QStringLiteral("0.5"));
     EXPECT_EQ(Creator.NumberClass(2), nfNethedland);
     EXPECT_EQ(Creator.ParseNumber(2, QStringLiteral("1,234"), QStringLiteral("SQL")), QStringLiteral("1.234"));
+    Creator.SetFormatSettings(TFormatSettings::GermanDE());
+    EXPECT_EQ(Creator.ParseNumber(2, QStringLiteral("1.234,5"), QStringLiteral("DB")), QStringLiteral("1234,5"));
     Creator.Prepare();
     EXPECT_EQ(Creator.NumberClass(2), nfUndefined);
 }
