@@ -48,5 +48,8 @@ struct TExcelPreviewGrid {
     void SetCell(int col, int row, const QString &text) { Cells[row][col] = text; }
 };
 
+// Rows the source page previews.
+constexpr int ExcelPreviewRowCount = 10;
+
 // Fills the grid from a reader that stands on its first row: at most maxRows rows.
 void FillExcelPreviewGrid(TExcelPreviewGrid &grid, TDataReader &reader, int maxRows);

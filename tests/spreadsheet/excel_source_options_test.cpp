@@ -199,7 +199,7 @@ TEST_F(ExcelSourceOptionsTest, SampleAndPreviewGridHoldTenRows)
     reader.Open();
     reader.GotoIndex(1);
     TExcelPreviewGrid grid;
-    FillExcelPreviewGrid(grid, reader, 10);
+    FillExcelPreviewGrid(grid, reader, ExcelPreviewRowCount);
     EXPECT_EQ(grid.ColCount, 3);
     EXPECT_EQ(grid.RowCount, 11);
     EXPECT_EQ(grid.Cell(1, 0), QStringLiteral("OrderId"));
