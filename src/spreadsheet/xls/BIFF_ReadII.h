@@ -18,7 +18,6 @@
 class TBIFFBook;
 class TXmManager;
 class TXmDataWorksheet;
-class TXLSCellMMU;
 
 // The password that the binary format uses for workbooks that are only write-protected.
 extern const QString BIFFDefaultPassword;
@@ -73,7 +72,7 @@ private:
     void AddCellNumber(int col, int row, int xf, double value);
     void AddBoolErr(int col, int row, int xf, uint8_t value, uint8_t isError);
 
-    // Payload access, bounds-checked against the current record's length.
+    // Payload fields; every handler first checks with Need that the record holds them.
     void Need(int bytes) const;
     // Makes the next Length bytes the current payload (decrypted when asked and encrypted).
     void ReadPayload(int length, bool decrypt);
