@@ -310,6 +310,8 @@ bool TSqlCreator::IsLobField(const QString &fieldName) const
 
 bool TSqlCreator::IsNullValue(const QString &fieldName, const QString &value) const
 {
+    if (IsNullText(value))
+        return true;
     const int index = IndexOfName(FTableStruct->NullValues, fieldName);
     return index >= 0 && value.toUpper() == ValueOfName(FTableStruct->NullValues, fieldName).toUpper();
 }
@@ -365,7 +367,7 @@ void TSqlCreator::ClearDateFormats()
 QString TSqlCreator::GetLiteralExpr(int index, const QString &value)
 {
     const QString field = FieldName(index);
-    const bool isNull = IsNullValue(field, value) || IsNullText(value);
+    const bool isNull = IsNullValue(field, value);
     if (IsDateField(field)) {
         const QString text = WithoutLineBreaks(value);
         if (isNull || IsNullDate(text.toLower().trimmed()))

@@ -62,6 +62,8 @@ public:
     bool IsLobField(const QString &fieldName) const;
     bool HasLobFields() const { return !FLobFields.isEmpty(); }
     bool HasBinaryLob() const { return FHasBinaryLob; }
+    // "null" and "(null)" for every field, and the field's own null text in any letter case: the
+    // value is SQL NULL on the parameter path and in SQL text alike.
     bool IsNullValue(const QString &fieldName, const QString &value) const;
     // Texts that stand for no date; callers pass the value lower-cased and trimmed.
     static bool IsNullDate(const QString &text);

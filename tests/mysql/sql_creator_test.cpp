@@ -151,6 +151,17 @@ TEST_F(SqlCreatorTest, ValuesBecomeLiteralsThatReadAsTheyWere)
         EXPECT_EQ(Creator.GetLiteralExpr(c.field, Text(c.value)), Text(c.literal)) << c.value;
 }
 
+TEST_F(SqlCreatorTest, NullTextsAreNullOnEveryPath)
+{
+    Structure.NullValues = {QStringLiteral("name=-none-")};
+    const std::tuple<const char *, const char *, bool> cases[] = {
+        {"name", "null", true}, {"name", "(null)", true}, {"amount", "null", true}, {"name", "-NONE-", true},
+        {"name", "NULL", false}, {"amount", "-none-", false}, {"name", "", false},
+    };
+    for (const auto &[field, value, isNull] : cases)
+        EXPECT_EQ(Creator.IsNullValue(Text(field), Text(value)), isNull) << field << " " << value;
+}
+
 TEST_F(SqlCreatorTest, NumberTextThatIsNoNumberFailsTheRow)
 {
     Creator.Prepare();
