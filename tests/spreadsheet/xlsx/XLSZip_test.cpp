@@ -117,6 +117,18 @@ TEST(ZipReader, WithoutEndRecordTheLocalHeadersAreWalked)
     EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("b.xml")), QByteArray("<b/>"));
 }
 
+TEST(ZipReader, Zip64RecordsAreRead)
+{
+    ziptest::Builder b;
+    b.Zip64 = true;
+    b.Add("a.xml", Repeated("<a/>", 1000));
+    b.Add("b.xml", "<b/>", false);
+    OpenedZip z(b.Build());
+    ASSERT_EQ(z.Zip.Count(), 2);
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("a.xml")).size(), 4000);
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("b.xml")), QByteArray("<b/>"));
+}
+
 TEST(ZipReader, DataDescriptorEntryUsesTheCentralSizes)
 {
     ziptest::Builder b;

@@ -54,6 +54,8 @@ public:
 
     QByteArray Comment;
     bool WithCentralDirectory = true;
+    // Sizes and offsets in zip64 extra fields and a zip64 end record, as writers do for huge archives.
+    bool Zip64 = false;
 
     QByteArray Build() const
     {
@@ -101,20 +103,53 @@ public:
             Put16(central, 0);
             Put16(central, 0x5A21);
             Put32(central, crc);
-            Put32(central, static_cast<std::uint32_t>(payload.size()));
-            Put32(central, size);
+            Put32(central, Zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(payload.size()));
+            Put32(central, Zip64 ? 0xFFFFFFFF : size);
             Put16(central, static_cast<std::uint16_t>(e.Name.size()));
-            Put16(central, 0);
+            Put16(central, Zip64 ? 28 : 0);
             Put16(central, 0);
             Put16(central, 0);
             Put16(central, 0);
             Put32(central, 32);
-            Put32(central, offset);
+            Put32(central, Zip64 ? 0xFFFFFFFF : offset);
             central += e.Name;
+            if (Zip64) {
+                Put16(central, 1);
+                Put16(central, 24);
+                Put64(central, size);
+                Put64(central, static_cast<std::uint64_t>(payload.size()));
+                Put64(central, offset);
+            }
         }
         if (!WithCentralDirectory) return out;
         const std::uint32_t centralOffset = static_cast<std::uint32_t>(out.size());
         out += central;
+        if (Zip64) {
+            const std::uint64_t recordOffset = static_cast<std::uint64_t>(out.size());
+            Put32(out, 0x06064b50);
+            Put64(out, 44);
+            Put16(out, 45);
+            Put16(out, 45);
+            Put32(out, 0);
+            Put32(out, 0);
+            Put64(out, FEntries.size());
+            Put64(out, FEntries.size());
+            Put64(out, static_cast<std::uint64_t>(central.size()));
+            Put64(out, centralOffset);
+            Put32(out, 0x07064b50);
+            Put32(out, 0);
+            Put64(out, recordOffset);
+            Put32(out, 1);
+            Put32(out, 0x06054b50);
+            Put16(out, 0);
+            Put16(out, 0);
+            Put16(out, 0xFFFF);
+            Put16(out, 0xFFFF);
+            Put32(out, 0xFFFFFFFF);
+            Put32(out, 0xFFFFFFFF);
+            Put16(out, 0);
+            return out;
+        }
         Put32(out, 0x06054b50);
         Put16(out, 0);
         Put16(out, 0);
@@ -137,6 +172,11 @@ private:
     {
         Put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
         Put16(out, static_cast<std::uint16_t>(v >> 16));
+    }
+    static void Put64(QByteArray &out, std::uint64_t v)
+    {
+        Put32(out, static_cast<std::uint32_t>(v & 0xFFFFFFFF));
+        Put32(out, static_cast<std::uint32_t>(v >> 32));
     }
     std::vector<Entry> FEntries;
 };
