@@ -7,14 +7,21 @@
 
 namespace {
 
-// memchr for the short spans of markup (values, cell texts), where the call costs more than the
-// search; long spans still go to memchr.
+// memchr for the short spans of markup (values, cell texts): the first bytes are looked at
+// directly, where a call would cost more than the search; the rest goes to memchr.
 inline const char *FindByte(const char *p, std::size_t n, char c)
 {
-    if (n > 24) return static_cast<const char *>(std::memchr(p, c, n));
-    for (const char *end = p + n; p < end; ++p)
-        if (*p == c) return p;
-    return nullptr;
+    const std::size_t head = n < 16 ? n : 16;
+    for (std::size_t i = 0; i < head; ++i)
+        if (p[i] == c) return p + i;
+    return n > head ? static_cast<const char *>(std::memchr(p + head, c, n - head)) : nullptr;
+}
+
+std::size_t ColonIn(std::string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == ':') return i;
+    return std::string_view::npos;
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -185,14 +192,22 @@ std::uint64_t TXpReadXML::Parse(TXpSource &source)
             continue;
         }
         const std::string_view rest(FBuffer.data() + FPos, FLength - FPos);
+        const char second = rest.size() >= 2 ? rest[1] : '\0';
         std::size_t end = std::string_view::npos;
-        if (rest.size() >= 2 && rest[1] == '/') {
-            end = rest.find('>', 2);
-            if (end != std::string_view::npos) {
+        if (second == '/') {
+            const char *gt = FindByte(rest.data() + 2, rest.size() - 2, '>');
+            if (gt) {
+                end = static_cast<std::size_t>(gt - rest.data());
                 HandleEndTag(FPos + end);
                 FPos += end + 1;
             }
-        } else if (rest.size() >= 2 && rest[1] == '?') {
+        } else if (second != '?' && second != '!') {
+            end = ScanStartTag();
+            if (end != std::string_view::npos) {
+                HandleStartTag(end);
+                FPos = end + 1;
+            }
+        } else if (second == '?') {
             end = rest.find("?>", 2);
             if (end != std::string_view::npos) {
                 HandleProcessingInstruction(FPos + end);
@@ -214,17 +229,10 @@ std::uint64_t TXpReadXML::Parse(TXpSource &source)
                 AppendRaw(FPos + 9, end - 9);
                 FPos += end + 3;
             }
-        } else if (rest.size() >= 2 && rest[1] == '!') {
+        } else {
             if (rest.size() >= 9 && rest.starts_with("<!DOCTYPE"))
                 Fail(QStringLiteral("XML with a document type declaration (DOCTYPE) is not supported"));
             Fail(QStringLiteral("Syntax error in XML: unknown markup \"<!\""));
-        } else {
-            end = ScanStartTag();
-            if (end != std::string_view::npos) {
-                HandleStartTag(end);
-                FPos = end + 1;
-                end = 0;
-            }
         }
         if (end == std::string_view::npos) {
             if (FEof) Fail(QStringLiteral("Unexcpected end of file in XML"));
@@ -413,7 +421,7 @@ std::size_t TXpReadXML::ScanStartTag()
         if (!close) return std::string_view::npos;
         const std::size_t valueEnd = static_cast<std::size_t>(close - buf);
         TXpAttribute attribute;
-        const std::size_t colon = name.find(':');
+        const std::size_t colon = ColonIn(name);
         if (colon == std::string_view::npos) {
             attribute.LocalName = name;
         } else {
@@ -455,7 +463,7 @@ void TXpReadXML::ParseAttributes(std::size_t from, std::size_t to, bool instruct
             Fail(QStringLiteral("Syntax error in XML: \"<\" in the value of attribute \"%1\"").arg(Utf8(name)));
         const std::size_t decoded = DecodeInPlace(valueStart, valueEnd - valueStart, valueStart);
         TXpAttribute attribute;
-        const std::size_t colon = name.find(':');
+        const std::size_t colon = ColonIn(name);
         if (colon == std::string_view::npos) {
             attribute.LocalName = name;
         } else {
@@ -518,7 +526,7 @@ void TXpReadXML::HandleStartTag(std::size_t gt)
     const int depth = static_cast<int>(FOpen.size()) + 1;
     if (!FAttributes.empty()) DeclareNamespaces(depth);
 
-    const std::size_t colon = name.find(':');
+    const std::size_t colon = ColonIn(name);
     FPrefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
     FLocalName = colon == std::string_view::npos ? name : name.substr(colon + 1);
     FNamespace = Resolve(FPrefix, true);
