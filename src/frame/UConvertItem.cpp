@@ -93,6 +93,7 @@ void TConvertItem::DoAfterDataReaderOpen()
                             .arg(FSourceOptions->SelectedColumnCount())
                             .arg(FSourceOptions->OriginColumnCount()));
     }
+    FDataWriter->SetSourceColumnCount(readColumns);
 }
 
 int TConvertItem::GetErrorsToAllow()

@@ -54,6 +54,9 @@ public:
     // even when several items write into one writer.
     virtual void FlushPendingRows() {}
     void SetRowPosition(const QString &positionText) { FRowPosition = positionText; }
+    // The number of values each row of the opened reader gives (its columns), told before the
+    // first row of every item; a writer with more fields leaves the others out of its rows.
+    virtual void SetSourceColumnCount(int count) {}
     // Set by the record loop for the time of one run; absent otherwise.
     void SetRejectedRowSink(TRejectedRowSink *sink) { FRejectedRowSink = sink; }
 

@@ -105,6 +105,7 @@ inline bool IsNumberFieldType(TFieldType type)
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
     case TFieldType::ftAutoInc:
     case TFieldType::ftLargeint:
     case TFieldType::ftShortint:

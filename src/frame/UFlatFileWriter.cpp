@@ -72,6 +72,17 @@ void EncodeText(const QString &text, TTextEncoding encoding, QByteArray &out)
     }
 }
 
+QChar FirstUnencodableChar(const QString &text, TTextEncoding encoding)
+{
+    if (encoding != TTextEncoding::Ansi)
+        return QChar();
+    for (const QChar ch : text) {
+        if (ch != QLatin1Char('?') && ToCp1252(ch.unicode()) == '?')
+            return ch;
+    }
+    return QChar();
+}
+
 TFlatFileWriter::~TFlatFileWriter() = default;
 
 void TFlatFileWriter::OpenFile()

@@ -17,6 +17,9 @@ TTextEncoding TextEncodingOfName(const QString &encodingName);
 QByteArray ByteOrderMarkOfName(const QString &encodingName);
 // Appends text to out in the encoding; Windows-1252 writes "?" for characters it lacks.
 void EncodeText(const QString &text, TTextEncoding encoding, QByteArray &out);
+// The first character of text that the encoding cannot hold (only Windows-1252 lacks characters),
+// or a null QChar when it holds them all.
+QChar FirstUnencodableChar(const QString &text, TTextEncoding encoding);
 
 class TFlatFileWriter : public TFileWriter {
 public:

@@ -1,0 +1,77 @@
+#pragma once
+// The common part of the write strategies that bind values: every value is converted when it is
+// set, into a buffer of rows that are kept, with their source texts and positions, until they are
+// committed. Rows the server rolled back (lost connection, deadlock, lock-wait timeout) are sent
+// once more after reconnecting; rows of a refused statement are sent one at a time, so only the
+// rows that fail are handed to the record loop as rejected.
+#include "mysql/UBoundValue.h"
+#include "mysql/UBulkStatement.h"
+#include "mysql/UDBWriteExecutor.h"
+#include "mysql/UFieldValueConverter.h"
+
+#include <memory>
+#include <vector>
+
+class EDatabaseError;
+
+class TBoundRowsExecutor : public TDBWriteExecutor {
+public:
+    ~TBoundRowsExecutor() override;
+    void SetValue(int rowIndex, int columnIndex, const QString &value) override;
+
+    // The errors after which the server has rolled back the open transaction.
+    static bool IsRolledBackByServer(const EDatabaseError &error);
+
+protected:
+    enum TStatementKind { skInsert, skUpdate, skUpsert };
+
+    // Conversion, a buffer of `capacity` rows and the one-row statement `oneRowSql` (":name"
+    // parameters of the SQL text builder).
+    void PrepareRows(int capacity, const QString &oneRowSql);
+    // Marker fields of a statement text: ":name" becomes "?", each name one of the fields.
+    QString MarkersOf(const QString &namedSql, std::vector<int> &markerFields) const;
+
+    // The row being set becomes a pending row; returns its slot.
+    int AppendRow();
+    void ClearPending();
+    int PendingCount() const { return FPending; }
+    qsizetype PendingBytes() const { return FPendingBytes; }
+    bool Transactional() const { return Host->IsTransactionalTable(); }
+
+    // Runs `statement` over `count` rows from slot `first`; its markers repeat `markerFields` per row.
+    qint64 ExecuteRows(TBulkStatement &statement, const std::vector<int> &markerFields, int first, int count);
+    qint64 ExecuteOneRow(int slot);
+    // Counts what the one-row statement's result says of a row that went in.
+    void CountOneRowResult(qint64 affected);
+
+    // Stores the rows one statement each inside one transaction, committed at the end (on a
+    // transactional table). A row the server refuses is rejected, except the row in `currentSlot`
+    // (the one whose Write is running), whose error is returned instead of rejected.
+    QString StoreOneAtATime(int first, int count, int currentSlot = -1);
+    // Commits the open transaction for the rows [first, first + count): false when they were not
+    // stored, in which case they have been rejected or sent again.
+    void CommitRows(int first, int count);
+    void RejectRows(int first, int count, const QString &message);
+    void RollbackQuietly();
+    // A row handed back on a connection lost during COMMIT or during a non-transactional statement.
+    static QString MayBeStoredMessage(const QString &message);
+
+    TStatementKind FKind = skInsert;
+    int FFieldCount = 0;
+    std::vector<TBoundValue> FCells;  // capacity x fields
+    std::vector<QString> FTexts;      // capacity x fields: the source texts for the bad-rows file
+    std::vector<QString> FPositions;
+    std::vector<char> FRejected;
+    std::unique_ptr<TBulkStatement> FOneRow;
+    std::vector<int> FOneRowFields;
+
+private:
+    QStringList RowTexts(int slot) const;
+    void Reject(int slot, const QString &message);
+
+    TFieldValueConverter FConverter;
+    int FCapacity = 0;
+    int FPending = 0;
+    qsizetype FPendingBytes = 0;
+    std::vector<const TBoundValue *> FBindList;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// A prepared statement with positional parameters whose values are bound straight from
+// TBoundValue cells: no per-execution allocation, which the table writer's multi-row INSERTs with
+// tens of thousands of parameters need. It is prepared again by itself after a reconnect.
+#include "mysql/UBoundValue.h"
+
+#include <QString>
+#include <vector>
+
+class TUniConnection;
+struct st_mysql_stmt;
+
+class TBulkStatement {
+public:
+    // `text` holds "?" markers; `displayText` is what error messages show of the statement.
+    TBulkStatement(TUniConnection *connection, QString text, QString displayText, int paramCount);
+    ~TBulkStatement();
+    TBulkStatement(const TBulkStatement &) = delete;
+    TBulkStatement &operator=(const TBulkStatement &) = delete;
+
+    // Runs the statement with values[i] bound to the i-th marker; returns the affected rows.
+    // Raises EDatabaseError with the display text and the server's message; a lost connection is
+    // closed so that Connected() tells the truth.
+    qint64 Execute(const TBoundValue *const *values);
+    const QString &DisplayText() const { return FDisplayText; }
+    int ParamCount() const { return FParamCount; }
+
+private:
+    void Prepare();
+    void Close();
+    [[noreturn]] void RaiseError();
+
+    TUniConnection *FConnection;
+    QString FText;
+    QString FDisplayText;
+    int FParamCount;
+    st_mysql_stmt *FStmt = nullptr;
+    quint64 FGeneration = 0;
+    std::vector<unsigned char> FBinds;  // MYSQL_BIND array, kept opaque to the header
+    std::vector<unsigned long> FLengths;
+    std::vector<char> FNulls;
+};

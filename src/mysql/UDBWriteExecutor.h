@@ -1,0 +1,56 @@
+#pragma once
+// A write strategy of the table writer: it receives every value and row end of a run and decides
+// when rows go to the server. The writer (its host) keeps the session: reconnecting, the session's
+// SQL mode, whether the table keeps transactions, and the record loop's channel for rows that
+// fail after their Write had returned.
+#include "frame/UDataWriter.h"
+#include "frame/base/UObject.h"
+
+#include <QString>
+#include <QStringList>
+
+class TSqlCreator;
+class TUniQuery;
+class TUniConnection;
+
+class IDBWriteHost {
+public:
+    virtual ~IDBWriteHost() = default;
+    // Reconnects a lost connection and sets the writer's session settings again on a new session.
+    virtual void EnsureSession() = 0;
+    virtual bool IsTransactionalTable() const = 0;
+    // The most bytes one statement may carry (from the server's max_allowed_packet).
+    virtual qsizetype MaxStatementBytes() const = 0;
+    // The reader's position text of the row being written.
+    virtual const QString &RowPosition() const = 0;
+    virtual void RowRejected(const TRejectedRow &row) = 0;
+};
+
+class TDBWriteExecutor : public TObject {
+public:
+    virtual void Prepare() = 0;
+    // Sends what is held back and commits; the end of the run.
+    virtual void Flush() = 0;
+    virtual void EndRow(int rowIndex) = 0;
+    virtual void SetValue(int rowIndex, int columnIndex, const QString &value) = 0;
+    virtual void SetDataSet(TUniQuery *dataSet) { DataSet = dataSet; }
+    // Sends and commits what is held back, at the end of an item that is not the last of its set.
+    virtual void FlushPendingRows() { Flush(); }
+
+    // Rows counted as stored that the server kept out as duplicate keys, and rows of an update
+    // that changed nothing; read and reset by the writer once per item.
+    qint64 TakeSkippedDuplicates();
+    qint64 TakeUnchangedRows();
+
+    TUniQuery *DataSet = nullptr;
+    int BatchSize = 0;
+    QStringList FieldNames;
+    TSqlCreator *SqlCreator = nullptr;
+    IDBWriteHost *Host = nullptr;
+
+protected:
+    TUniConnection *Connection() const;
+
+    qint64 FSkippedDuplicates = 0;
+    qint64 FUnchangedRows = 0;
+};

@@ -1,0 +1,118 @@
+#include "mysql/UFieldValueConverter.h"
+
+#include "frame/UTableStruct.h"
+#include "frame/base/UException.h"
+#include "mysql/UDataTypeUtil.h"
+#include "mysql/USqlCreator.h"
+
+namespace {
+
+bool IsIntegerFieldType(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftShortint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Texts that stand for no number, as the SQL literals of the same field read them.
+bool IsNoNumber(const QString &text)
+{
+    const QString lower = text.trimmed().toLower();
+    return lower.isEmpty() || lower == QLatin1String("-") || lower == QLatin1String("--") ||
+           lower == QLatin1String("n/a") || lower == QLatin1String("na") || lower == QLatin1String("nan") ||
+           lower == QLatin1String("null") || lower == QLatin1String("(null)");
+}
+
+QString WithoutLineBreaks(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+}  // namespace
+
+void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
+{
+    FCreator = creator;
+    FClasses.assign(size_t(fieldCount), fcText);
+    FNames.clear();
+    for (int i = 0; i < fieldCount; ++i) {
+        const QString name = creator->TableStruct()->FieldNames.value(i);
+        FNames.append(name);
+        const TFieldType type = creator->GetFieldType(i);
+        TFieldClass fieldClass = fcText;
+        if (creator->IsDateField(name))
+            fieldClass = fcDate;
+        else if (type == TFieldType::ftBoolean)
+            fieldClass = fcBoolean;
+        else if (creator->IsNumberField(name))
+            fieldClass = IsIntegerFieldType(type) ? fcInteger : fcDecimal;
+        else if (IsBinaryLobFieldType(type) || type == TFieldType::ftBytes || type == TFieldType::ftVarBytes)
+            fieldClass = fcBinary;
+        FClasses[size_t(i)] = fieldClass;
+    }
+}
+
+void TFieldValueConverter::Convert(int index, const QString &text, TBoundValue &value)
+{
+    const QString &name = FNames[index];
+    if (IsNullText(text) || FCreator->IsNullValue(name, text)) {
+        value.SetNull();
+        return;
+    }
+    const TFieldClass fieldClass = FClasses[size_t(index)];
+    switch (fieldClass) {
+    case fcText:
+        value.SetText(text);
+        return;
+    case fcBinary:
+        value.SetBytes(text.toUtf8());
+        return;
+    case fcDate: {
+        const QString date = WithoutLineBreaks(text);
+        if (TSqlCreator::IsNullDate(date.toLower().trimmed()))
+            value.SetNull();
+        else
+            value.SetText(FCreator->PrepareDateValue(name, date));
+        return;
+    }
+    case fcInteger:
+    case fcDecimal:
+    case fcBoolean:
+        ConvertNumber(index, fieldClass, text, value);
+        return;
+    }
+}
+
+void TFieldValueConverter::ConvertNumber(int index, TFieldClass fieldClass, const QString &text, TBoundValue &value)
+{
+    if (IsNoNumber(text)) {
+        value.SetNull();
+        return;
+    }
+    const QString number = FCreator->ParseNumber(index, text.trimmed(), QStringLiteral("SQL"));
+    bool ok = false;
+    const qint64 whole = number.toLongLong(&ok);
+    if (ok) {
+        value.SetInteger(whole);
+        return;
+    }
+    if (fieldClass == fcBoolean)
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    const quint64 unsignedWhole = number.toULongLong(&ok);
+    if (ok && !number.startsWith(QLatin1Char('-'))) {
+        value.SetUnsigned(unsignedWhole);
+        return;
+    }
+    // A decimal, or a whole number beyond 64 bits: the server reads the text exactly.
+    value.SetText(number);
+}

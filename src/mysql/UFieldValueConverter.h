@@ -1,0 +1,31 @@
+#pragma once
+// Turns the display text of one source value into the value bound for its destination field, by the
+// field's class: SQL NULL for "null", "(null)" and the field's null value; dates prepared for the
+// statement's str_to_date; numbers normalised from the locale's notation and bound exactly (whole
+// numbers as 64-bit integers, others as decimal text, never through a double); booleans as 0/1 or
+// their integer; large objects and texts as they are. The SQL-file writer's literals follow the
+// same rules, so a file replayed gives the rows the database path stores.
+#include "mysql/UBoundValue.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TSqlCreator;
+
+class TFieldValueConverter {
+public:
+    // Classifies the first fieldCount fields of the creator, which has run Prepare.
+    void Prepare(TSqlCreator *creator, int fieldCount);
+    // Raises EConvertError for a value the field cannot take (a boolean or number that does not read).
+    void Convert(int index, const QString &text, TBoundValue &value);
+
+private:
+    enum TFieldClass { fcText, fcBinary, fcDate, fcInteger, fcDecimal, fcBoolean };
+
+    void ConvertNumber(int index, TFieldClass fieldClass, const QString &text, TBoundValue &value);
+
+    TSqlCreator *FCreator = nullptr;
+    std::vector<TFieldClass> FClasses;
+    QStringList FNames;
+};

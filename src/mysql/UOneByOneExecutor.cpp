@@ -1,0 +1,87 @@
+#include "mysql/UOneByOneExecutor.h"
+
+#include "frame/UTableStruct.h"
+#include "frame/base/UException.h"
+#include "mysql/UDBHelper.h"
+#include "mysql/USqlCreator.h"
+#include "mysql/UValuesArrayExecutor.h"
+#include "mysql/db/UDatabaseError.h"
+#include "mysql/db/UUniConnection.h"
+
+void TOneByOneExecutor::Prepare()
+{
+    QString sql = SqlCreator->GetWriteSql();
+    const QString loadType = SqlCreator->TableStruct()->LoadType.toLower();
+    if (loadType != QLatin1String("update") && loadType != QLatin1String("upsert"))
+        sql += DuplicateKeySkipClause(*SqlCreator);
+    BatchSize = qMax(1, SqlCreator->DBHelper().GetCommitCount());
+    PrepareRows(BatchSize, sql);
+    RollbackQuietly();
+    FCommits = 0;
+}
+
+void TOneByOneExecutor::EndRow(int)
+{
+    const int slot = PendingCount();
+    Host->EnsureSession();
+    TUniConnection *connection = Connection();
+    const bool transactional = Transactional();
+    if (transactional && slot > 0 && !TransactionIsOpen()) {
+        // The session that held the uncommitted rows is gone, and its transaction with it.
+        StoreOneAtATime(0, slot);
+        ClearPending();
+        return EndRow(0);
+    }
+    try {
+        if (transactional && !connection->InTransaction()) {
+            connection->StartTransaction();
+            FTransactionGeneration = connection->Generation();
+        }
+        CountOneRowResult(ExecuteOneRow(slot));
+    } catch (const EDatabaseError &error) {
+        if (!transactional) {
+            if (error.IsConnectionLost())
+                throw Exception(MayBeStoredMessage(error.Message()));
+            throw;
+        }
+        if (!IsRolledBackByServer(error))
+            throw;  // the statement alone is undone; the transaction goes on
+        // The whole transaction is gone: its rows and this one go once more after reconnecting.
+        RollbackQuietly();
+        AppendRow();
+        const QString currentError = StoreOneAtATime(0, slot + 1, slot);
+        ClearPending();
+        ++FCommits;
+        if (!currentError.isEmpty())
+            throw Exception(currentError);
+        return;
+    }
+    AppendRow();
+    if (!transactional)
+        ClearPending();
+    else if (PendingCount() >= BatchSize)
+        CommitPending();
+}
+
+bool TOneByOneExecutor::TransactionIsOpen() const
+{
+    TUniConnection *connection = Connection();
+    return connection->Connected() && connection->InTransaction() &&
+           connection->Generation() == FTransactionGeneration;
+}
+
+void TOneByOneExecutor::CommitPending()
+{
+    const int rows = PendingCount();
+    if (rows > 0 && !TransactionIsOpen())
+        StoreOneAtATime(0, rows);
+    else if (Connection()->InTransaction())
+        CommitRows(0, rows);
+    ClearPending();
+    ++FCommits;
+}
+
+void TOneByOneExecutor::Flush()
+{
+    CommitPending();
+}

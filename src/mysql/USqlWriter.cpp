@@ -1,0 +1,101 @@
+#include "mysql/USqlWriter.h"
+
+#include "frame/UTableStruct.h"
+#include "frame/base/UException.h"
+#include "frame/base/ULog.h"
+#include "frame/base/ULogger.h"
+#include "mysql/UDBWriter.h"
+#include "mysql/USqlCreator.h"
+#include "mysql/UValuesArrayExecutor.h"
+
+namespace {
+const QString kStatementEnd = QStringLiteral(";\r\n");
+}
+
+TSqlWriter::TSqlWriter() : SqlCreator(std::make_unique<TSqlCreator>()) {}
+
+TSqlWriter::~TSqlWriter() = default;
+
+void TSqlWriter::SetTableStruct(TTableStruct *tableStruct)
+{
+    FTableStruct = tableStruct;
+    SqlCreator->SetTableStruct(tableStruct);
+    SetDestTableStruct(tableStruct);
+}
+
+// With the live table known, dates are detected as the table writer detects them, so the file
+// and the database path store the same values.
+void TSqlWriter::ReadSourceSample(const TSampleRows &sample)
+{
+    if (FTableStruct && !FTableStruct->FieldTypes.isEmpty())
+        FTableStruct->ReadSourceSample(sample);
+    else
+        SqlCreator->ReadSourceSample(sample);
+}
+
+void TSqlWriter::InitBySourceTableStruct(TTableStruct &sourceStruct)
+{
+    TFlatFileWriter::InitBySourceTableStruct(sourceStruct);
+    SqlCreator->SetFieldTypes(sourceStruct.FieldTypes);
+}
+
+void TSqlWriter::BeforeWork()
+{
+    if (!FTableStruct || FTableStruct->FieldNames.isEmpty())
+        throw Exception(QStringLiteral("FieldNames is not init."));
+    const int fields = int(FTableStruct->FieldNames.size());
+    const int active = FSourceColumnCount < 0 ? fields : qMin(fields, FSourceColumnCount);
+    if (active < fields) {
+        const QStringList leftOut = FTableStruct->FieldNames.mid(active);
+        const QString loadType = FTableStruct->LoadType.toLower();
+        if ((loadType == QLatin1String("update") || loadType == QLatin1String("upsert")) &&
+            leftOut.contains(FTableStruct->KeyField.trimmed(), Qt::CaseInsensitive))
+            throw Exception(QStringLiteral("The update key \"%1\" of table %2 gets no value: the source has %3 columns.")
+                                .arg(FTableStruct->KeyField, FTableStruct->TableName)
+                                .arg(active));
+        TLog::GetGlobalLogger()->Info(QStringLiteral("The source has %1 columns: the fields %2 of table %3 are left "
+                                                     "out, their column defaults apply.")
+                                          .arg(active)
+                                          .arg(leftOut.join(QStringLiteral(", ")), FTableStruct->TableName));
+    }
+    FStatementStruct = CopyTableStruct(*FTableStruct, active);
+    SqlCreator->SetTableStruct(FStatementStruct.get());
+    OpenFile();
+    const QString loadType = FStatementStruct->LoadType.toLower();
+    if (loadType == QLatin1String("replace"))
+        WriteText(SqlCreator->GetDeleteSql() + kStatementEnd);
+    StatementTemplate = SqlCreator->GetWriteSql() + kStatementEnd;
+    FStatementTail.clear();
+    if (loadType != QLatin1String("update") && loadType != QLatin1String("upsert"))
+        FStatementTail = DuplicateKeySkipClause(*SqlCreator);
+    FValues.clear();
+    for (int i = 0; i < active; ++i)
+        FValues.append(QString());
+}
+
+void TSqlWriter::BeginRecord()
+{
+    CurrentStatement = StatementTemplate;
+    for (QString &value : FValues)
+        value.clear();
+}
+
+void TSqlWriter::SetValue(int index, const QString &value)
+{
+    if (index >= 0 && index < FValues.size())
+        FValues[index] = value;
+}
+
+// The statement is built from the row's values in one pass: a value can never be taken for the
+// parameter of a later field, and no parameter text reaches the file.
+void TSqlWriter::Write()
+{
+    CurrentStatement = SqlCreator->GetWriteSqlWithValues(FValues) + FStatementTail + kStatementEnd;
+    const QChar missing = FirstUnencodableChar(CurrentStatement, TextEncodingOfName(Encoding));
+    if (!missing.isNull())
+        throw EConvertError(QStringLiteral("The character \"%1\" (U+%2) cannot be written in the encoding %3 of %4")
+                                .arg(missing)
+                                .arg(missing.unicode(), 4, 16, QLatin1Char('0'))
+                                .arg(Encoding, ExpandedFileName));
+    WriteText(CurrentStatement);
+}

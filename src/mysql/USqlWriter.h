@@ -1,0 +1,41 @@
+#pragma once
+// Writes the statements of a run into an SQL file instead of the database: for "Replace" a DELETE
+// first, then one statement per row with SQL literals in place of parameters, in the file's
+// encoding (UTF-8 when none is named). A row holding a character the encoding cannot write (ANSI is
+// Windows-1252) fails instead of reaching the file as "?". Rows of "Append" and "Replace" whose key
+// is stored already are skipped when the file runs, as the database path skips them.
+#include "frame/UFlatFileWriter.h"
+
+#include <memory>
+
+class TSqlCreator;
+class TTableStruct;
+
+class TSqlWriter : public TFlatFileWriter {
+public:
+    TSqlWriter();
+    ~TSqlWriter() override;
+
+    bool NeedReadSourceSample() override { return true; }
+    void ReadSourceSample(const TSampleRows &sample) override;
+    void InitBySourceTableStruct(TTableStruct &sourceStruct) override;
+    void SetSourceColumnCount(int count) override { FSourceColumnCount = count; }
+    void BeforeWork() override;
+    void BeginRecord() override;
+    void SetValue(int index, const QString &value) override;
+    void Write() override;
+
+    void SetTableStruct(TTableStruct *tableStruct);
+    TSqlCreator *GetSqlCreator() const { return SqlCreator.get(); }
+
+    QString CurrentStatement;
+    QString StatementTemplate;
+    std::unique_ptr<TSqlCreator> SqlCreator;
+
+private:
+    TTableStruct *FTableStruct = nullptr;  // the destination options' structure
+    std::unique_ptr<TTableStruct> FStatementStruct;
+    QStringList FValues;
+    QString FStatementTail;
+    int FSourceColumnCount = -1;
+};

@@ -1,0 +1,133 @@
+#include "mysql/UValuesArrayExecutor.h"
+
+#include "frame/UTableStruct.h"
+#include "frame/base/UException.h"
+#include "mysql/UDBHelper.h"
+#include "mysql/USqlCreator.h"
+#include "mysql/db/UDatabaseError.h"
+#include "mysql/db/UUniConnection.h"
+
+QString DuplicateKeySkipClause(const TSqlCreator &creator)
+{
+    const QString first = creator.DBHelper().QuoteName(creator.TableStruct()->FieldNames.value(0));
+    return QStringLiteral(" ON DUPLICATE KEY UPDATE ") + first + QLatin1Char('=') + first;
+}
+
+TValuesArrayExecutor::~TValuesArrayExecutor() = default;
+
+void TValuesArrayExecutor::Prepare()
+{
+    const QString insert = SqlCreator->GetWriteSql();
+    FTail = DuplicateKeySkipClause(*SqlCreator);
+    // The INSERT is the builder's own text: its head is rebuilt here and must match exactly, so
+    // the word values inside a quoted table or column name can never split the statement.
+    const QString head = QStringLiteral("insert into ") + SqlCreator->GetQualifiedTableName() + QStringLiteral(" (") +
+                         SqlCreator->DBHelper().GetQuotedNameList(FieldNames) + QStringLiteral(") \r\n  values ");
+    if (!insert.startsWith(head))
+        throw Exception(QStringLiteral("TValuesArrayExecutor.Prepare: unexpected INSERT text:\r\n") + insert);
+    FHead = head;
+    PrepareRows(1, insert + FTail);  // sized again below, once the markers per row are known
+    FRowMarkers = MarkersOf(insert.mid(head.size()).trimmed(), FRowFields);
+    const int perRow = qMax<int>(1, int(FRowFields.size()));
+    FRowsPerStatement = qBound(1, kMaxParametersPerStatement / perRow, kMaxRowsPerStatement);
+    BatchSize = FRowsPerStatement;
+    PrepareRows(FRowsPerStatement, insert + FTail);
+    FFullStatement.reset();
+    FShortStatement.reset();
+    FMultiRowStatements = 0;
+    RollbackQuietly();
+}
+
+TBulkStatement &TValuesArrayExecutor::StatementFor(int rows)
+{
+    std::unique_ptr<TBulkStatement> &slot = rows == FRowsPerStatement ? FFullStatement : FShortStatement;
+    if (!slot || slot->ParamCount() != rows * int(FRowFields.size())) {
+        QString text;
+        text.reserve(FHead.size() + (FRowMarkers.size() + 1) * rows + FTail.size());
+        text += FHead;
+        for (int i = 0; i < rows; ++i) {
+            if (i > 0)
+                text += QLatin1Char(',');
+            text += FRowMarkers;
+        }
+        text += FTail;
+        const QString display = FHead + QStringLiteral("(...) x %1 rows").arg(rows) + FTail;
+        slot = std::make_unique<TBulkStatement>(Connection(), text, display, rows * int(FRowFields.size()));
+    }
+    return *slot;
+}
+
+void TValuesArrayExecutor::EndRow(int)
+{
+    const int slot = AppendRow();
+    if (!Transactional()) {
+        WriteRowAlone(slot);
+        return;
+    }
+    if (PendingCount() >= FRowsPerStatement || PendingBytes() >= Host->MaxStatementBytes())
+        SendBatch();
+}
+
+// Without transactions a statement's rows cannot be taken back, so each row is its own statement
+// and its failure is the failure of its Write.
+void TValuesArrayExecutor::WriteRowAlone(int slot)
+{
+    try {
+        Host->EnsureSession();
+        CountOneRowResult(ExecuteOneRow(slot));
+    } catch (const EDatabaseError &error) {
+        ClearPending();
+        if (error.IsConnectionLost())
+            throw Exception(MayBeStoredMessage(error.Message()));
+        throw;
+    }
+    ClearPending();
+}
+
+void TValuesArrayExecutor::SendBatch()
+{
+    const int rows = PendingCount();
+    if (rows == 0)
+        return;
+    for (int attempt = 0;; ++attempt) {
+        TUniConnection *connection = Connection();
+        qint64 affected = 0;
+        try {
+            Host->EnsureSession();
+            connection->StartTransaction();
+            affected = ExecuteRows(StatementFor(rows), FRowFields, 0, rows);
+        } catch (const EDatabaseError &error) {
+            RollbackQuietly();
+            if (IsRolledBackByServer(error) && attempt == 0)
+                continue;  // reconnected by EnsureSession, the rows go once more
+            if (IsRolledBackByServer(error))
+                RejectRows(0, rows, error.Message());
+            else
+                StoreOneAtATime(0, rows);  // find the rows the server refuses
+            ClearPending();
+            return;
+        }
+        try {
+            connection->Commit();
+        } catch (const EDatabaseError &error) {
+            if (error.IsConnectionLost()) {
+                RejectRows(0, rows, MayBeStoredMessage(error.Message()));
+            } else {
+                RollbackQuietly();
+                StoreOneAtATime(0, rows);
+            }
+            ClearPending();
+            return;
+        }
+        if (rows > 1)
+            ++FMultiRowStatements;
+        FSkippedDuplicates += qMax<qint64>(0, rows - affected);
+        ClearPending();
+        return;
+    }
+}
+
+void TValuesArrayExecutor::Flush()
+{
+    SendBatch();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Strategy "values_array": the rows of "Append" and "Replace" go in multi-row INSERT statements
+// with bound values, each as many rows as the 65,535 parameters of a statement and the server's
+// max_allowed_packet allow, one transaction per statement. A row whose key is already stored is
+// skipped by the server (the key column is set onto itself), a value the server refuses fails
+// its row: the refused statement's rows are sent again one at a time, so every other row is
+// stored. On a table without transactions every row is a statement of its own.
+#include "mysql/UBoundRowsExecutor.h"
+
+class TValuesArrayExecutor : public TBoundRowsExecutor {
+public:
+    ~TValuesArrayExecutor() override;
+
+    void Prepare() override;
+    void Flush() override;
+    void EndRow(int rowIndex) override;
+
+    int RowsPerStatement() const { return FRowsPerStatement; }
+    // Statements sent with more than one row (for tests and the debug log).
+    int MultiRowStatements() const { return FMultiRowStatements; }
+
+    static constexpr int kMaxParametersPerStatement = 65535;
+    // Beyond this many rows a statement gains little and a refused one costs a long replay.
+    static constexpr int kMaxRowsPerStatement = 5000;
+
+private:
+    void SendBatch();
+    void WriteRowAlone(int slot);
+    TBulkStatement &StatementFor(int rows);
+
+    QString FHead;          // the INSERT up to and including "values "
+    QString FRowMarkers;    // one row's "(...)" with "?" markers
+    QString FTail;          // the duplicate-key clause
+    std::vector<int> FRowFields;
+    int FRowsPerStatement = 1;
+    int FMultiRowStatements = 0;
+    std::unique_ptr<TBulkStatement> FFullStatement;
+    std::unique_ptr<TBulkStatement> FShortStatement;
+};
+
+// " ON DUPLICATE KEY UPDATE `a`=`a`" for the first field: a row whose key is stored already
+// changes nothing and raises no error, while every other refusal stays an error.
+QString DuplicateKeySkipClause(const TSqlCreator &creator);
