@@ -7,6 +7,8 @@
 #include "mysql/UMysqlClasses.h"
 #include "mysql/UMysqlDBDictionary.h"
 #include "mysql/UMysqlTableCreator.h"
+#include "mysql/USourceSchemaOptions.h"
+#include "mysql/USourceTableOptions.h"
 #include "mysql/UTableInfo.h"
 #include "mysql/UTableInfoMapper.h"
 #include "mysql/UUniDBReader.h"
@@ -195,6 +197,12 @@ protected:
     {
         if (!Connection)
             return;
+        for (const QString &statement : Cleanup) {
+            try {
+                Connection->ExecSQL(statement);
+            } catch (const Exception &) {
+            }
+        }
         for (const QString &table : Tables) {
             try {
                 Connection->ExecSQL(QStringLiteral("drop table if exists `%1`").arg(table));
@@ -215,6 +223,7 @@ protected:
 
     std::unique_ptr<TUniConnection> Connection;
     QStringList Tables;
+    QStringList Cleanup;  // run before the tables are dropped
 };
 
 TEST_F(DBSourceServerTest, ReaderGivesTextsHexAndBlobFiles)
@@ -334,6 +343,65 @@ TEST_F(DBSourceServerTest, MappedTableIsCreatedOnTheDestination)
     EXPECT_EQ(ValueOfName(back->AutoIncrements, QStringLiteral("id")), QStringLiteral("-1"));
     EXPECT_EQ(ValueOfName(back->Defaults, QStringLiteral("state")), QStringLiteral("open"));
     EXPECT_EQ(back->IndexColumns, QStringList({QStringLiteral("ux_note=note")}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- source schema and table models ----
+
+TEST(SourceModelsTest, KeysRoundTripAndOlderNamesAreRead)
+{
+    QTemporaryDir folder;
+    const QString session = folder.filePath(QStringLiteral("s.xlf"));
+    TSourceSchemaOptions schema;
+    schema.Schema = QStringLiteral("shop");
+    schema.ShowViews = true;
+    schema.SaveToFile(session, QStringLiteral("Unload"));
+    TSourceTableOptions table;
+    table.TableName = QStringLiteral("orders");
+    table.SaveToFile(session, QStringLiteral("Unload"));
+
+    TSourceSchemaOptions schemaBack;
+    schemaBack.LoadFromFile(session, QStringLiteral("Unload"));
+    EXPECT_TRUE(schemaBack.IsEqual(schema));
+    TSourceTableOptions tableBack;
+    tableBack.LoadFromFile(session, QStringLiteral("Unload"));
+    EXPECT_TRUE(tableBack.IsEqual(table));
+    EXPECT_FALSE(tableBack.IsEqual(schema));
+
+    const QString older = folder.filePath(QStringLiteral("old.xlf"));
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Unload]\r\nSchema=legacy\r\nTable=items\r\n");
+    file.close();
+    schemaBack.LoadFromFile(older, QStringLiteral("Unload"));
+    tableBack.LoadFromFile(older, QStringLiteral("Unload"));
+    EXPECT_EQ(schemaBack.Schema, QStringLiteral("legacy"));
+    EXPECT_FALSE(schemaBack.ShowViews);
+    EXPECT_EQ(tableBack.TableName, QStringLiteral("items"));
+}
+
+TEST_F(DBSourceServerTest, SchemaModelListsTablesAndOnRequestViews)
+{
+    REQUIRE_MARIADB(server);
+    Connection = Connect(server);
+    const QString table = NewTableName(QStringLiteral("src_list"));
+    const QString view = NewTableName(QStringLiteral("src_view"));
+    Connection->ExecSQL(QStringLiteral("create table `%1` (id int)").arg(table));
+    Connection->ExecSQL(QStringLiteral("create view `%1` as select id from `%2`").arg(view, table));
+    Cleanup.append(QStringLiteral("drop view if exists `%1`").arg(view));
+    TMysqlDBDictionary dictionary;
+    dictionary.SetConnection(Connection.get());
+    TSourceSchemaOptions schema;
+    schema.SetDictionary(&dictionary);
+    EXPECT_EQ(schema.Schema, server.database);
+    EXPECT_TRUE(schema.TableNames.contains(table));
+    EXPECT_FALSE(schema.TableNames.contains(view));
+    schema.ShowViews = true;
+    schema.FillTableNames();
+    EXPECT_TRUE(schema.TableNames.contains(view));
 }
 
 }  // namespace
