@@ -4,6 +4,8 @@
 #include "app/UGuardedApplication.h"
 #include "app/UWindowedRun.h"
 #include "frame/URondelo.h"
+#include "mysql/UMysqlAppServices.h"
+#include "mysql/UMysqlDBClassInit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,8 +21,10 @@ int main(int argc, char **argv)
         qtApp = std::make_unique<TGuardedApplication<QApplication>>(argc, argv);
         InstallWindowedRun();
     }
-    // The database library's services are installed here once that library provides them:
-    //   TDBConvertApp::SetDBAppServices(...);
+    // The MySQL classes enter the class registry before the application object makes its
+    // database factories by name.
+    RegisterMysqlDBClasses();
+    TDBConvertApp::SetDBAppServices(std::make_unique<TMysqlAppServices>());
     int exitCode = 0;
     try {
         exitCode = TRondelo::GetApp()->Run();
