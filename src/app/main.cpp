@@ -6,6 +6,7 @@
 #include "frame/URondelo.h"
 #include "mysql/UMysqlAppServices.h"
 #include "mysql/UMysqlDBClassInit.h"
+#include "spreadsheet/USpreadsheetClasses.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,9 +22,10 @@ int main(int argc, char **argv)
         qtApp = std::make_unique<TGuardedApplication<QApplication>>(argc, argv);
         InstallWindowedRun();
     }
-    // The MySQL classes enter the class registry before the application object makes its
-    // database factories by name.
+    // The MySQL and spreadsheet classes enter the class registry before the application object
+    // makes its database factories and session options by name.
     RegisterMysqlDBClasses();
+    RegisterSpreadsheetClasses();
     TDBConvertApp::SetDBAppServices(std::make_unique<TMysqlAppServices>());
     int exitCode = 0;
     try {
