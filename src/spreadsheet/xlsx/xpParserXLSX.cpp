@@ -118,11 +118,16 @@ void TXPDocXLSX::LoadFromStream(TXpSource &source)
     Parse(source);
 }
 
+// Excel marks every row with attributes of its own extensions, so this runs once per row: the
+// name is put together in a reused buffer and only a new name costs an allocation.
 void TXPDocXLSX::ReportUnknown(const char *kind, std::string_view prefix, std::string_view local)
 {
-    std::string name = prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
-    if (!FReported.insert(name).second || !OnUnknownName) return;
-    OnUnknownName(QStringLiteral("Row 0: Unknown %1 \"%2\"").arg(QLatin1String(kind), Utf8(name)));
+    FNameScratch.assign(prefix);
+    if (!prefix.empty()) FNameScratch += ':';
+    FNameScratch.append(local);
+    if (FReported.find(FNameScratch) != FReported.end()) return;
+    FReported.insert(FNameScratch);
+    if (OnUnknownName) OnUnknownName(QStringLiteral("Row 0: Unknown %1 \"%2\"").arg(QLatin1String(kind), Utf8(FNameScratch)));
 }
 
 TXPDocXLSX::TKind TXPDocXLSX::Classify(TKind parent) const

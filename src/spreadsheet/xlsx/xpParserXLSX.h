@@ -176,6 +176,7 @@ private:
     int FCurrentRow = 0;
     int FPreviousCol = -1;
     std::set<std::string, std::less<>> FReported;
+    std::string FNameScratch;
 };
 
 // "_x000D_" and the like decoded to the UTF-16 code unit they name, in place, once, left to right

@@ -293,3 +293,29 @@ TEST(ReaderWorkbook, LostStylePartOnlyCostsTheFormats)
 }
 
 }  // namespace
+
+namespace {
+
+// Names the reader does not know are warnings (code 2001), once per name and part, and never
+// stop the read.
+TEST(ReaderWorkbook, UnknownNamesAreReportedOnce)
+{
+    Package p;
+    std::string rows;
+    for (int r = 1; r <= 50; ++r)
+        rows += "<row r='" + std::to_string(r) + "' x14ac:dyDescent='0.25'><c r='A" + std::to_string(r) + "' zz='1'><v>1</v></c></row>";
+    p.Parts["xl/worksheets/sheet1.xml"] =
+        "<worksheet xmlns='" + xlsxtest::kMainNs + "' xmlns:x14ac='urn:x14ac'><sheetData>" + rows + "<foo/></sheetData></worksheet>";
+    xlsxtest::Model model;
+    model.Errors.IgnoreWarning2001 = false;
+    model.Errors.KeepMessages = true;
+    model.Read(p.Build());
+    EXPECT_EQ(model.Describe(QStringLiteral("A50")), "n:1");
+    const QString all = model.Errors.Messages.join(u'\n');
+    EXPECT_EQ(model.Errors.Messages.size(), 3) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Unknown Attribute \"x14ac:dyDescent\""))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Unknown Attribute \"zz\""))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Unknown Element \"foo\""))) << all.toStdString();
+}
+
+}  // namespace
