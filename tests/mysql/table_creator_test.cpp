@@ -104,6 +104,10 @@ TEST_F(TableCreatorTest, MadeByNameThroughTheRegistry)
     auto creator = TRttiUtil::CreateObject<TTableCreator>(name);
     ASSERT_NE(creator, nullptr);
     EXPECT_EQ(creator->GetMaxFieldNameLength(), 64);
+    for (const char *name : {"UUniDBReader.TUniDBReader", "UBlobUnloadOptions.TBlobUnloadOptions",
+                             "USourceSchemaOptions.TSourceSchemaOptions", "USourceTableOptions.TSourceTableOptions",
+                             "UDBFieldTypeMap.TDBFieldTypeMap", "UTableInfoMapper.TTableInfoMapper"})
+        EXPECT_NE(TRttiUtil::CreateObject(QLatin1String(name)), nullptr) << name;
 }
 
 // A table t of schema s with an auto-increment key id and a column name.
