@@ -31,6 +31,21 @@ bool IsNoNumber(const QString &text)
            lower == QLatin1String("null") || lower == QLatin1String("(null)");
 }
 
+// An optional minus sign and 1 to 18 ASCII digits: always a 64-bit integer.
+bool IsPlainInteger(const QString &text)
+{
+    const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digits = text.size() - start;
+    if (digits < 1 || digits > 18)
+        return false;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
 QString WithoutLineBreaks(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -97,6 +112,12 @@ void TFieldValueConverter::ConvertNumber(int index, TFieldClass fieldClass, cons
 {
     if (IsNoNumber(text)) {
         value.SetNull();
+        return;
+    }
+    // Plain whole numbers of a field already read as plain numbers need no normalising: the hot
+    // path of most integer columns.
+    if (FCreator->NumberClass(index) == nfNormal && IsPlainInteger(text)) {
+        value.SetInteger(text.toLongLong());
         return;
     }
     const QString number = FCreator->ParseNumber(index, text.trimmed(), QStringLiteral("SQL"));

@@ -2,6 +2,7 @@
 
 #include "frame/base/URttiUtil.h"
 #include "mysql/UMysqlClasses.h"
+#include "mysql/UMysqlConvertClassInit.h"
 #include "mysql/UMysqlDBLogonOption.h"
 #include "mysql/UMysqlTableClasses.h"
 #include "mysql/UUniProvider.h"
@@ -12,4 +13,5 @@ void RegisterMysqlDBClasses()
     TRttiUtil::RegisterClassType<TMysqlDBLogonOption>();
     RegisterMysqlDialectClasses();
     InitMysqlTableClasses();
+    RegisterMysqlConvertClasses();
 }

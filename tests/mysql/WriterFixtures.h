@@ -1,0 +1,190 @@
+#pragma once
+// A destination database for the table-writer tests: a connection through the MySQL object
+// factory, uniquely named tables dropped at the end, and a small record loop that drives a writer
+// as the real one does (rows, positions, failures, rows rejected after their Write).
+#include "frame/UDataWriter.h"
+#include "frame/UDBConvertApp.h"
+#include "frame/base/UException.h"
+#include "mysql/UDBConvertObjectFactory.h"
+#include "mysql/UDBObjectFactory.h"
+#include "mysql/UDBTableStruct.h"
+#include "mysql/UMysqlConvertClassInit.h"
+#include "mysql/UMysqlDBClassInit.h"
+#include "mysql/db/UUniConnection.h"
+#include "mysql/db/UUniQuery.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace writertest {
+
+inline QString UniqueName(const QString &stem)
+{
+    return QStringLiteral("%1_%2_%3")
+        .arg(stem)
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->bounded(1000000));
+}
+
+inline void ConfigureConnection(TUniConnection &connection, const testenv::MariaDbServer &server)
+{
+    connection.SetServer(server.host);
+    connection.SetPort(server.port);
+    connection.SetUsername(server.user);
+    connection.SetPassword(server.password);
+    connection.SetDatabase(server.database);
+}
+
+// What the record loop would have counted and kept of one run.
+struct TRunResult : TRejectedRowSink {
+    int Read = 0;
+    int Converted = 0;
+    int Failed = 0;
+    QStringList FailedPositions;  // in the order they failed
+    QStringList Messages;
+    QList<QStringList> BadValues;
+
+    void RowRejected(const TRejectedRow &row) override
+    {
+        --Converted;
+        ++Failed;
+        FailedPositions << row.PositionText;
+        Messages << row.Message;
+        BadValues << row.Values;
+    }
+};
+
+// Runs rows through a writer as the record loop does; `beforeRow` may act between rows.
+template <class BeforeRow>
+TRunResult RunRows(TDataWriter &writer, const QList<QStringList> &rows, BeforeRow beforeRow)
+{
+    TRunResult result;
+    writer.SetRejectedRowSink(&result);
+    writer.BeforeWork();
+    for (int r = 0; r < rows.size(); ++r) {
+        beforeRow(r);
+        ++result.Read;
+        const QString position = QStringLiteral("Row: %1").arg(r + 1);
+        writer.SetRowPosition(position);
+        writer.BeginRecord();
+        try {
+            for (int c = 0; c < rows[r].size(); ++c)
+                writer.SetValue(c, rows[r][c]);
+            writer.Write();
+            ++result.Converted;
+        } catch (const std::exception &error) {
+            ++result.Failed;
+            result.FailedPositions << position;
+            result.Messages << QString::fromUtf8(error.what());
+            result.BadValues << rows[r];
+        }
+    }
+    writer.AfterWork();
+    writer.SetRejectedRowSink(nullptr);
+    return result;
+}
+
+inline TRunResult RunRows(TDataWriter &writer, const QList<QStringList> &rows)
+{
+    return RunRows(writer, rows, [](int) {});
+}
+
+class DestinationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Server = testenv::mariaDb();
+        if (!Server) {
+            if (testenv::underCi())
+                FAIL() << "the MariaDB test server is not configured (run the tests with scripts/test)";
+            GTEST_SKIP() << "the MariaDB test server is not configured (run the tests with scripts/test)";
+        }
+        RegisterMysqlDBClasses();
+        RegisterMysqlConvertClasses();
+        Factory = std::make_unique<TDBObjectFactory>(QStringLiteral("Mysql"));
+        ConfigureConnection(*Factory->GetConnection(), *Server);
+        Factory->GetConnection()->Connect();
+        ConvertFactory = std::make_unique<TDBConvertObjectFactory>();
+        ConvertFactory->SetConnection(Factory->GetConnection());
+        GDestDBObjectFactory = Factory.get();
+        GDestConvertObjectFactory = ConvertFactory.get();
+        Admin = std::make_unique<TUniConnection>();
+        Admin->SetProviderName(QStringLiteral("MySQL"));
+        ConfigureConnection(*Admin, *Server);
+        Admin->Connect();
+    }
+
+    void TearDown() override
+    {
+        GDestDBObjectFactory = nullptr;
+        GDestConvertObjectFactory = nullptr;
+        if (!Admin)
+            return;
+        for (auto it = Tables.crbegin(); it != Tables.crend(); ++it) {
+            try {
+                Admin->ExecSQL(QStringLiteral("drop table if exists `%1`").arg(*it));
+            } catch (const Exception &) {
+            }
+        }
+    }
+
+    // Creates a table named after `stem` from the column text "(...) engine=..."; returns its name.
+    QString CreateTable(const QString &stem, const QString &definition)
+    {
+        const QString name = UniqueName(stem);
+        Admin->ExecSQL(QStringLiteral("create table `%1` %2").arg(name, definition));
+        Tables << name;
+        return name;
+    }
+
+    void Exec(const QString &sql) { Admin->ExecSQL(sql); }
+
+    // Every row of the query as "a|b|c" with NULL for null values.
+    QStringList Rows(const QString &sql)
+    {
+        TUniQuery query(Admin.get());
+        query.SetParamCheck(false);
+        query.SetSQL(sql);
+        query.Open();
+        QStringList rows;
+        for (; !query.Eof(); query.Next()) {
+            QStringList cells;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                cells << (query.Fields(i).IsNull() ? QStringLiteral("NULL") : query.Fields(i).AsString());
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    QString Single(const QString &sql) { return Rows(sql).value(0); }
+
+    // The live structure of a table, as the destination options fill it.
+    std::unique_ptr<TDBTableStruct> StructOf(const QString &table, const QString &loadType,
+                                             const QString &key = QString())
+    {
+        auto structure = std::make_unique<TDBTableStruct>();
+        structure->SetObjectFactory(Factory.get());
+        structure->TableName = table;
+        structure->LoadType = loadType;
+        structure->KeyField = key;
+        structure->FillStruct();
+        return structure;
+    }
+
+    std::optional<testenv::MariaDbServer> Server;
+    std::unique_ptr<TDBObjectFactory> Factory;
+    std::unique_ptr<TDBConvertObjectFactory> ConvertFactory;
+    std::unique_ptr<TUniConnection> Admin;
+    QStringList Tables;
+};
+
+}  // namespace writertest

@@ -1,0 +1,323 @@
+// The table writer against the real MariaDB server: load types, rows the server refuses, the
+// multi-row path and its row-by-row replay, clearing for "Replace", lost connections, exact numbers.
+#include "WriterFixtures.h"
+
+#include "mysql/UMysqlWriter.h"
+#include "mysql/UValuesArrayExecutor.h"
+
+#include <QThread>
+
+using namespace writertest;
+
+namespace {
+
+std::unique_ptr<TMysqlWriter> MakeWriter(TUniConnection *connection, TTableStruct *structure)
+{
+    auto writer = std::make_unique<TMysqlWriter>();
+    writer->SetConnection(connection);
+    writer->SetTableStruct(structure);
+    return writer;
+}
+
+QList<QStringList> Split(const QStringList &rows)
+{
+    QList<QStringList> result;
+    for (const QString &row : rows)
+        result << row.split(QLatin1Char('|'));
+    return result;
+}
+
+}  // namespace
+
+class TableWriterTest : public DestinationTest {};
+
+// One table with a primary key, a unique key and a NOT NULL column, loaded with each load type.
+struct LoadTypeCase {
+    const char *loadType;
+    const char *key;
+    QStringList rows;            // id|code|name|amount
+    QStringList expected;        // table content ordered by id
+    QStringList failed;          // positions of failing rows
+};
+
+TEST_F(TableWriterTest, EachLoadTypeOnKeysAndNotNull)
+{
+    const std::vector<LoadTypeCase> cases = {
+        // Duplicates of the primary and the unique key are skipped; a NULL name fails its row only.
+        {"Append", "",
+         {"1|x1|dup of id|1", "2|b|two|2.50", "3|a|dup of code|3", "4|d|null|4", "5|e|five|1,234.5"},
+         {"1|a|one|1.00", "2|b|two|2.50", "5|e|five|1234.50"},
+         {"Row: 4"}},
+        {"Replace", "",
+         {"7|g|seven|7", "8|h|eight|", "9|i|null|9"},
+         {"7|g|seven|7.00", "8|h|eight|NULL"},
+         {"Row: 3"}},
+        // A key that matches no row changes nothing and is no error.
+        {"Update", "id",
+         {"1|a|uno|10", "99|zz|nobody|0", "1|a|null|1"},
+         {"1|a|uno|10.00"},
+         {"Row: 3"}},
+        {"Upsert", "id",
+         {"1|a|uno|10", "2|b|two|2", "2|b|deux|3", "3|c|null|3"},
+         {"1|a|uno|10.00", "2|b|deux|3.00"},
+         {"Row: 4"}},
+    };
+    for (const LoadTypeCase &c : cases) {
+        SCOPED_TRACE(c.loadType);
+        const QString table = CreateTable(
+            QStringLiteral("lt"), QStringLiteral("(id int primary key, code varchar(10) unique, name varchar(20) not "
+                                                 "null, amount decimal(12,2)) engine=InnoDB"));
+        Exec(QStringLiteral("insert into `%1` values (1, 'a', 'one', 1)").arg(table));
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType), QString::fromLatin1(c.key));
+        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+        const TRunResult result = RunRows(*writer, Split(c.rows));
+        EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)), c.expected);
+        EXPECT_EQ(result.FailedPositions, c.failed) << result.Messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(result.Converted + result.Failed, result.Read);
+    }
+}
+
+TEST_F(TableWriterTest, OneRefusedRowOfAThousandLeavesTheOthersStored)
+{
+    const QString table = CreateTable(QStringLiteral("big"),
+                                      QStringLiteral("(id int primary key, label varchar(8), qty int, "
+                                                     "created date) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    SetValueOfName(structure->DateFormats, QStringLiteral("created"), QStringLiteral("yyyy-mm-dd"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    QList<QStringList> rows;
+    for (int i = 1; i <= 1001; ++i)
+        rows << QStringList{QString::number(i), i == 700 ? QStringLiteral("far too long") : QStringLiteral("ok"),
+                            QString::number(i * 3), QStringLiteral("2024-02-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))};
+    const TRunResult result = RunRows(*writer, rows);
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("1000"));
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where id = 700").arg(table)), QStringLiteral("0"));
+    EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 700")});
+    ASSERT_EQ(result.BadValues.size(), 1);
+    EXPECT_EQ(result.BadValues[0].value(1), QStringLiteral("far too long"));
+    EXPECT_EQ(result.Converted, 1000);
+    EXPECT_EQ(writer->GetWriteMethod(), QStringLiteral("values_array"));
+    EXPECT_EQ(Single(QStringLiteral("select created from `%1` where id = 27").arg(table)), QStringLiteral("2024-02-28"));
+}
+
+// The writer's session is strict even on a server (or session) that is not: a value the server
+// would cut with a warning fails its row. The session's own mode is back afterwards.
+TEST_F(TableWriterTest, NonStrictSessionStillRefusesTruncation)
+{
+    const QString table = CreateTable(QStringLiteral("strict"), QStringLiteral("(id int, label varchar(3)) engine=InnoDB"));
+    TUniConnection *connection = Factory->GetConnection();
+    connection->ExecSQL(QStringLiteral("set SESSION sql_mode = ''"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeWriter(connection, structure.get());
+    const TRunResult result = RunRows(*writer, Split({"1|abc", "2|abcd", "3|xyz"}));
+    EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 2")});
+    EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
+              (QStringList{QStringLiteral("1|abc"), QStringLiteral("3|xyz")}));
+    TUniQuery mode(connection);
+    mode.SetSQL(QStringLiteral("select @@SESSION.sql_mode"));
+    mode.Open();
+    EXPECT_EQ(mode.Fields(0).AsString(), QString());
+}
+
+TEST_F(TableWriterTest, ReplaceOnAReferencedTableFallsBackToDelete)
+{
+    const QString parent = CreateTable(QStringLiteral("parent"), QStringLiteral("(id int primary key) engine=InnoDB"));
+    const QString child = CreateTable(QStringLiteral("child"),
+                                      QStringLiteral("(id int, parent_id int, foreign key (parent_id) references `%1`(id)"
+                                                     ") engine=InnoDB")
+                                          .arg(parent));
+    Exec(QStringLiteral("insert into `%1` values (1), (2)").arg(parent));
+    auto structure = StructOf(parent, QStringLiteral("Replace"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    const TRunResult result = RunRows(*writer, Split({"5", "6"}));
+    EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select id from `%1` order by id").arg(parent)),
+              (QStringList{QStringLiteral("5"), QStringLiteral("6")}));
+    (void)child;
+}
+
+TEST_F(TableWriterTest, ReplaceThatCannotEmptyTheTableStopsBeforeAnyRow)
+{
+    const QString parent = CreateTable(QStringLiteral("rparent"), QStringLiteral("(id int primary key) engine=InnoDB"));
+    const QString child = CreateTable(QStringLiteral("rchild"),
+                                      QStringLiteral("(parent_id int, foreign key (parent_id) references `%1`(id)) "
+                                                     "engine=InnoDB")
+                                          .arg(parent));
+    Exec(QStringLiteral("insert into `%1` values (1)").arg(parent));
+    Exec(QStringLiteral("insert into `%1` values (1)").arg(child));
+    auto structure = StructOf(parent, QStringLiteral("Replace"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    try {
+        writer->BeforeWork();
+        FAIL() << "a table whose rows are referenced cannot be emptied";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("delete from ")));
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("foreign key"), Qt::CaseInsensitive));
+    }
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(parent)), QStringLiteral("1"));
+}
+
+// The key column first, in the middle and last of the field list.
+TEST_F(TableWriterTest, UpsertWithTheKeyInAnyPosition)
+{
+    const std::vector<std::pair<QString, QString>> layouts = {
+        {QStringLiteral("(k int primary key, a varchar(5), b int)"), QStringLiteral("k|a|b")},
+        {QStringLiteral("(a varchar(5), k int primary key, b int)"), QStringLiteral("a|k|b")},
+        {QStringLiteral("(a varchar(5), b int, k int primary key)"), QStringLiteral("a|b|k")},
+    };
+    for (const auto &[definition, order] : layouts) {
+        SCOPED_TRACE(order.toStdString());
+        const QString table = CreateTable(QStringLiteral("ups"), definition + QStringLiteral(" engine=InnoDB"));
+        const QStringList columns = order.split(QLatin1Char('|'));
+        auto row = [&](const QString &k, const QString &a, const QString &b) {
+            QStringList values;
+            for (const QString &column : columns)
+                values << (column == QLatin1String("k") ? k : column == QLatin1String("a") ? a : b);
+            return values;
+        };
+        Exec(QStringLiteral("insert into `%1` (k, a, b) values (1, 'old', 10)").arg(table));
+        auto structure = StructOf(table, QStringLiteral("Upsert"), QStringLiteral("k"));
+        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+        const TRunResult result =
+            RunRows(*writer, {row("1", "new", "11"), row("2", "two", "20"), row("3", "toolong", "30")});
+        EXPECT_EQ(Rows(QStringLiteral("select k, a, b from `%1` order by k").arg(table)),
+                  (QStringList{QStringLiteral("1|new|11"), QStringLiteral("2|two|20")}));
+        EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 3")});
+        EXPECT_EQ(writer->GetWriteMethod(), QStringLiteral("one_by_one"));
+    }
+}
+
+// Killing the writer's connection in the middle of a run: after it every source row is in the
+// table exactly once or among the failed rows, and the counts add up.
+TEST_F(TableWriterTest, KilledConnectionLosesAndDuplicatesNoRow)
+{
+    struct KillCase {
+        const char *loadType;
+        int rows;
+        std::vector<int> killBefore;  // row indexes before which the connection is killed
+    };
+    const std::vector<KillCase> cases = {
+        {"Append", 12000, {2500, 7000}},  // between and inside multi-row statements
+        {"Upsert", 300, {30, 125, 260}},  // inside transactions of one-row statements
+    };
+    for (const KillCase &c : cases) {
+        SCOPED_TRACE(c.loadType);
+        const QString table = CreateTable(QStringLiteral("kill"),
+                                          QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
+        TUniConnection *connection = Factory->GetConnection();
+        auto writer = MakeWriter(connection, structure.get());
+        QList<QStringList> rows;
+        for (int i = 1; i <= c.rows; ++i)
+            rows << QStringList{QString::number(i), QStringLiteral("r%1").arg(i)};
+        const TRunResult result = RunRows(*writer, rows, [&](int r) {
+            if (std::find(c.killBefore.begin(), c.killBefore.end(), r) != c.killBefore.end())
+                Admin->ExecSQL(QStringLiteral("kill connection %1").arg(connection->ThreadId()));
+        });
+        EXPECT_EQ(result.Converted + result.Failed, result.Read);
+        const QStringList stored = Rows(QStringLiteral("select id from `%1` order by id").arg(table));
+        EXPECT_EQ(Single(QStringLiteral("select count(distinct id) from `%1`").arg(table)), QString::number(stored.size()));
+        EXPECT_EQ(stored.size(), result.Converted);
+        QSet<QString> storedIds(stored.begin(), stored.end());
+        for (const QStringList &bad : result.BadValues)
+            EXPECT_FALSE(storedIds.contains(bad.value(0))) << "row stored and failed: " << bad.value(0).toStdString();
+        EXPECT_EQ(stored.size() + result.BadValues.size(), c.rows);
+        // Rows lost with a rolled-back transaction were written again, not reported.
+        EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+    }
+}
+
+TEST_F(TableWriterTest, BigIntegersAndDecimalsArriveExactly)
+{
+    const QString table = CreateTable(QStringLiteral("exact"),
+                                      QStringLiteral("(id int, big bigint, ubig bigint unsigned, amount decimal(30,10), "
+                                                     "small int) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    const TRunResult result = RunRows(
+        *writer, Split({"1|9007199254740993|18446744073709551615|12345678901234567890.1234567891|12345678901",
+                        "2|-9223372036854775808|0|-0.0000000001|-5",
+                        "3|abc|1|2|3"}));
+    EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
+              (QStringList{QStringLiteral("2|-9223372036854775808|0|-0.0000000001|-5")}))
+        << "an int column cannot hold 12345678901 and a bigint cannot hold abc";
+    QStringList failed = result.FailedPositions;
+    failed.sort();
+    EXPECT_EQ(failed, (QStringList{QStringLiteral("Row: 1"), QStringLiteral("Row: 3")}));
+
+    Exec(QStringLiteral("alter table `%1` modify small bigint").arg(table));
+    auto wider = StructOf(table, QStringLiteral("Append"));
+    auto again = MakeWriter(Factory->GetConnection(), wider.get());
+    RunRows(*again, Split({"1|9007199254740993|18446744073709551615|12345678901234567890.1234567891|12345678901"}));
+    EXPECT_EQ(Single(QStringLiteral("select * from `%1` where id = 1").arg(table)),
+              QStringLiteral("1|9007199254740993|18446744073709551615|12345678901234567890.1234567891|12345678901"));
+}
+
+// A table without transactions gets one statement per row, so a refused row takes no other row
+// with it and nothing is held back.
+TEST_F(TableWriterTest, TableWithoutTransactionsIsWrittenRowByRow)
+{
+    const QString table = CreateTable(QStringLiteral("myisam"),
+                                      QStringLiteral("(id int primary key, label varchar(3)) engine=MyISAM"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    const TRunResult result = RunRows(*writer, Split({"1|a", "2|long", "3|c", "1|dup"}));
+    EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 2")});
+    EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
+              (QStringList{QStringLiteral("1|a"), QStringLiteral("3|c")}));
+    auto *executor = dynamic_cast<TValuesArrayExecutor *>(writer->GetExecutor());
+    EXPECT_EQ(executor, nullptr) << "the strategy ends with the run";
+}
+
+// A source with fewer columns than the table's fields: the others keep their defaults; an
+// update key among them is refused before the first row.
+TEST_F(TableWriterTest, FieldsPastTheSourceColumnsAreLeftOut)
+{
+    const QString table = CreateTable(QStringLiteral("narrow"),
+                                      QStringLiteral("(id int primary key, label varchar(5), note varchar(9) default "
+                                                     "'none', k int default 7) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    writer->SetSourceColumnCount(2);
+    const TRunResult result = RunRows(*writer, Split({"1|one", "2|two"}));
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
+              (QStringList{QStringLiteral("1|one|none|7"), QStringLiteral("2|two|none|7")}));
+
+    auto keyed = StructOf(table, QStringLiteral("Update"), QStringLiteral("k"));
+    auto updater = MakeWriter(Factory->GetConnection(), keyed.get());
+    updater->SetSourceColumnCount(2);
+    EXPECT_THROW(updater->BeforeWork(), Exception);
+}
+
+TEST_F(TableWriterTest, NoFieldListRefusesToStart)
+{
+    const QString table = CreateTable(QStringLiteral("nofields"), QStringLiteral("(id int) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Replace"));
+    Exec(QStringLiteral("insert into `%1` values (1)").arg(table));
+    structure->FieldNames.clear();
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    try {
+        writer->BeforeWork();
+        FAIL();
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("FieldNames is not init."));
+    }
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("1"));
+}
+
+TEST_F(TableWriterTest, NullTextsAndNullValues)
+{
+    const QString table = CreateTable(QStringLiteral("nulls"),
+                                      QStringLiteral("(id int, label varchar(9), qty int, day date) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    SetValueOfName(structure->NullValues, QStringLiteral("label"), QStringLiteral("nothing"));
+    SetValueOfName(structure->DateFormats, QStringLiteral("day"), QStringLiteral("dd/mm/yyyy"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    const TRunResult result = RunRows(*writer, Split({"1|null|(null)|null", "2|NULL|-|", "3|Nothing|N/A|31/12/2023",
+                                                      "4|ok|7|1900-01-01"}));
+    EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
+              (QStringList{QStringLiteral("1|NULL|NULL|NULL"), QStringLiteral("2|NULL|NULL|NULL"),
+                           QStringLiteral("3|NULL|NULL|2023-12-31"), QStringLiteral("4|ok|7|NULL")}));
+}
