@@ -2,7 +2,7 @@
 
 #include "frame/base/UException.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 namespace {
 
@@ -23,25 +23,98 @@ bool IsHexText(const QString &text)
     return hasLetter;
 }
 
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The shape tests below run on every numeric cell, so they scan the characters instead of running a
+// regular expression. They keep one leniency of the pattern matching they stand in for: a single
+// line feed at the very end is accepted, as a `$` anchor accepts it.
+qsizetype ShapeEnd(QStringView text)
+{
+    return text.endsWith(QLatin1Char('\n')) ? text.size() - 1 : text.size();
+}
+
+// Advances at over a run of ASCII digits and returns how many it passed.
+qsizetype SkipDigits(QStringView text, qsizetype end, qsizetype &at)
+{
+    const qsizetype start = at;
+    while (at < end && IsAsciiDigit(text[at]))
+        ++at;
+    return at - start;
+}
+
+void SkipSign(QStringView text, qsizetype end, qsizetype &at)
+{
+    if (at < end && (text[at] == QLatin1Char('+') || text[at] == QLatin1Char('-')))
+        ++at;
+}
+
 // 1E5, 2.5E-3: decimal numbers in scientific notation, which the hexadecimal test would otherwise take.
-bool IsScientific(const QString &text)
+bool IsScientific(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d+(\\.\\d+)?E[+-]?\\d+$"));
-    return pattern.match(text).hasMatch();
+    const qsizetype end = ShapeEnd(text);
+    qsizetype at = 0;
+    if (SkipDigits(text, end, at) == 0)
+        return false;
+    if (at < end && text[at] == QLatin1Char('.')) {
+        ++at;
+        if (SkipDigits(text, end, at) == 0)
+            return false;
+    }
+    if (at >= end || text[at] != QLatin1Char('E'))
+        return false;
+    ++at;
+    SkipSign(text, end, at);
+    return SkipDigits(text, end, at) > 0 && at == end;
 }
 
-// d{1,3} followed by groups of three digits, each after the separator: 1,234 or 7.654.321.
-bool IsGrouped(const QString &text, QChar separator)
+// One to three digits followed by groups of three digits, each after the separator: 1,234 or 7.654.321.
+bool IsGrouped(QStringView text, QChar separator)
 {
-    const QString sep = QRegularExpression::escape(QString(separator));
-    const QRegularExpression pattern(QStringLiteral("^\\d{1,3}(%1\\d{3})+$").arg(sep));
-    return pattern.match(text).hasMatch();
+    const qsizetype end = ShapeEnd(text);
+    qsizetype at = 0;
+    const qsizetype lead = SkipDigits(text, end, at);
+    if (lead < 1 || lead > 3)
+        return false;
+    bool anyGroup = false;
+    while (at < end) {
+        if (text[at] != separator)
+            return false;
+        ++at;
+        if (SkipDigits(text, end, at) != 3)
+            return false;
+        anyGroup = true;
+    }
+    return anyGroup;
 }
 
-bool IsPointNumber(const QString &text)
+// A signed decimal in point notation with an optional exponent: 12, -12., .5, +1.5e-3.
+bool IsPointNumber(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return pattern.match(text).hasMatch();
+    const qsizetype end = ShapeEnd(text);
+    qsizetype at = 0;
+    SkipSign(text, end, at);
+    if (SkipDigits(text, end, at) > 0) {
+        if (at < end && text[at] == QLatin1Char('.')) {
+            ++at;
+            SkipDigits(text, end, at);
+        }
+    } else {
+        if (at >= end || text[at] != QLatin1Char('.'))
+            return false;
+        ++at;
+        if (SkipDigits(text, end, at) == 0)
+            return false;
+    }
+    if (at < end && (text[at] == QLatin1Char('e') || text[at] == QLatin1Char('E'))) {
+        ++at;
+        SkipSign(text, end, at);
+        if (SkipDigits(text, end, at) == 0)
+            return false;
+    }
+    return at == end;
 }
 
 QString TextAfter(const QString &text, const QString &marker)
