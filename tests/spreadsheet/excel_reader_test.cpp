@@ -293,9 +293,7 @@ TEST(ExcelReaderFiles, BinaryWorkbookAsksForTheProviderThisPlatformLacks)
 // Every workbook of the corpus is read through to its end or refused with a message.
 TEST(ExcelReaderFiles, CorpusLoadsOrIsRefusedCleanly)
 {
-    const QString corpus = testenv::corpusDir();
-    if (corpus.isEmpty())
-        GTEST_SKIP() << "no corpus";
+    REQUIRE_CORPUS(corpus);
     int read = 0, refused = 0;
     QDirIterator files(corpus, {QStringLiteral("*.xls"), QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")},
                        QDir::Files, QDirIterator::Subdirectories);

@@ -53,3 +53,9 @@ bool pythonHasModule(const QString &module);
 #define REQUIRE_MARIADB(var) RONDELO_REQUIRE_SERVER(mariaDb, var, "the MariaDB test server")
 #define REQUIRE_SSH(var) RONDELO_REQUIRE_SERVER(ssh, var, "the SSH test server")
 #define REQUIRE_HTTP(var) RONDELO_REQUIRE_SERVER(http, var, "the HTTP test server")
+
+// The real-world workbook corpus is not part of the repository: a checkout that does not lie beside it
+// (or RONDELO_CORPUS) skips the corpus runs, also under CI.
+#define REQUIRE_CORPUS(var)                                                        \
+    const QString var = testenv::corpusDir();                                      \
+    if (var.isEmpty()) GTEST_SKIP() << "the workbook corpus is not available here"

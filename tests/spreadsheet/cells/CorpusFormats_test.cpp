@@ -32,11 +32,7 @@ for f in sorted(seen):
 
 TEST(CorpusFormats, EveryFormatOfTheCorpusRenders)
 {
-    const QString corpus = testenv::corpusDir();
-    if (corpus.isEmpty()) {
-        if (testenv::underCi()) FAIL() << "the workbook corpus is missing";
-        GTEST_SKIP() << "the workbook corpus is not available";
-    }
+    REQUIRE_CORPUS(corpus);
     QProcess python;
     python.start(testenv::systemPython(), {QStringLiteral("-c"), QString::fromUtf8(CollectFormats), corpus});
     ASSERT_TRUE(python.waitForFinished(120000));

@@ -51,12 +51,8 @@ Outcome readOne(const QString &path)
 
 TEST(XLSCorpus, EveryWorkbookLoadsOrIsRefusedCleanly)
 {
-    const QString root = testenv::corpusDir();
-    const QString dir = root.isEmpty() ? QString() : root + QStringLiteral("/poi");
-    if (dir.isEmpty()) {
-        if (testenv::underCi()) FAIL() << "the workbook corpus is missing";
-        GTEST_SKIP() << "the workbook corpus is not here";
-    }
+    REQUIRE_CORPUS(root);
+    const QString dir = root + QStringLiteral("/poi");
     const QStringList files = QDir(dir).entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
     int loaded = 0, refused = 0;
@@ -81,11 +77,7 @@ TEST(XLSCorpus, EveryWorkbookLoadsOrIsRefusedCleanly)
 
 TEST(XLSCorpus, EncryptedWorkbooks)
 {
-    const QString root = testenv::corpusDir();
-    if (root.isEmpty()) {
-        if (testenv::underCi()) FAIL() << "the workbook corpus is missing";
-        GTEST_SKIP() << "the workbook corpus is not here";
-    }
+    REQUIRE_CORPUS(root);
     struct {
         const char *file;
         const char *outcome;  // the first cell's text when it loads, else the end of the message

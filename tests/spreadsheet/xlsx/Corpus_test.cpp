@@ -14,11 +14,7 @@ namespace {
 
 TEST(XlsxCorpus, EveryWorkbookLoadsOrIsRefusedCleanly)
 {
-    const QString corpus = testenv::corpusDir();
-    if (corpus.isEmpty()) {
-        if (testenv::underCi()) FAIL() << "the workbook corpus is missing";
-        GTEST_SKIP() << "the workbook corpus is missing";
-    }
+    REQUIRE_CORPUS(corpus);
     int loaded = 0, refused = 0, binaryRefused = 0, cells = 0;
     QStringList refusals;
     QDirIterator it(corpus, {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm"), QStringLiteral("*.xlsb")}, QDir::Files,
