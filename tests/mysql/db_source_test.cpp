@@ -14,6 +14,7 @@
 #include "mysql/UUniDBReader.h"
 #include "mysql/UUniSqlExecutor.h"
 #include "mysql/db/UUniConnection.h"
+#include "MysqlServerConnection.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -176,19 +177,6 @@ TEST(TableInfoMapperTest, DefaultsAreSimplified)
 
 // ---- on the server ----
 
-std::unique_ptr<TUniConnection> Connect(const testenv::MariaDbServer &server)
-{
-    auto connection = std::make_unique<TUniConnection>();
-    connection->SetProviderName(QStringLiteral("MySQL"));
-    connection->SetServer(server.host);
-    connection->SetPort(server.port);
-    connection->SetUsername(server.user);
-    connection->SetPassword(server.password);
-    connection->SetDatabase(server.database);
-    connection->Connect();
-    return connection;
-}
-
 class DBSourceServerTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterMysqlDialectClasses(); }
@@ -229,7 +217,7 @@ protected:
 TEST_F(DBSourceServerTest, ReaderGivesTextsHexAndBlobFiles)
 {
     REQUIRE_MARIADB(server);
-    Connection = Connect(server);
+    Connection = ConnectToTestServer(server);
     const QString table = NewTableName(QStringLiteral("src_read"));
     Connection->ExecSQL(QStringLiteral("create table `%1` (id int primary key, name varchar(20), code varbinary(4), body blob)").arg(table));
     Connection->ExecSQL(QStringLiteral("insert into `%1` values (1, 'one', x'00FF10', x'414243'), (2, NULL, NULL, NULL), "
@@ -290,7 +278,7 @@ struct CountCase {
 TEST_F(DBSourceServerTest, RowCountFromTheQueryOrACountQuery)
 {
     REQUIRE_MARIADB(server);
-    Connection = Connect(server);
+    Connection = ConnectToTestServer(server);
     const CountCase cases[] = {
         {"one select", "select 1 union all select 2", 2},
         {"two selects: count query", "select 1 as a union all select 2 union all select 3", 3},
@@ -315,7 +303,7 @@ TEST_F(DBSourceServerTest, RowCountFromTheQueryOrACountQuery)
 TEST_F(DBSourceServerTest, MappedTableIsCreatedOnTheDestination)
 {
     REQUIRE_MARIADB(server);
-    Connection = Connect(server);
+    Connection = ConnectToTestServer(server);
     const QString source = NewTableName(QStringLiteral("src_map"));
     const QString dest = NewTableName(QStringLiteral("dst_map"));
     Connection->ExecSQL(QStringLiteral("create table `%1` (id int auto_increment primary key, state enum('open','shut') default 'open', "
@@ -386,7 +374,7 @@ TEST(SourceModelsTest, KeysRoundTripAndOlderNamesAreRead)
 TEST_F(DBSourceServerTest, SchemaModelListsTablesAndOnRequestViews)
 {
     REQUIRE_MARIADB(server);
-    Connection = Connect(server);
+    Connection = ConnectToTestServer(server);
     const QString table = NewTableName(QStringLiteral("src_list"));
     const QString view = NewTableName(QStringLiteral("src_view"));
     Connection->ExecSQL(QStringLiteral("create table `%1` (id int)").arg(table));

@@ -11,6 +11,7 @@
 #include "mysql/UDataTypeUtil.h"
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniQuery.h"
+#include "MysqlServerConnection.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -34,28 +35,6 @@ QString Text(const char *utf8)
 QString UniqueSuffix()
 {
     return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
-}
-
-std::unique_ptr<TUniConnection> Connect(const testenv::MariaDbServer &server)
-{
-    auto connection = std::make_unique<TUniConnection>();
-    connection->SetProviderName(QStringLiteral("MySQL"));
-    connection->SetServer(server.host);
-    connection->SetPort(server.port);
-    connection->SetUsername(server.user);
-    connection->SetPassword(server.password);
-    connection->SetDatabase(server.database);
-    connection->Connect();
-    return connection;
-}
-
-QString SingleValue(TUniConnection &connection, const QString &sql)
-{
-    TUniQuery query(&connection);
-    query.SetParamCheck(false);
-    query.SetSQL(sql);
-    query.Open();
-    return query.Eof() ? QStringLiteral("<no row>") : query.Fields(0).AsString();
 }
 
 class ServerTest : public ::testing::Test {
@@ -83,7 +62,7 @@ protected:
 TEST_F(ServerTest, SqlFileLiteralsReadTheSameUnderEverySqlMode)
 {
     REQUIRE_MARIADB(server);
-    Connection = Connect(server);
+    Connection = ConnectToTestServer(server);
     const QString table = QStringLiteral("literal_rt_") + UniqueSuffix();
     Connection->ExecSQL(QStringLiteral("create table `%1` (id int primary key, v text, d datetime, n decimal(12,3))").arg(table));
     Cleanup << QStringLiteral("drop table if exists `%1`").arg(table);
@@ -111,11 +90,11 @@ TEST_F(ServerTest, SqlFileLiteralsReadTheSameUnderEverySqlMode)
             const QString sql = creator.GetWriteSqlWithValues(
                 {QString::number(id), Text(text), QStringLiteral("24/12/2020"), QStringLiteral("(1,234.5)")});
             Connection->ExecSQL(sql);
-            EXPECT_EQ(SingleValue(*Connection, QStringLiteral("select v from `%1` where id=%2").arg(table).arg(id)), Text(text))
+            EXPECT_EQ(QuerySingleValue(*Connection, QStringLiteral("select v from `%1` where id=%2").arg(table).arg(id)), Text(text))
                 << "mode " << mode.toStdString() << ": " << sql.toStdString();
         }
     }
-    EXPECT_EQ(SingleValue(*Connection, QStringLiteral("select count(*) from `%1` where d='2020-12-24' and n=-1234.5").arg(table)),
+    EXPECT_EQ(QuerySingleValue(*Connection, QStringLiteral("select count(*) from `%1` where d='2020-12-24' and n=-1234.5").arg(table)),
               QString::number(id));
 }
 
@@ -128,7 +107,7 @@ struct StrToDateCase {
 TEST_F(ServerTest, PreparedDatesAreReadByStrToDateAsWeReadThem)
 {
     REQUIRE_MARIADB(server);
-    Connection = Connect(server);
+    Connection = ConnectToTestServer(server);
     const StrToDateCase cases[] = {
         {"2020-01-31 10:20:30", "detect per record"},
         {"31/jan/2020:10:20:30 +0200", "detect per record"},
@@ -189,7 +168,7 @@ TEST_F(ServerTest, PreparedDatesAreReadByStrToDateAsWeReadThem)
 TEST_F(ServerTest, FieldValuesBecomeTextsByTheirType)
 {
     REQUIRE_MARIADB(server);
-    Connection = Connect(server);
+    Connection = ConnectToTestServer(server);
     TUniQuery query(Connection.get());
     query.SetSQL(QStringLiteral(
         "select cast('2020-01-31' as date), cast('10:20:30' as time), cast('2020-01-31 10:20:30' as datetime),"
@@ -208,7 +187,7 @@ class DictionaryTest : public ServerTest {
 protected:
     void CreateFixture(const testenv::MariaDbServer &server)
     {
-        Connection = Connect(server);
+        Connection = ConnectToTestServer(server);
         Table = QStringLiteral("Dict `Tab` 'q' ") + UniqueSuffix();
         View = QStringLiteral("dict view ") + UniqueSuffix();
         Versioned = QStringLiteral("dict_versioned_") + UniqueSuffix();

@@ -8,6 +8,7 @@
 #include "mysql/UUniSqlExecutor.h"
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniQuery.h"
+#include "MysqlServerConnection.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -24,28 +25,6 @@ namespace {
 QString Text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-std::unique_ptr<TUniConnection> Connect(const testenv::MariaDbServer &server)
-{
-    auto connection = std::make_unique<TUniConnection>();
-    connection->SetProviderName(QStringLiteral("MySQL"));
-    connection->SetServer(server.host);
-    connection->SetPort(server.port);
-    connection->SetUsername(server.user);
-    connection->SetPassword(server.password);
-    connection->SetDatabase(server.database);
-    connection->Connect();
-    return connection;
-}
-
-QString SingleValue(TUniConnection &connection, const QString &sql)
-{
-    TUniQuery query(&connection);
-    query.SetParamCheck(false);
-    query.SetSQL(sql);
-    query.Open();
-    return query.Eof() ? QStringLiteral("<no row>") : query.Fields(0).AsString();
 }
 
 // Each test creates its tables under a name no other test program uses at the same time and drops
@@ -68,7 +47,7 @@ protected:
 
     void Open(const testenv::MariaDbServer &server)
     {
-        Connection = Connect(server);
+        Connection = ConnectToTestServer(server);
         Executor = std::make_unique<TUniSqlExecutor>(Connection.get());
         Dictionary = std::make_unique<TMysqlDBDictionary>();
         Dictionary->SetConnection(Connection.get());
@@ -118,13 +97,13 @@ TEST_F(TableCreatorServerTest, AutoIncrementKeyTableInUtf8mb4)
     EXPECT_EQ(ValueOfName(back->AutoIncrements, QStringLiteral("id")), QStringLiteral("-1"));
     EXPECT_EQ(ValueOfName(back->NotNulls, QStringLiteral("id")), QStringLiteral("-1"));
     EXPECT_EQ(ValueOfName(back->NotNulls, QStringLiteral("name")), QStringLiteral("0"));
-    EXPECT_EQ(SingleValue(*Connection, QStringLiteral("select TABLE_COLLATION from INFORMATION_SCHEMA.TABLES where "
+    EXPECT_EQ(QuerySingleValue(*Connection, QStringLiteral("select TABLE_COLLATION from INFORMATION_SCHEMA.TABLES where "
                                                       "TABLE_SCHEMA=database() and TABLE_NAME='%1'").arg(info.TableName)),
               QStringLiteral("utf8mb4_general_ci"));
 
     // Four-byte characters are stored whole, and a key on a varchar(255) column fits in utf8mb4.
     Connection->ExecSQL(QStringLiteral("insert into `%1` (name) values ('%2')").arg(info.TableName, Text("\xF0\x9F\x98\x80 ok")));
-    EXPECT_EQ(SingleValue(*Connection, QStringLiteral("select name from `%1` where id=1").arg(info.TableName)), Text("\xF0\x9F\x98\x80 ok"));
+    EXPECT_EQ(QuerySingleValue(*Connection, QStringLiteral("select name from `%1` where id=1").arg(info.TableName)), Text("\xF0\x9F\x98\x80 ok"));
     TTableInfo keyed;
     keyed.TableName = NewTableName(QStringLiteral("tc_vkey"));
     keyed.Columns = {QStringLiteral("code")};
@@ -177,9 +156,9 @@ TEST_F(TableCreatorServerTest, EveryDefaultKindIsAcceptedAndReadsBack)
     }
     // A row of defaults only: the texts arrive exactly.
     Connection->ExecSQL(QStringLiteral("insert into `%1` () values ()").arg(info.TableName));
-    EXPECT_EQ(SingleValue(*Connection, QStringLiteral("select concat_ws('|', c7, c8, c10) from `%1`").arg(info.TableName)),
+    EXPECT_EQ(QuerySingleValue(*Connection, QStringLiteral("select concat_ws('|', c7, c8, c10) from `%1`").arg(info.TableName)),
               Text("O'Brien|a\\b|x'); drop table t; --"));
-    EXPECT_EQ(SingleValue(*Connection, QStringLiteral("select c3 = curdate() and c2 is not null from `%1`").arg(info.TableName)),
+    EXPECT_EQ(QuerySingleValue(*Connection, QStringLiteral("select c3 = curdate() and c2 is not null from `%1`").arg(info.TableName)),
               QStringLiteral("1"));
 }
 
