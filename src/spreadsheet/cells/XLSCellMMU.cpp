@@ -182,7 +182,35 @@ QString ReadUtf16(const uint8_t *p, int32_t length)
 struct TXLSCellMMU::Block {
     std::vector<uint8_t> Data;
     std::array<int32_t, RowsPerBlock> Offsets;
+    int32_t Abandoned = 0;  // bytes of vectors that moved to the buffer's end and left their old place
     Block() { Offsets.fill(-1); }
+
+    // Grows the buffer by `bytes` (uninitialised content) with doubling capacity, so that a row
+    // written cell by cell costs amortised constant time.
+    void Grow(size_t bytes)
+    {
+        const size_t need = Data.size() + bytes;
+        if (need > Data.capacity()) Data.reserve(std::max(need, Data.capacity() * 2));
+        Data.resize(need);
+    }
+
+    // Drops the abandoned places once they make up half the buffer. The row being resized is
+    // not consistent yet, so its length comes from the caller.
+    void CompactIfWasteful(int resizedRow, int32_t resizedLength)
+    {
+        if (Abandoned < 4096 || size_t(Abandoned) * 2 < Data.size()) return;
+        std::vector<uint8_t> packed;
+        packed.reserve(Data.size() - size_t(Abandoned));
+        for (int32_t &offset : Offsets) {
+            if (offset < 0) continue;
+            const uint8_t *vec = Data.data() + offset;
+            const int32_t length = &offset == &Offsets[size_t(resizedRow)] ? resizedLength : VectorEnd(vec);
+            offset = int32_t(packed.size());
+            packed.insert(packed.end(), vec, vec + length);
+        }
+        Data.swap(packed);
+        Abandoned = 0;
+    }
 };
 
 // Where the last FindCell ended, so a walk along a row does not start from its first group again.
@@ -240,14 +268,19 @@ void TXLSCellMMU::ReleaseXF(int xf)
 TXLSCellMMU::Block &TXLSCellMMU::SelectBlock(int row)
 {
     const size_t index = size_t(row) / RowsPerBlock;
-    while (FBlocks.size() <= index) FBlocks.push_back(std::make_unique<Block>());
+    if (FBlocks.size() <= index) {
+        // Readers leave a block behind for good when they reach the next one: give back the
+        // growth reserve of the block that was the last so far.
+        if (!FBlocks.empty()) FBlocks.back()->Data.shrink_to_fit();
+        while (FBlocks.size() <= index) FBlocks.push_back(std::make_unique<Block>());
+    }
     return *FBlocks[index];
 }
 
 void TXLSCellMMU::CreateRowVector(Block &block, int rowInBlock)
 {
     const size_t at = block.Data.size();
-    block.Data.resize(at + VectorHeaderSize);
+    block.Grow(VectorHeaderSize);
     uint8_t *vec = block.Data.data() + at;
     Write<uint16_t>(vec, 0);
     Write<int32_t>(vec + 2, VectorHeaderSize);
@@ -260,27 +293,43 @@ void TXLSCellMMU::CreateRowVector(Block &block, int rowInBlock)
     UseXF(0);
 }
 
-// Replaces `removed` bytes at position `at` of the row's vector by `inserted` bytes (uninitialised)
-// and moves the vectors behind it. Answers the vector's new address.
+// Replaces `removed` bytes at position `at` of the row's vector by `inserted` bytes (uninitialised).
+// Answers the vector's new address.
 uint8_t *TXLSCellMMU::ResizeVector(Block &block, int rowInBlock, int32_t at, int32_t removed, int32_t inserted)
 {
     const int32_t vectorStart = block.Offsets[size_t(rowInBlock)];
     const int32_t delta = inserted - removed;
-    const size_t absolute = size_t(vectorStart) + size_t(at);
-    // Rows are mostly written in order, so the row grows at the end of its block's buffer and no
-    // vector lies behind it.
-    const bool atBufferEnd = absolute + size_t(removed) == block.Data.size();
-    if (delta > 0) {
-        block.Data.insert(block.Data.begin() + qsizetype(absolute + size_t(removed)), size_t(delta), uint8_t(0));
-    } else if (delta < 0) {
-        block.Data.erase(block.Data.begin() + qsizetype(absolute + size_t(inserted)),
-                         block.Data.begin() + qsizetype(absolute + size_t(removed)));
+    const int32_t length = VectorEnd(block.Data.data() + vectorStart);
+    const bool atBufferEnd = size_t(vectorStart) + size_t(length) == block.Data.size();
+    if (delta == 0) return block.Data.data() + vectorStart;
+    if (atBufferEnd) {
+        // Rows are mostly written in order, so the row grows at the end of its block's buffer.
+        const size_t tail = size_t(length - at - removed);
+        if (delta > 0) block.Grow(size_t(delta));
+        uint8_t *vec = block.Data.data() + vectorStart;
+        if (tail > 0) std::memmove(vec + at + inserted, vec + at + removed, tail);
+        if (delta < 0) block.Data.resize(block.Data.size() - size_t(-delta));
+        return block.Data.data() + vectorStart;
     }
-    if (delta != 0 && !atBufferEnd) {
+    if (delta < 0) {
+        block.Data.erase(block.Data.begin() + qsizetype(size_t(vectorStart) + size_t(at + inserted)),
+                         block.Data.begin() + qsizetype(size_t(vectorStart) + size_t(at + removed)));
         for (int32_t &offset : block.Offsets)
             if (offset > vectorStart) offset += delta;
+        return block.Data.data() + vectorStart;
     }
-    return block.Data.data() + vectorStart;
+    // A row in the middle of the buffer (its header came early, or it is written out of order)
+    // moves to the end, where its further cells are appended; the old place is left behind.
+    const int32_t newStart = int32_t(block.Data.size());
+    block.Grow(size_t(length + delta));
+    uint8_t *from = block.Data.data() + vectorStart;
+    uint8_t *to = block.Data.data() + newStart;
+    std::memcpy(to, from, size_t(at));
+    std::memcpy(to + at + inserted, from + at + removed, size_t(length - at - removed));
+    block.Offsets[size_t(rowInBlock)] = newStart;
+    block.Abandoned += length;
+    block.CompactIfWasteful(rowInBlock, length + delta);
+    return block.Data.data() + block.Offsets[size_t(rowInBlock)];
 }
 
 uint8_t *TXLSCellMMU::AddCell(int col, int row, uint8_t code, int32_t cellSize, bool variable)
