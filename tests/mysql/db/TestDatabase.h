@@ -2,10 +2,14 @@
 // A throwaway database on the test server for one test: created with a unique name, dropped at the
 // end, so test programs running side by side never meet.
 #include "mysql/db/UUniConnection.h"
+#include "mysql/db/UUniQuery.h"
 #include "support/TestEnv.h"
 
 #include <QRandomGenerator>
 #include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace testdb {
 
@@ -44,6 +48,28 @@ public:
 private:
     QString FName;
     TUniConnection FAdmin;
+};
+
+// A test connected to a scratch database of its own.
+class TScratchDatabaseTest : public ::testing::Test {
+protected:
+    void Open(const testenv::MariaDbServer &server)
+    {
+        FScratch = std::make_unique<TScratchDatabase>(server);
+        ConfigureConnection(FConnection, server, FScratch->Name());
+        FConnection.Connect();
+    }
+    // The first column of the first row; empty when there is no row.
+    QString Scalar(const QString &sql)
+    {
+        TUniQuery query(&FConnection);
+        query.SetSQL(sql);
+        query.Open();
+        return query.Eof() ? QString() : query.Fields(0).AsString();
+    }
+
+    std::unique_ptr<TScratchDatabase> FScratch;
+    TUniConnection FConnection;
 };
 
 }  // namespace testdb

@@ -7,29 +7,14 @@
 
 namespace {
 
-class MetaDataLoaderTest : public ::testing::Test {
+class MetaDataLoaderTest : public testdb::TScratchDatabaseTest {
 protected:
-    void Open(const testenv::MariaDbServer &server)
-    {
-        FScratch = std::make_unique<testdb::TScratchDatabase>(server);
-        testdb::ConfigureConnection(FConnection, server, FScratch->Name());
-        FConnection.Connect();
-    }
     QStringList Column(TUniQuery &query, const QString &name)
     {
         QStringList values;
         for (query.First(); !query.Eof(); query.Next()) values << query.FieldByName(name).AsString();
         return values;
     }
-    QString Scalar(const QString &sql)
-    {
-        TUniQuery query(&FConnection);
-        query.SetSQL(sql);
-        query.Open();
-        return query.Fields(0).AsString();
-    }
-    std::unique_ptr<testdb::TScratchDatabase> FScratch;
-    TUniConnection FConnection;
 };
 
 TEST_F(MetaDataLoaderTest, MetadataByKindAndRestriction)

@@ -7,25 +7,7 @@
 
 namespace {
 
-class UniQueryTest : public ::testing::Test {
-protected:
-    void Open(const testenv::MariaDbServer &server)
-    {
-        FScratch = std::make_unique<testdb::TScratchDatabase>(server);
-        testdb::ConfigureConnection(FConnection, server, FScratch->Name());
-        FConnection.Connect();
-    }
-    QString Scalar(const QString &sql)
-    {
-        TUniQuery query(&FConnection);
-        query.SetSQL(sql);
-        query.Open();
-        return query.Eof() ? QString() : query.Fields(0).AsString();
-    }
-
-    std::unique_ptr<testdb::TScratchDatabase> FScratch;
-    TUniConnection FConnection;
-};
+using UniQueryTest = testdb::TScratchDatabaseTest;
 
 TEST_F(UniQueryTest, LocalhostConnectsOverTcpWithUtf8mb4)
 {
