@@ -9,6 +9,7 @@
 #include "mysql/USourceSchemaOptions.h"
 #include "mysql/USourceTableOptions.h"
 #include "mysql/UTableInfoMapper.h"
+#include "mysql/UTableSourceOptions.h"
 #include "mysql/UUniDBReader.h"
 
 void InitMysqlTableClasses()
@@ -20,6 +21,7 @@ void InitMysqlTableClasses()
     TRttiUtil::RegisterClassType<TBlobUnloadOptions>();
     TRttiUtil::RegisterClassType<TSourceSchemaOptions>();
     TRttiUtil::RegisterClassType<TSourceTableOptions>();
+    TRttiUtil::RegisterClassType<TTableSourceOptions>();
     TRttiUtil::RegisterClassType<TDBFieldTypeMap>();
     TRttiUtil::RegisterClassType<TTableInfoMapper>();
     TDBImportSettings::Load();

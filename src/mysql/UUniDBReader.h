@@ -3,6 +3,7 @@
 // script whose last statement leaves its rows in the query. Values are texts; binary values are
 // hexadecimal; large binary values can go to files of their own (TBlobUnloadOptions).
 #include "frame/UDBReader.h"
+#include "mysql/UDBConnectionUser.h"
 
 #include <memory>
 
@@ -13,14 +14,14 @@ class TUniConnection;
 class TUniQuery;
 class TUniScript;
 
-class TUniDBReader : public TDBReader {
+class TUniDBReader : public TDBReader, public IDBConnectionUser {
 public:
     TUniDBReader();
     ~TUniDBReader() override;
 
     // The query and the script use the connection (not owned); the dialect object follows its
     // provider.
-    void SetConnection(TUniConnection *connection);
+    void SetConnection(TUniConnection *connection) override;
 
     void Open() override;
     // A query source is opened limited to rowLimit rows; a table source opens whole.
