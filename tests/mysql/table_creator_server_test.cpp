@@ -1,9 +1,11 @@
 // Tables created by the table creator on the real server, read back through the data dictionary.
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
+#include "mysql/UDBImportSettings.h"
 #include "mysql/UMysqlClasses.h"
 #include "mysql/UMysqlDBDictionary.h"
 #include "mysql/UMysqlTableCreator.h"
+#include "mysql/UTableCreateHelper.h"
 #include "mysql/UTableInfo.h"
 #include "mysql/UUniSqlExecutor.h"
 #include "mysql/db/UUniConnection.h"
@@ -209,6 +211,35 @@ TEST_F(TableCreatorServerTest, ClashOf64CharacterNames)
     EXPECT_EQ(ValueOfName(back->ColumnTypes, renamed), QStringLiteral("varchar(255)"));
     EXPECT_EQ(back->IndexColumns, QStringList({longName.toUpper() + QLatin1Char('=') + renamed}));
     EXPECT_EQ(ValueOfName(back->NotNulls, renamed), QStringLiteral("-1"));
+}
+
+// Index names are identifiers like any other: a keyword or a grave accent in one cannot break the
+// statement. A floating-point column proposed from a sample keeps every digit it is given.
+TEST_F(TableCreatorServerTest, IndexNamesAreQuotedAndProposedFloatColumnsKeepTheirDigits)
+{
+    REQUIRE_MARIADB(server);
+    Open(server);
+    const QString savedDefault = TDBImportSettings::DefaultFieldType;
+    TDBImportSettings::DefaultFieldType.clear();
+    TTableCreateHelper proposal;
+    proposal.MapFieldTypes({QStringLiteral("id=ftInteger"), QStringLiteral("ratio=ftFloat"), QStringLiteral("name=ftString")},
+                           QStringLiteral("Mysql"));
+    TDBImportSettings::DefaultFieldType = savedDefault;
+    TTableInfo info;
+    info.TableName = NewTableName(QStringLiteral("tc_names"));
+    info.Columns = {QStringLiteral("id"), QStringLiteral("ratio"), QStringLiteral("name")};
+    info.ColumnTypes = proposal.FieldTypes;
+    info.IndexColumns = {QStringLiteral("order=ratio"), QStringLiteral("key`tick=name"), QStringLiteral("select=id,name")};
+    info.IndexTypes = {QStringLiteral("order=NON_UNIQUE"), QStringLiteral("key`tick=NON_UNIQUE"), QStringLiteral("select=UNIQUE")};
+    const auto back = CreateAndReadBack(info);
+    QStringList indexes = back->IndexColumns;
+    indexes.sort();
+    EXPECT_EQ(indexes, QStringList({QStringLiteral("key`tick=name"), QStringLiteral("order=ratio"), QStringLiteral("select=id,name")}));
+    EXPECT_EQ(ValueOfName(back->ColumnTypes, QStringLiteral("ratio")), QStringLiteral("double"));
+
+    Connection->ExecSQL(QStringLiteral("insert into `%1` (id, ratio, name) values (1, 0.123456789012345, 'a')").arg(info.TableName));
+    EXPECT_EQ(QuerySingleValue(*Connection, QStringLiteral("select ratio = 0.123456789012345 from `%1`").arg(info.TableName)),
+              QStringLiteral("1"));
 }
 
 // A table whose index cannot be made is not left behind without it.
