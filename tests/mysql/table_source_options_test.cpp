@@ -3,6 +3,7 @@
 // table in the chosen column order.
 #include "WriterFixtures.h"
 
+#include "frame/UConvertApp.h"
 #include "frame/UConvertSessionObjectFactory.h"
 #include "frame/base/UMyIniFile.h"
 #include "frame/base/URttiUtil.h"
@@ -234,6 +235,17 @@ TEST_F(TableSourceTest, ReaderReadsEveryColumnKind)
     reader->Next();
     EXPECT_EQ(reader->FilteredValue(12), QString()) << "a NULL blob writes no file";
     EXPECT_FALSE(QFile::exists(lobs.FolderRoot + QStringLiteral("/00000000/00000002.data.blob")));
+    reader->Close();
+
+    // Dates formatted on reading keep what the server's own texts hold: the edges of the date range
+    // and times beyond a day.
+    GFormatDatesOnDBRead = true;
+    reader->Open();
+    QStringList dates;
+    for (; reader->HasData(); reader->Next())
+        dates << QStringList({reader->GetValue(6), reader->GetValue(7), reader->GetValue(8)}).join(QLatin1Char('|'));
+    GFormatDatesOnDBRead = false;
+    EXPECT_EQ(dates, QStringList({"2024-02-29|2024-02-29 23:59:58|838:59:59", "||", "1000-01-01|9999-12-31 00:00:00|-00:00:01"}));
     reader->Close();
 }
 
