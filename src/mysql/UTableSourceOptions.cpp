@@ -120,6 +120,7 @@ std::unique_ptr<TDataReader> TTableSourceOptions::CreateDataReader()
 void TTableSourceOptions::ConfigDataReader()
 {
     ConfigReader(GetSelectSql());
+    ItemName = GetTableName();
 }
 
 void TTableSourceOptions::PrepareSampleReader()
