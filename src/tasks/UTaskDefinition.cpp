@@ -79,6 +79,7 @@ QJsonObject TTaskDefinition::ToJson() const
         {"author", Author},
         {"userId", UserId},
         {"logonType", LogonType},
+        {"runLevel", RunLevel},
         {"allowDemandStart", AllowDemandStart},
         {"allowHardTerminate", AllowHardTerminate},
         {"disallowStartIfOnBatteries", DisallowStartIfOnBatteries},
@@ -110,6 +111,7 @@ TTaskDefinition TTaskDefinition::FromJson(const QJsonObject &json)
     d.Author = json["author"].toString();
     d.UserId = json["userId"].toString();
     d.LogonType = json["logonType"].toInt(LogonInteractiveToken);
+    d.RunLevel = json["runLevel"].toInt();
     d.AllowDemandStart = json["allowDemandStart"].toBool(true);
     d.AllowHardTerminate = json["allowHardTerminate"].toBool(true);
     d.DisallowStartIfOnBatteries = json["disallowStartIfOnBatteries"].toBool(true);

@@ -56,6 +56,7 @@ struct TTaskDefinition {
     // principal
     QString UserId;
     int LogonType = LogonInteractiveToken;
+    int RunLevel = 0; // 1: run with highest privileges (kept; cron has no elevation)
     // settings
     bool AllowDemandStart = true, AllowHardTerminate = true, DisallowStartIfOnBatteries = true,
          StopIfGoingOnBatteries = true, Enabled = true, Hidden = false, RunOnlyIfIdle = false,

@@ -665,6 +665,36 @@ TActionDefinition *TTaskItem::CurrentActionOf(TActionKind) const
     return &Action(CurrentAction);
 }
 
+QString TTaskItem::MailSendFrom() const
+{
+    const auto *a = CurrentActionOf(TActionKind::SendEmail);
+    return a ? a->From : QString();
+}
+void TTaskItem::SetMailSendFrom(const QString &value)
+{
+    if (auto *a = CurrentActionOf(TActionKind::SendEmail))
+        a->From = value;
+}
+QString TTaskItem::MailContent() const
+{
+    const auto *a = CurrentActionOf(TActionKind::SendEmail);
+    return a ? a->Body : QString();
+}
+void TTaskItem::SetMailContent(const QString &value)
+{
+    if (auto *a = CurrentActionOf(TActionKind::SendEmail))
+        a->Body = value;
+}
+QString TTaskItem::MailServer() const
+{
+    const auto *a = CurrentActionOf(TActionKind::SendEmail);
+    return a ? a->Server : QString();
+}
+void TTaskItem::SetMailServer(const QString &value)
+{
+    if (auto *a = CurrentActionOf(TActionKind::SendEmail))
+        a->Server = value;
+}
 QString TTaskItem::MailSendTo() const
 {
     const auto *a = CurrentActionOf(TActionKind::SendEmail);

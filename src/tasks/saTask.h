@@ -180,8 +180,14 @@ public:
     void SetTaskInstancesPolicy(TTaskInstancesPolicy policy);
     int CurrentAction = 0;
     int ActionsCount() const;
+    QString MailSendFrom() const;
+    void SetMailSendFrom(const QString &value);
     QString MailSendTo() const;
     void SetMailSendTo(const QString &value);
+    QString MailContent() const;
+    void SetMailContent(const QString &value);
+    QString MailServer() const;
+    void SetMailServer(const QString &value);
     QString MailSubject() const;
     void SetMailSubject(const QString &value);
     QString MessTitle() const;

@@ -1,0 +1,339 @@
+#include "tasks/TaskList.h"
+
+#include "tasks/Props.h"
+#include "tasks/TaskWizard.h"
+#include "tasks/UTaskWindowUtil.h"
+#include "tasks/UTriggerControls.h"
+
+#include <QAction>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Rows keep their task's name; the scheduler's item is looked up when needed.
+constexpr int TaskRole = Qt::UserRole;
+
+QIcon FileIcon(const QString &path)
+{
+    static QFileIconProvider provider;
+    return provider.icon(QFileInfo(path));
+}
+}
+
+QString TaskStatusText(TTaskStatus status)
+{
+    switch (status) {
+    case tsReady: return QStringLiteral("Ready");
+    case tsRunning: return QStringLiteral("Running");
+    case tsDisabled: return QStringLiteral("Disabled");
+    case tsHasNotRun: return QStringLiteral("Has not run");
+    case tsNoMoreRuns: return QStringLiteral("No more runs");
+    case tsNotScheduled: return QStringLiteral("Not scheduled");
+    case tsTerminated: return QStringLiteral("Terminated");
+    case tsNoValidTriggers: return QStringLiteral("No valid triggers");
+    case ts2Unknown: return QStringLiteral("Unknown");
+    case ts2Disabled: return QStringLiteral("Disabled");
+    case ts2Queued: return QStringLiteral("Queued");
+    case ts2Ready: return QStringLiteral("Ready");
+    case ts2Running: return QStringLiteral("Running");
+    }
+    return {};
+}
+
+TTaskListForm::TTaskListForm(QWidget *parent, const QString &storeFolder)
+    : QDialog(parent), FScheduler(std::make_unique<TTaskScheduler>(storeFolder))
+{
+    setObjectName(QStringLiteral("TaskListForm"));
+    setWindowTitle(QStringLiteral("Task Scheduler"));
+    resize(760, 420);
+    BuildActions();
+    BuildControls();
+
+    FScheduler->AutoRefresh = false;
+    FScheduler->Duplicate = tdError;
+    try {
+        FScheduler->SetActive(true);
+    } catch (const Exception &e) {
+        ShowTaskError(e.Message());
+    }
+    acRefresh->trigger();
+}
+
+TTaskListForm::~TTaskListForm() = default;
+
+void TTaskListForm::BuildActions()
+{
+    auto makeAction = [this](const char *name, const char *caption, const char *hint) {
+        auto *action = Named(new QAction(QString::fromUtf8(caption), this), name);
+        SetActionHint(action, QString::fromUtf8(hint));
+        return action;
+    };
+    acNew = makeAction("acNew", "New Task", "New|Creates a new task");
+    acRun = makeAction("acRun", "Run", "Run|Runs the task immediately");
+    acDelete = makeAction("acDelete", "Delete", "Delete|Deletes the seleceted task(s)");
+    acProperties = makeAction("acProperties", "Properties", "Properties|Displays Properties Dialog");
+    acRefresh = makeAction("acRefresh", "Refresh", "Refresh|Refreshes the task list");
+    acClose = makeAction("acClose", "Close", "Close|Closes the application");
+
+    connect(acNew, &QAction::triggered, this, &TTaskListForm::acNewExecute);
+    connect(acRun, &QAction::triggered, this, &TTaskListForm::acRunExecute);
+    connect(acDelete, &QAction::triggered, this, &TTaskListForm::acDeleteExecute);
+    connect(acProperties, &QAction::triggered, this, &TTaskListForm::acPropertiesExecute);
+    connect(acRefresh, &QAction::triggered, this, &TTaskListForm::TaskSchedulerRefresh);
+    connect(acClose, &QAction::triggered, this, &QDialog::close);
+}
+
+void TTaskListForm::BuildControls()
+{
+    ToolBar = Named(new QToolBar(this), "ToolBar");
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar->addAction(acNew);
+    ToolBar->addSeparator();
+    ToolBar->addAction(acRun);
+    ToolBar->addSeparator();
+    ToolBar->addAction(acDelete);
+    ToolBar->addAction(acProperties);
+    ToolBar->addSeparator();
+    ToolBar->addAction(acRefresh);
+
+    pnlTarget = Named(new QLabel(this), "pnlTarget");
+    QFont bold = pnlTarget->font();
+    bold.setBold(true);
+    pnlTarget->setFont(bold);
+
+    ListView = Named(new QTreeWidget(this), "ListView");
+    ListView->setRootIsDecorated(false);
+    ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Schedule"), QStringLiteral("Next Run Time"),
+                               QStringLiteral("Last Run Time"), QStringLiteral("Status"), QStringLiteral("Creator")});
+    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView->header()->resizeSection(0, 160);
+    ListView->header()->resizeSection(1, 240);
+
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+
+    popSelected = Named(new QMenu(this), "popSelected");
+    popSelected->addAction(acRun);
+    popSelected->addSeparator();
+    popSelected->addAction(acDelete);
+    popSelected->addAction(acProperties);
+    popView = Named(new QMenu(this), "popView");
+    popView->addAction(acNew);
+    popView->addSeparator();
+    popView->addAction(acRefresh);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(pnlTarget);
+    layout->addWidget(ListView, 1);
+    layout->addWidget(StatusBar1);
+
+    connect(ListView, &QTreeWidget::itemSelectionChanged, this, &TTaskListForm::UpdateActions);
+    connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] {
+        UpdateActions();
+        if (acProperties->isEnabled())
+            acProperties->trigger();
+    });
+    connect(ListView, &QTreeWidget::customContextMenuRequested, this, &TTaskListForm::ListViewContextMenu);
+}
+
+// The long part of a hint goes to the status bar, as a main window would show it.
+bool TTaskListForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar1->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+TTaskItem *TTaskListForm::TaskOfRow(const QTreeWidgetItem *row) const
+{
+    if (!row)
+        return nullptr;
+    const QString name = row->data(0, TaskRole).toString();
+    for (int i = 0; i < FScheduler->Count(); ++i) {
+        if (FScheduler->Items(i)->InternalName() == name)
+            return FScheduler->Items(i);
+    }
+    return nullptr;
+}
+
+void TTaskListForm::UpdateActions()
+{
+    const int selected = int(ListView->selectedItems().size());
+    acProperties->setEnabled(selected == 1);
+    acRun->setEnabled(selected > 0);
+    acDelete->setEnabled(selected > 0);
+}
+
+void TTaskListForm::TaskSchedulerRefresh()
+{
+    try {
+        ListView->clear();
+        FScheduler->Refresh();
+        for (int i = 0; i < FScheduler->Count(); ++i) {
+            TTaskItem *task = FScheduler->Items(i);
+            auto *row = new QTreeWidgetItem(ListView, {task->Name()});
+            row->setData(0, TaskRole, task->InternalName());
+            FillRow(row);
+        }
+        pnlTarget->setText(QStringLiteral(" Scheduled tasks on %1").arg(FScheduler->TargetComputer()));
+    } catch (const Exception &e) {
+        ShowTaskError(e.Message());
+    }
+    UpdateActions();
+}
+
+void TTaskListForm::FillRow(QTreeWidgetItem *row)
+{
+    TTaskItem *task = TaskOfRow(row);
+    if (!task)
+        return;
+    task->Activate();
+    for (int column = 1; column < ListView->columnCount(); ++column)
+        row->setText(column, QString());
+    // An icon or a column that cannot be read leaves the rest of the row empty, not the list.
+    try {
+        row->setIcon(0, FileIcon(task->ApplicationName()));
+        row->setText(1, task->TriggerString());
+        row->setText(2, RunTimeText(task->NextRunTime()));
+        row->setText(3, RunTimeText(task->MostRecentRunTime()));
+        row->setText(4, TaskStatusText(task->Status()));
+        row->setText(5, task->Creator());
+    } catch (...) {
+        task->Deactivate(false);
+        throw;
+    }
+    task->Deactivate(false);
+}
+
+QList<QTreeWidgetItem *> TTaskListForm::SelectedRowsInListOrder() const
+{
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
+        if (ListView->topLevelItem(i)->isSelected())
+            rows << ListView->topLevelItem(i);
+    }
+    return rows;
+}
+
+void TTaskListForm::RunNewTaskWizard(const QString &programPath)
+{
+    try {
+        TTaskItem *task = nullptr;
+        ExecuteNewTaskWizard(FScheduler.get(), task, programPath, this);
+    } catch (const Exception &e) {
+        ShowTaskError(e.Message());
+    }
+    // Reloaded after Cancel too: the wizard may have refreshed the scheduler, and the rows must
+    // not outlive the tasks they were made from.
+    TaskSchedulerRefresh();
+}
+
+void TTaskListForm::NewTaskForApplication(const QString &path)
+{
+    RunNewTaskWizard(path);
+}
+
+void TTaskListForm::acNewExecute()
+{
+    RunNewTaskWizard(QString());
+}
+
+void TTaskListForm::acRunExecute()
+{
+    for (QTreeWidgetItem *row : SelectedRowsInListOrder()) {
+        TTaskItem *task = TaskOfRow(row);
+        if (!task)
+            continue;
+        try {
+            task->Activate();
+            task->Run();
+            task->Deactivate(false);
+        } catch (const Exception &e) {
+            task->Deactivate(false);
+            ShowTaskError(e.Message());
+            break;
+        }
+    }
+}
+
+void TTaskListForm::acDeleteExecute()
+{
+    const auto answer = QMessageBox::warning(this, windowTitle(),
+                                             QStringLiteral("Are you sure you want to delete the selected task(s)?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    const QList<QTreeWidgetItem *> rows = SelectedRowsInListOrder();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        QTreeWidgetItem *row = *it;
+        TTaskItem *task = TaskOfRow(row);
+        if (!task)
+            continue;
+        try {
+            FScheduler->DeleteTask(task->Name());
+            delete row;
+        } catch (const Exception &) {
+            // A task that could not be deleted keeps its row; the others are still deleted.
+        }
+    }
+    UpdateActions();
+}
+
+void TTaskListForm::acPropertiesExecute()
+{
+    const QList<QTreeWidgetItem *> rows = ListView->selectedItems();
+    if (rows.size() != 1)
+        return;
+    QTreeWidgetItem *row = rows.front();
+    TTaskItem *task = TaskOfRow(row);
+    if (!task)
+        return;
+    try {
+        if (ExecuteTaskPropertiesDialog(task, this)) {
+            FillRow(row);
+            return;
+        }
+    } catch (const Exception &e) {
+        ShowTaskError(e.Message());
+    }
+    // Cancel, or a failed store: the scheduler's copy may differ from the store.
+    TaskSchedulerRefresh();
+}
+
+void TTaskListForm::ListViewContextMenu(const QPoint &position)
+{
+    UpdateActions();
+    QMenu *menu = ListView->selectedItems().isEmpty() ? popView : popSelected;
+    menu->popup(ListView->viewport()->mapToGlobal(position));
+}
+
+QString TTaskListForm::GetCurPath(const QTreeWidgetItem *node, const QString &name)
+{
+    QString path = name.isEmpty() ? QString() : QStringLiteral("\\") + name;
+    // The root adds nothing: only nodes that have a parent contribute their text.
+    for (const QTreeWidgetItem *item = node; item && item->parent(); item = item->parent())
+        path.prepend(QStringLiteral("\\") + item->text(0));
+    return path.isEmpty() ? QStringLiteral("\\") : path;
+}
+
+void ShowTaskListWindow(QWidget *parent)
+{
+    TTaskListForm form(parent);
+    form.exec();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The window "Task Scheduler": lists the scheduled tasks, one row a task, and creates, runs,
+// deletes and edits them. It owns the only task scheduler of the system; the wizard and the
+// properties form work on it.
+#include "tasks/saTask.h"
+
+#include <QDialog>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TTaskListForm : public QDialog {
+    Q_OBJECT
+public:
+    // storeFolder empty: the user's own task store.
+    explicit TTaskListForm(QWidget *parent = nullptr, const QString &storeFolder = {});
+    ~TTaskListForm() override;
+
+    // Runs the new-task wizard with path as the program; OK reloads the list.
+    void NewTaskForApplication(const QString &path);
+    // Reloads the whole list from the scheduler.
+    void TaskSchedulerRefresh();
+    // The folder path of a tree node: "\" and each node's text from below the root down to
+    // node, then "\" and name when name is not empty; "\" when that is empty.
+    static QString GetCurPath(const QTreeWidgetItem *node, const QString &name);
+
+    TTaskScheduler *Scheduler() const { return FScheduler.get(); }
+    // The task a row stands for.
+    TTaskItem *TaskOfRow(const QTreeWidgetItem *row) const;
+    // Enables the actions by the selection.
+    void UpdateActions();
+
+    QLabel *pnlTarget;
+    QToolBar *ToolBar;
+    QTreeWidget *ListView;
+    QStatusBar *StatusBar1;
+    QMenu *popSelected;
+    QMenu *popView;
+    QAction *acNew, *acRun, *acDelete, *acProperties, *acRefresh, *acClose;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void BuildActions();
+    void BuildControls();
+    void FillRow(QTreeWidgetItem *row);
+    void RunNewTaskWizard(const QString &programPath);
+    QList<QTreeWidgetItem *> SelectedRowsInListOrder() const;
+
+    void acNewExecute();
+    void acRunExecute();
+    void acDeleteExecute();
+    void acPropertiesExecute();
+    void ListViewContextMenu(const QPoint &position);
+
+    std::unique_ptr<TTaskScheduler> FScheduler;
+};
+
+// Shows a new task list window modally and frees it.
+void ShowTaskListWindow(QWidget *parent = nullptr);
+
+// The status text of a task's state.
+QString TaskStatusText(TTaskStatus status);

@@ -1,0 +1,643 @@
+#include "tasks/TaskWizard.h"
+
+#include "tasks/UTaskWindowUtil.h"
+#include "tasks/UTriggerControls.h"
+#include "tasks/saDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+struct TKindEntry {
+    const char *Caption;
+    TTriggerType Kind;
+};
+// The kinds in the order of the list; the last five exist only on the newer scheduler.
+const TKindEntry KindEntries[] = {
+    {"One time only", ttOnce},
+    {"Daily", ttDaily},
+    {"Weekly", ttWeekly},
+    {"Monthly", ttMonthlyDate},
+    {"Wen my computer starts", ttAtStartup},
+    {"When I log on", ttAtLogon},
+    {"Wnen Idle", ttOnIdle},
+    {"On connection to user session", ttOnConnect},
+    {"On disconnect from user session", ttOnDisconnect},
+    {"On workstation lock", ttOnLock},
+    {"On workstation unlock", ttOnUnlock},
+};
+constexpr int NewerSchedulerOnlyEntries = 5;
+
+QWidget *TriggerPanel(const char *name, QWidget *parent)
+{
+    auto *panel = Named(new QWidget(parent), name);
+    return panel;
+}
+}
+
+bool IsEventTrigger(TTriggerType kind)
+{
+    return kind >= ttOnIdle && kind <= ttOnUnlock;
+}
+
+TNewTaskWizard::TNewTaskWizard(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("NewTaskWizard"));
+    setWindowTitle(QStringLiteral("Scheduled task wizard"));
+
+    PageControl = Named(new QStackedWidget(this), "PageControl");
+    PageControl->addWidget(tsCustomData = Named(BuildCustomDataPage(), "tsCustomData"));
+    PageControl->addWidget(tsTaskName = Named(BuildTaskNamePage(), "tsTaskName"));
+    PageControl->addWidget(tsTriggerDetails = Named(BuildTriggerDetailsPage(), "tsTriggerDetails"));
+    PageControl->addWidget(tsAccountInfo = Named(BuildAccountInfoPage(), "tsAccountInfo"));
+    PageControl->addWidget(tsFinished = Named(BuildFinishPage(), "tsFinished"));
+
+    btnBack = Named(new QPushButton(QStringLiteral("< &Back"), this), "btnBack");
+    btnNext = Named(new QPushButton(QStringLiteral("&Next >"), this), "btnNext");
+    btnNext->setDefault(true);
+    btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnBack);
+    buttons->addWidget(btnNext);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl);
+    layout->addLayout(buttons);
+
+    connect(btnNext, &QPushButton::clicked, this, &TNewTaskWizard::btnNextClick);
+    connect(btnBack, &QPushButton::clicked, this, &TNewTaskWizard::btnBackClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnBrowse, &QPushButton::clicked, this, &TNewTaskWizard::btnBrowseClick);
+    connect(btnAdvanced, &QPushButton::clicked, this, &TNewTaskWizard::btnAdvancedClick);
+    ConnectNextEnabling();
+
+    PageControl->setCurrentWidget(tsCustomData);
+    edtAccount->setText(CurrentUserName());
+    edtCreator->setText(CurrentUserName());
+    edtApplicationName->setText(QCoreApplication::applicationFilePath());
+    ComboBox1->setCurrentIndex(0);
+    UpdateButtons();
+}
+
+QWidget *TNewTaskWizard::BuildCustomDataPage()
+{
+    auto *page = new QWidget;
+    edtApplicationName = Named(new QLineEdit(page), "edtApplicationName");
+    btnBrowse = Named(new QPushButton(QStringLiteral("&Browse..."), page), "btnBrowse");
+    edtParameters = Named(new QLineEdit(page), "edtParameters");
+    edtWorkDir = Named(new QLineEdit(page), "edtWorkDir");
+    edtCreator = Named(new QLineEdit(page), "edtCreator");
+    memComments = Named(new QPlainTextEdit(QStringLiteral("Type your comments here..."), page), "memComments");
+    memComments->setMaximumHeight(80);
+    ckbVistaHighestPrivileges = Named(new QCheckBox(QStringLiteral("Run with highest privileges"), page),
+                                      "ckbVistaHighestPrivileges");
+    ckbVistaHighestPrivileges->setVisible(false);
+
+    auto *application = new QHBoxLayout;
+    application->addWidget(edtApplicationName);
+    application->addWidget(btnBrowse);
+    auto *form = new QFormLayout(page);
+    form->addRow(BuddyLabel(QStringLiteral("&Application:"), edtApplicationName, page), application);
+    form->addRow(BuddyLabel(QStringLiteral("&Parameters:"), edtParameters, page), edtParameters);
+    form->addRow(BuddyLabel(QStringLiteral("&Work Dir:"), edtWorkDir, page), edtWorkDir);
+    form->addRow(BuddyLabel(QStringLiteral("&Creator:"), edtCreator, page), edtCreator);
+    form->addRow(BuddyLabel(QStringLiteral("C&omments:"), memComments, page), memComments);
+    form->addRow(ckbVistaHighestPrivileges);
+    return page;
+}
+
+QWidget *TNewTaskWizard::BuildTaskNamePage()
+{
+    auto *page = new QWidget;
+    edtTaskName = Named(new QLineEdit(page), "edtTaskName");
+    ComboBox1 = Named(new QComboBox(page), "ComboBox1");
+    for (const TKindEntry &entry : KindEntries)
+        ComboBox1->addItem(QString::fromUtf8(entry.Caption));
+
+    GroupBox1 = Named(new QGroupBox(page), "GroupBox1");
+    rbAnyUser = Named(new QRadioButton(QStringLiteral("Any User"), GroupBox1), "rbAnyUser");
+    rbSpecificUser = Named(new QRadioButton(QStringLiteral("Specific User"), GroupBox1), "rbSpecificUser");
+    edUser = Named(new QLineEdit(GroupBox1), "edUser");
+    rbAnyUser->setChecked(true);
+    edUser->setEnabled(false);
+    auto *users = new QVBoxLayout(GroupBox1);
+    users->addWidget(rbAnyUser);
+    users->addWidget(rbSpecificUser);
+    users->addWidget(edUser);
+    GroupBox1->setVisible(false);
+
+    GroupBox2 = Named(new QGroupBox(page), "GroupBox2");
+    rbRemoteConnection = Named(new QRadioButton(QStringLiteral("Connection from remote computer"), GroupBox2),
+                               "rbRemoteConnection");
+    rbLocalConnection = Named(new QRadioButton(QStringLiteral("Connection from local computer"), GroupBox2),
+                              "rbLocalConnection");
+    rbRemoteConnection->setChecked(true);
+    auto *connections = new QVBoxLayout(GroupBox2);
+    connections->addWidget(rbRemoteConnection);
+    connections->addWidget(rbLocalConnection);
+    GroupBox2->setVisible(false);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(BuddyLabel(QStringLiteral("&Type a name for this task.  The task name can be the same name as the program name."),
+                                 edtTaskName, page));
+    layout->addWidget(edtTaskName);
+    layout->addWidget(new QLabel(QStringLiteral("Perform this task:"), page));
+    layout->addWidget(ComboBox1);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(GroupBox2);
+    layout->addStretch();
+
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TNewTaskWizard::ComboBox1Change);
+    connect(rbSpecificUser, &QRadioButton::toggled, edUser, &QWidget::setEnabled);
+    return page;
+}
+
+QWidget *TNewTaskWizard::BuildTriggerDetailsPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+
+    pnlOneTimeOnly = TriggerPanel("pnlOneTimeOnly", page);
+    dtStartTimeOnce = NowTimeEdit("dtStartTimeOnce", pnlOneTimeOnly);
+    dtStartDateOnce = TodayDateEdit("dtStartDateOnce", pnlOneTimeOnly);
+    {
+        auto *form = new QFormLayout(pnlOneTimeOnly);
+        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlOneTimeOnly));
+        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeOnce, pnlOneTimeOnly), dtStartTimeOnce);
+        form->addRow(BuddyLabel(QStringLiteral("Start &date:"), dtStartDateOnce, pnlOneTimeOnly), dtStartDateOnce);
+    }
+
+    pnlDaily = TriggerPanel("pnlDaily", page);
+    dtStartTimeDaily = NowTimeEdit("dtStartTimeDaily", pnlDaily);
+    rbEveryDay = Named(new QRadioButton(QStringLiteral("Every d&ay"), pnlDaily), "rbEveryDay");
+    rbEvery = Named(new QRadioButton(QStringLiteral("&Every"), pnlDaily), "rbEvery");
+    seIntervalDaily = Named(new QSpinBox(pnlDaily), "seIntervalDaily");
+    seIntervalDaily->setRange(1, 255);
+    lblDays = Named(new QLabel(QStringLiteral("days"), pnlDaily), "lblDays");
+    dtStartDateDaily = TodayDateEdit("dtStartDateDaily", pnlDaily);
+    rbEveryDay->setChecked(true);
+    seIntervalDaily->setEnabled(false);
+    lblDays->setEnabled(false);
+    {
+        auto *every = new QHBoxLayout;
+        every->addWidget(rbEvery);
+        every->addWidget(seIntervalDaily);
+        every->addWidget(lblDays);
+        auto *form = new QFormLayout(pnlDaily);
+        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlDaily));
+        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeDaily, pnlDaily), dtStartTimeDaily);
+        form->addRow(new QLabel(QStringLiteral("Perform this task:"), pnlDaily), rbEveryDay);
+        form->addRow(QString(), every);
+        form->addRow(BuddyLabel(QStringLiteral("Start &date:"), dtStartDateDaily, pnlDaily), dtStartDateDaily);
+    }
+    connect(rbEvery, &QRadioButton::toggled, seIntervalDaily, &QWidget::setEnabled);
+    connect(rbEvery, &QRadioButton::toggled, lblDays, &QWidget::setEnabled);
+
+    pnlWeekly = TriggerPanel("pnlWeekly", page);
+    dtStartTimeWeekly = NowTimeEdit("dtStartTimeWeekly", pnlWeekly);
+    seWeekInterval = Named(new QSpinBox(pnlWeekly), "seWeekInterval");
+    seWeekInterval->setRange(1, 52);
+    WeekDayBoxes = MakeWeekDayBoxes(pnlWeekly);
+    {
+        auto *interval = new QHBoxLayout;
+        interval->addWidget(new QLabel(QStringLiteral("Every"), pnlWeekly));
+        interval->addWidget(seWeekInterval);
+        interval->addWidget(new QLabel(QStringLiteral("weeks"), pnlWeekly));
+        interval->addStretch();
+        auto *days = new QGridLayout;
+        for (int i = 0; i < WeekDayBoxes.size(); ++i)
+            days->addWidget(WeekDayBoxes[i], i / 4, i % 4);
+        auto *form = new QFormLayout(pnlWeekly);
+        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlWeekly));
+        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeWeekly, pnlWeekly), dtStartTimeWeekly);
+        form->addRow(interval);
+        form->addRow(new QLabel(QStringLiteral("Select the week day below:"), pnlWeekly));
+        form->addRow(days);
+    }
+
+    pnlMonthly = TriggerPanel("pnlMonthly", page);
+    dtStartTimeMonthly = NowTimeEdit("dtStartTimeMonthly", pnlMonthly);
+    rbMonthlyDate = Named(new QRadioButton(QStringLiteral("&Day"), pnlMonthly), "rbMonthlyDate");
+    seMonthDay = Named(new QSpinBox(pnlMonthly), "seMonthDay");
+    seMonthDay->setRange(1, 31);
+    rbMonthlyDow = Named(new QRadioButton(QStringLiteral("T&he"), pnlMonthly), "rbMonthlyDow");
+    cbWhichWeek = Named(new QComboBox(pnlMonthly), "cbWhichWeek");
+    cbWhichWeek->addItems({"First", "Second", "Third", "Forth", "Last"});
+    cbDaysOfTheWeek = Named(new QComboBox(pnlMonthly), "cbDaysOfTheWeek");
+    cbDaysOfTheWeek->addItems({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
+    rbMonthlyDate->setChecked(true);
+    cbWhichWeek->setEnabled(false);
+    cbDaysOfTheWeek->setEnabled(false);
+    MonthBoxes = MakeMonthBoxes(pnlMonthly);
+    {
+        auto *byDate = new QHBoxLayout;
+        byDate->addWidget(rbMonthlyDate);
+        byDate->addWidget(seMonthDay);
+        byDate->addStretch();
+        auto *byWeekDay = new QHBoxLayout;
+        byWeekDay->addWidget(rbMonthlyDow);
+        byWeekDay->addWidget(cbWhichWeek);
+        byWeekDay->addWidget(cbDaysOfTheWeek);
+        byWeekDay->addStretch();
+        auto *months = new QGridLayout;
+        for (int month = 0; month < 12; ++month)
+            months->addWidget(MonthBoxes[month], month / 6, month % 6);
+        auto *form = new QFormLayout(pnlMonthly);
+        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlMonthly));
+        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeMonthly, pnlMonthly), dtStartTimeMonthly);
+        form->addRow(byDate);
+        form->addRow(byWeekDay);
+        form->addRow(new QLabel(QStringLiteral("of the month(s):"), pnlMonthly));
+        form->addRow(months);
+    }
+    connect(rbMonthlyDate, &QRadioButton::toggled, this, &TNewTaskWizard::UpdateTriggerChoices);
+
+    for (QWidget *panel : {pnlOneTimeOnly, pnlDaily, pnlWeekly, pnlMonthly}) {
+        layout->addWidget(panel);
+        panel->setVisible(false);
+    }
+    layout->addStretch();
+    return page;
+}
+
+QWidget *TNewTaskWizard::BuildAccountInfoPage()
+{
+    auto *page = new QWidget;
+    edtAccount = Named(new QLineEdit(page), "edtAccount");
+    edtPassword1 = Named(new QLineEdit(page), "edtPassword1");
+    edtPassword1->setEchoMode(QLineEdit::Password);
+    auto *layout = new QVBoxLayout(page);
+    auto *intro = new QLabel(QStringLiteral("Enter the name and password of a Windows user.  The task will run as if it was started by that user."), page);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    layout->addWidget(BuddyLabel(QStringLiteral("Enter the user n&ame:"), edtAccount, page));
+    layout->addWidget(edtAccount);
+    layout->addWidget(BuddyLabel(QStringLiteral("Enter the &password:"), edtPassword1, page));
+    layout->addWidget(edtPassword1);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *TNewTaskWizard::BuildFinishPage()
+{
+    auto *page = new QWidget;
+    lblTaskResult = Named(new QLabel(page), "lblTaskResult");
+    lblTaskNextTime = Named(new QLabel(page), "lblTaskNextTime");
+    btnAdvanced = Named(new QPushButton(QStringLiteral("&Advanced..."), page), "btnAdvanced");
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("You have successfully scheduled the following task:"), page));
+    layout->addWidget(lblTaskResult);
+    layout->addWidget(new QLabel(QStringLiteral("Windows will perform this task:"), page));
+    layout->addWidget(lblTaskNextTime);
+    layout->addWidget(new QLabel(QStringLiteral("Click Finish to add this task to your schedule."), page));
+    layout->addWidget(new QLabel(QStringLiteral("Click Advanced to set up additional properties for this task."), page));
+    layout->addWidget(btnAdvanced, 0, Qt::AlignLeft);
+    layout->addStretch();
+    return page;
+}
+
+// Next follows the page's inputs as they change, so it is never stale.
+void TNewTaskWizard::ConnectNextEnabling()
+{
+    connect(PageControl, &QStackedWidget::currentChanged, this, &TNewTaskWizard::UpdateNextEnabled);
+    connect(edtTaskName, &QLineEdit::textChanged, this, &TNewTaskWizard::UpdateNextEnabled);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TNewTaskWizard::UpdateNextEnabled);
+    connect(edtAccount, &QLineEdit::textChanged, this, &TNewTaskWizard::UpdateNextEnabled);
+    connect(rbMonthlyDate, &QRadioButton::toggled, this, &TNewTaskWizard::UpdateNextEnabled);
+    for (QCheckBox *box : WeekDayBoxes + MonthBoxes)
+        connect(box, &QCheckBox::toggled, this, &TNewTaskWizard::UpdateNextEnabled);
+}
+
+TTriggerType TNewTaskWizard::SelectedKind() const
+{
+    const int index = ComboBox1->currentIndex();
+    if (index < 0)
+        return ttOnce;
+    const TTriggerType kind = KindEntries[index].Kind;
+    if (kind == ttMonthlyDate && rbMonthlyDow->isChecked())
+        return ttMonthlyDow;
+    return kind;
+}
+
+void TNewTaskWizard::UpdateButtons()
+{
+    const bool privilegesShown = FScheduler && FScheduler->RunningVistaOrLater() && !FScheduler->UseTaskScheduler1Only;
+    ckbVistaHighestPrivileges->setVisible(privilegesShown);
+    if (privilegesShown) {
+        ckbVistaHighestPrivileges->setEnabled(IsUserAdmin());
+        if (!ckbVistaHighestPrivileges->isEnabled())
+            ckbVistaHighestPrivileges->setChecked(false);
+    } else if (!FCommentsEnlarged) {
+        memComments->setMaximumHeight(QWIDGETSIZE_MAX);
+        FCommentsEnlarged = true;
+    }
+    btnBack->setEnabled(PageControl->currentWidget() != tsCustomData);
+    btnNext->setText(PageControl->currentWidget() == tsFinished ? QStringLiteral("&Finish") : QStringLiteral("&Next >"));
+    UpdateNextEnabled();
+}
+
+void TNewTaskWizard::UpdateNextEnabled()
+{
+    bool enabled = true;
+    const QWidget *page = PageControl->currentWidget();
+    if (page == tsTaskName) {
+        enabled = ComboBox1->currentIndex() >= 0 && !edtTaskName->text().isEmpty();
+    } else if (page == tsTriggerDetails) {
+        const TTriggerType kind = SelectedKind();
+        if (kind == ttWeekly)
+            enabled = AnyChecked(WeekDayBoxes);
+        else if (kind == ttMonthlyDate || kind == ttMonthlyDow)
+            enabled = AnyChecked(MonthBoxes);
+    } else if (page == tsAccountInfo) {
+        enabled = !edtAccount->text().isEmpty();
+    }
+    btnNext->setEnabled(enabled);
+}
+
+void TNewTaskWizard::ComboBox1Change()
+{
+    GroupBox1->setVisible(false);
+    GroupBox2->setVisible(false);
+    if (!FScheduler || !FScheduler->RunningVistaOrLater())
+        return;
+    const TTriggerType kind = SelectedKind();
+    GroupBox1->setVisible(kind == ttAtLogon || (kind >= ttOnConnect && kind <= ttOnUnlock));
+    edUser->setEnabled(rbSpecificUser->isChecked());
+    GroupBox2->setVisible(kind == ttOnConnect || kind == ttOnDisconnect);
+}
+
+void TNewTaskWizard::UpdateTriggerChoices()
+{
+    const bool byDate = rbMonthlyDate->isChecked();
+    seMonthDay->setEnabled(byDate);
+    cbWhichWeek->setEnabled(!byDate);
+    cbDaysOfTheWeek->setEnabled(!byDate);
+}
+
+void TNewTaskWizard::GoTo(QWidget *page)
+{
+    PageControl->setCurrentWidget(page);
+    UpdateButtons();
+}
+
+void TNewTaskWizard::btnNextClick()
+{
+    try {
+        QWidget *page = PageControl->currentWidget();
+        if (page == tsCustomData)
+            GoTo(tsTaskName);
+        else if (page == tsTaskName)
+            NextOnTaskName();
+        else if (page == tsTriggerDetails)
+            NextOnTriggerDetails();
+        else if (page == tsAccountInfo)
+            NextOnAccountInfo();
+        else if (page == tsFinished)
+            accept();
+    } catch (const Exception &e) {
+        ShowTaskError(e.Message());
+    }
+}
+
+void TNewTaskWizard::NextOnTaskName()
+{
+    FKind = SelectedKind();
+    const QString name = edtTaskName->text();
+    if (!FTask) {
+        if (TTaskItem *existing = FScheduler->ActivateTask(name)) {
+            const auto answer = QMessageBox::question(
+                this, windowTitle(),
+                QStringLiteral("A task with the name %1 already exists.  Do you want to replace it?").arg(name),
+                QMessageBox::Yes | QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+            existing->Activate();
+            existing->Triggers()->Clear();
+            existing->Triggers()->Add(FKind);
+            FTask = existing;
+        } else {
+            FTask = FScheduler->CreateNewItem(name);
+            FTask->Triggers()->Add(FKind);
+        }
+    }
+    FillTaskFromCustomData();
+
+    const bool eventKind = IsEventTrigger(FKind);
+    // The stored trigger must carry the kind chosen now, also when the task was made earlier.
+    if (FScheduler->RunningVistaOrLater() || FTask->Triggers()->Count() == 0) {
+        FTask->Triggers()->Clear();
+        FTask->Triggers()->Add(FKind);
+    }
+    TTrigger *trigger = FTask->Triggers()->Items(0);
+    trigger->SetTriggerType(FKind);
+    trigger->SetBeginDate(QDate::currentDate());
+    ShowTriggerPanel();
+    if (eventKind) {
+        trigger->SetStartTime(QTime::currentTime());
+        trigger->SetBeginDate(QDate::currentDate());
+        trigger->SetUserName(rbSpecificUser->isChecked() ? edUser->text() : QString());
+        trigger->SetConnectionType(rbLocalConnection->isChecked() ? 1 : 2);
+        // Written back now so that the start and the user reach the store when the task is saved.
+        FTask->Triggers()->UpdateTriggers();
+        GoTo(tsAccountInfo);
+    } else {
+        GoTo(tsTriggerDetails);
+    }
+    UpdateSummary();
+}
+
+void TNewTaskWizard::FillTaskFromCustomData()
+{
+    const QString application = edtApplicationName->text();
+    QString parameters = edtParameters->text();
+    // The program itself needs the task's name to find its session when cron starts it.
+    if (application == QCoreApplication::applicationFilePath())
+        parameters += u' ' + edtTaskName->text();
+    if (FScheduler->RunningVistaOrLater()) {
+        // A replaced task keeps nothing of its old actions: the task runs exactly this program.
+        while (FTask->ActionsCount() > 0)
+            FTask->RemoveAction(1);
+        FTask->InsertAction(TActionKind::Exec);
+        FTask->CurrentAction = 1;
+        if (ckbVistaHighestPrivileges->isChecked() && IsUserAdmin())
+            FTask->Definition().RunLevel = 1;
+    }
+    FTask->SetApplicationName(application);
+    FTask->SetParameters(parameters);
+    FTask->SetWorkingDirectory(edtWorkDir->text());
+    FTask->SetComment(memComments->toPlainText());
+    FTask->SetCreator(edtCreator->text());
+}
+
+void TNewTaskWizard::ShowTriggerPanel()
+{
+    pnlOneTimeOnly->setVisible(FKind == ttOnce);
+    pnlDaily->setVisible(FKind == ttDaily);
+    pnlWeekly->setVisible(FKind == ttWeekly);
+    pnlMonthly->setVisible(FKind == ttMonthlyDate || FKind == ttMonthlyDow);
+}
+
+void TNewTaskWizard::NextOnTriggerDetails()
+{
+    FKind = SelectedKind();
+    if (FScheduler->RunningVistaOrLater()) {
+        FTask->Triggers()->Clear();
+        FTask->Triggers()->Add(FKind)->SetBeginDate(QDate::currentDate());
+    }
+    TTrigger *trigger = FTask->Triggers()->Items(0);
+    trigger->SetTriggerType(FKind);
+    TRIGGER_TYPE_UNION details = trigger->Details();
+    switch (FKind) {
+    case ttOnce:
+        trigger->SetStartTime(dtStartTimeOnce->time());
+        trigger->SetBeginDate(dtStartDateOnce->date());
+        break;
+    case ttDaily:
+        trigger->SetStartTime(dtStartTimeDaily->time());
+        trigger->SetBeginDate(dtStartDateDaily->date());
+        details.Daily.DaysInterval = rbEveryDay->isChecked() ? 1 : quint16(seIntervalDaily->value());
+        break;
+    case ttWeekly:
+        trigger->SetStartTime(dtStartTimeWeekly->time());
+        trigger->SetBeginDate(QDate::currentDate());
+        details.Weekly.WeeksInterval = quint16(seWeekInterval->value());
+        details.Weekly.rgfDaysOfTheWeek = quint16(SumOfCheckedTags(WeekDayBoxes));
+        break;
+    case ttMonthlyDate:
+        trigger->SetStartTime(dtStartTimeMonthly->time());
+        trigger->SetBeginDate(QDate::currentDate());
+        details.MonthlyDate.rgfDays = 1u << (seMonthDay->value() - 1);
+        details.MonthlyDate.rgfMonths = quint16(SumOfCheckedTags(MonthBoxes));
+        break;
+    case ttMonthlyDow:
+        trigger->SetStartTime(dtStartTimeMonthly->time());
+        details.MonthlyDOW.wWhichWeek = quint16(cbWhichWeek->currentIndex() + 1);
+        details.MonthlyDOW.rgfDaysOfTheWeek =
+            cbDaysOfTheWeek->currentIndex() < 0 ? 0 : quint16(1u << cbDaysOfTheWeek->currentIndex());
+        details.MonthlyDOW.rgfMonths = quint16(SumOfCheckedTags(MonthBoxes));
+        break;
+    default:
+        break;
+    }
+    trigger->SetDetails(details);
+    FTask->Triggers()->UpdateTriggers();
+    GoTo(tsAccountInfo);
+    UpdateSummary();
+}
+
+void TNewTaskWizard::NextOnAccountInfo()
+{
+    const QString account = edtAccount->text().trimmed();
+    if (account.isEmpty())
+        return;
+    FTask->SetAccountInformation(account, edtPassword1->text());
+    GoTo(tsFinished);
+    UpdateSummary();
+}
+
+void TNewTaskWizard::UpdateSummary()
+{
+    if (!FTask)
+        return;
+    lblTaskResult->setText(edtTaskName->text());
+    lblTaskNextTime->setText(FTask->TriggerString());
+}
+
+void TNewTaskWizard::DropTask()
+{
+    FTask = nullptr;
+    FScheduler->Refresh();
+}
+
+bool TNewTaskWizard::ContinuesToTriggerDetails() const
+{
+    return !IsEventTrigger(FKind);
+}
+
+void TNewTaskWizard::btnBackClick()
+{
+    try {
+        QWidget *page = PageControl->currentWidget();
+        if (page == tsTriggerDetails) {
+            GoTo(tsTaskName);
+            DropTask();
+        } else if (page == tsAccountInfo && !ContinuesToTriggerDetails()) {
+            // As from the details page: Next on "Task Name" makes the task again under the name
+            // then typed.
+            GoTo(tsTaskName);
+            DropTask();
+        } else if (page != tsCustomData) {
+            GoTo(PageControl->widget(PageControl->currentIndex() - 1));
+        }
+    } catch (const Exception &e) {
+        ShowTaskError(e.Message());
+    }
+}
+
+void TNewTaskWizard::btnBrowseClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), edtApplicationName->text(),
+                                                      QStringLiteral("Applications (*.exe);;All Files (*)"));
+    if (!file.isEmpty())
+        edtApplicationName->setText(file);
+}
+
+void TNewTaskWizard::btnAdvancedClick()
+{
+    if (!FTask)
+        return;
+    try {
+        TTaskPropertiesDialog pages;
+        pages.SetTaskScheduler(FScheduler);
+        pages.SetTaskName(FTask->Name());
+        pages.SetPages(ptSchedule | ptSettings);
+        pages.SetCaption(QStringLiteral("%1 Properties").arg(FTask->Name()));
+        pages.Execute();
+    } catch (const Exception &e) {
+        ShowTaskError(e.Message());
+    }
+    UpdateSummary();
+}
+
+bool ExecuteNewTaskWizard(TTaskScheduler *scheduler, TTaskItem *&task, const QString &programPath, QWidget *parent)
+{
+    TNewTaskWizard wizard(parent);
+    wizard.SetScheduler(scheduler);
+    if (!programPath.isEmpty())
+        wizard.edtApplicationName->setText(programPath);
+    if (scheduler->RunningVistaOrLater()) {
+        wizard.btnAdvanced->setVisible(false);
+    } else {
+        for (int i = 0; i < NewerSchedulerOnlyEntries; ++i)
+            wizard.ComboBox1->removeItem(wizard.ComboBox1->count() - 1);
+    }
+    wizard.UpdateButtons();
+    const bool ok = wizard.exec() == QDialog::Accepted;
+    if (ok) {
+        if (wizard.Task())
+            wizard.Task()->Deactivate(true);
+    } else if (wizard.Task()) {
+        wizard.ForgetTask();
+        scheduler->Refresh();
+    }
+    task = wizard.Task();
+    return ok;
+}

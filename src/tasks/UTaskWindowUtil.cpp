@@ -1,0 +1,52 @@
+#include "tasks/UTaskWindowUtil.h"
+
+#include "frame/UApp.h"
+
+#include <QAction>
+#include <QLocale>
+
+#include <pwd.h>
+#include <unistd.h>
+
+void ShowTaskError(const QString &message)
+{
+    if (GApp)
+        GApp->AppException(message);
+    else
+        TApp::ShowErrorReport(message);
+}
+
+void SetActionHint(QAction *action, const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(u'|');
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+QString RunTimeText(const QDateTime &when)
+{
+    if (!when.isValid())
+        return QStringLiteral("Never");
+    return QLocale().toString(when, QLocale::ShortFormat);
+}
+
+QString LongRunTimeText(const QDateTime &when)
+{
+    if (!when.isValid())
+        return QStringLiteral("Never");
+    const QLocale locale;
+    return locale.toString(when.time(), QLocale::LongFormat) + QStringLiteral(", ")
+        + locale.toString(when.date(), QLocale::LongFormat);
+}
+
+QString CurrentUserName()
+{
+    QString name;
+    if (const passwd *entry = getpwuid(getuid()))
+        name = QString::fromLocal8Bit(entry->pw_name);
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    return name.left(260);
+}

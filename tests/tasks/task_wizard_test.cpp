@@ -1,0 +1,288 @@
+#include "TaskWindowsFixture.h"
+
+#include "tasks/TaskWizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimeEdit>
+
+// The wizard driven without showing it modally: its buttons work the same.
+class TaskWizardTest : public TaskWindowsFixture {
+protected:
+    void SetUp() override
+    {
+        TaskWindowsFixture::SetUp();
+        FWizard = std::make_unique<TNewTaskWizard>();
+        FWizard->SetScheduler(FStoreScheduler.get());
+        FWizard->UpdateButtons();
+    }
+
+    QWidget *Page() const { return FWizard->PageControl->currentWidget(); }
+
+    // From "Custom Data" to the page after "Task Name" with the task name and kind given.
+    void ThroughTaskName(const QString &name, const QString &kind, const QString &program = QStringLiteral("/usr/bin/true"))
+    {
+        FWizard->edtApplicationName->setText(program);
+        FWizard->btnNext->click();
+        ASSERT_EQ(Page(), FWizard->tsTaskName);
+        FWizard->edtTaskName->setText(name);
+        FWizard->ComboBox1->setCurrentText(kind);
+        ASSERT_EQ(FWizard->ComboBox1->currentText(), kind);
+        FWizard->btnNext->click();
+    }
+
+    std::unique_ptr<TNewTaskWizard> FWizard;
+};
+
+TEST_F(TaskWizardTest, StartsOnCustomDataWithTheUserAndTheProgramItself)
+{
+    EXPECT_EQ(Page(), FWizard->tsCustomData);
+    EXPECT_FALSE(FWizard->btnBack->isEnabled());
+    EXPECT_EQ(FWizard->btnNext->text(), QStringLiteral("&Next >"));
+    EXPECT_EQ(FWizard->edtApplicationName->text(), QCoreApplication::applicationFilePath());
+    EXPECT_FALSE(FWizard->edtAccount->text().isEmpty());
+    EXPECT_EQ(FWizard->edtCreator->text(), FWizard->edtAccount->text());
+    EXPECT_EQ(FWizard->ComboBox1->count(), 11);
+    EXPECT_FALSE(FWizard->ckbVistaHighestPrivileges->isHidden());
+}
+
+TEST_F(TaskWizardTest, NextNeedsATaskName)
+{
+    FWizard->btnNext->click();
+    EXPECT_FALSE(FWizard->btnNext->isEnabled());
+    FWizard->edtTaskName->setText(QStringLiteral("x"));
+    EXPECT_TRUE(FWizard->btnNext->isEnabled());
+    FWizard->edtTaskName->clear();
+    EXPECT_FALSE(FWizard->btnNext->isEnabled());
+}
+
+TEST_F(TaskWizardTest, WeeklyNeedsADayAndMonthlyAMonth)
+{
+    ThroughTaskName(QStringLiteral("Weekly"), QStringLiteral("Weekly"));
+    ASSERT_EQ(Page(), FWizard->tsTriggerDetails);
+    EXPECT_FALSE(FWizard->pnlWeekly->isHidden());
+    EXPECT_FALSE(FWizard->btnNext->isEnabled());
+    FWizard->btnNext->click();
+    EXPECT_EQ(Page(), FWizard->tsTriggerDetails);
+    FWizard->WeekDayBoxes[4]->setChecked(true); // Friday
+    EXPECT_TRUE(FWizard->btnNext->isEnabled());
+
+    FWizard->btnBack->click();
+    ASSERT_EQ(Page(), FWizard->tsTaskName);
+    EXPECT_EQ(FWizard->Task(), nullptr);
+    FWizard->ComboBox1->setCurrentText(QStringLiteral("Monthly"));
+    FWizard->btnNext->click();
+    EXPECT_FALSE(FWizard->pnlMonthly->isHidden());
+    EXPECT_FALSE(FWizard->btnNext->isEnabled());
+    FWizard->MonthBoxes[0]->setChecked(true);
+    EXPECT_TRUE(FWizard->btnNext->isEnabled());
+}
+
+TEST_F(TaskWizardTest, BlankUserNameKeepsTheWizardOnTheAccountPage)
+{
+    ThroughTaskName(QStringLiteral("Account"), QStringLiteral("One time only"));
+    FWizard->btnNext->click();
+    ASSERT_EQ(Page(), FWizard->tsAccountInfo);
+    FWizard->edtAccount->clear();
+    EXPECT_FALSE(FWizard->btnNext->isEnabled());
+    FWizard->edtAccount->setText(QStringLiteral("   "));
+    EXPECT_TRUE(FWizard->btnNext->isEnabled());
+    FWizard->btnNext->click();
+    EXPECT_EQ(Page(), FWizard->tsAccountInfo);
+    EXPECT_FALSE(Stored(QStringLiteral("Account")).has_value());
+}
+
+TEST_F(TaskWizardTest, ExistingNameAsksBeforeReplacing)
+{
+    SaveDailyTask(QStringLiteral("Twice"));
+    FStoreScheduler->Refresh();
+    QString question;
+    AnswerMessage(QMessageBox::No, &question);
+    ThroughTaskName(QStringLiteral("Twice"), QStringLiteral("Daily"));
+    EXPECT_EQ(question, QStringLiteral("A task with the name Twice already exists.  Do you want to replace it?"));
+    EXPECT_EQ(Page(), FWizard->tsTaskName);
+    EXPECT_EQ(FWizard->Task(), nullptr);
+
+    AnswerMessage(QMessageBox::Yes);
+    FWizard->btnNext->click();
+    ASSERT_EQ(Page(), FWizard->tsTriggerDetails);
+    ASSERT_NE(FWizard->Task(), nullptr);
+    FWizard->dtStartTimeDaily->setTime(QTime(22, 30));
+    FWizard->btnNext->click();
+    FWizard->btnNext->click();
+    FWizard->btnNext->click();
+    FWizard->Task()->Deactivate(true);
+
+    const auto stored = Stored(QStringLiteral("Twice"));
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->Definition.Triggers.size(), 1);
+    EXPECT_TRUE(stored->Definition.Triggers[0].StartBoundary.contains(QStringLiteral("T22:30")));
+    // The replaced task runs the one program chosen now.
+    ASSERT_EQ(stored->Definition.Actions.size(), 1);
+    EXPECT_EQ(stored->Definition.Actions[0].Path, QStringLiteral("/usr/bin/true"));
+}
+
+TEST_F(TaskWizardTest, TriggerKindShowsItsGroups)
+{
+    FWizard->btnNext->click();
+    const struct {
+        const char *Kind;
+        bool UserGroup, ConnectionGroup;
+    } cases[] = {{"When I log on", true, false},
+                 {"Wnen Idle", false, false},
+                 {"On disconnect from user session", true, true},
+                 {"On connection to user session", true, true},
+                 {"On workstation lock", true, false},
+                 {"Daily", false, false}};
+    for (const auto &c : cases) {
+        FWizard->ComboBox1->setCurrentText(QString::fromUtf8(c.Kind));
+        EXPECT_EQ(!FWizard->GroupBox1->isHidden(), c.UserGroup) << c.Kind;
+        EXPECT_EQ(!FWizard->GroupBox2->isHidden(), c.ConnectionGroup) << c.Kind;
+    }
+    FWizard->ComboBox1->setCurrentText(QStringLiteral("When I log on"));
+    EXPECT_FALSE(FWizard->edUser->isEnabled());
+    FWizard->rbSpecificUser->setChecked(true);
+    EXPECT_TRUE(FWizard->edUser->isEnabled());
+}
+
+TEST_F(TaskWizardTest, EventKindSkipsTheDetailsAndBackReturnsToTheName)
+{
+    FWizard->rbSpecificUser->setChecked(true);
+    FWizard->edUser->setText(QStringLiteral("operator"));
+    ThroughTaskName(QStringLiteral("At logon"), QStringLiteral("When I log on"));
+    ASSERT_EQ(Page(), FWizard->tsAccountInfo);
+    ASSERT_NE(FWizard->Task(), nullptr);
+    TTrigger *trigger = FWizard->Task()->Triggers()->Items(0);
+    EXPECT_EQ(trigger->TriggerType(), ttAtLogon);
+    EXPECT_EQ(trigger->UserName(), QStringLiteral("operator"));
+    EXPECT_EQ(FWizard->Task()->Definition().Triggers[0].UserId, QStringLiteral("operator"));
+
+    FWizard->btnBack->click();
+    EXPECT_EQ(Page(), FWizard->tsTaskName);
+    // A name changed now is the name of the task made by the next Next.
+    FWizard->edtTaskName->setText(QStringLiteral("At startup"));
+    FWizard->ComboBox1->setCurrentText(QStringLiteral("Wen my computer starts"));
+    FWizard->btnNext->click();
+    ASSERT_EQ(Page(), FWizard->tsAccountInfo);
+    EXPECT_EQ(FWizard->Task()->Name(), QStringLiteral("At startup"));
+    FWizard->btnNext->click();
+    FWizard->btnNext->click();
+    FWizard->Task()->Deactivate(true);
+    const auto stored = Stored(QStringLiteral("At startup"));
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->Definition.Triggers.size(), 1);
+    EXPECT_EQ(stored->Definition.Triggers[0].Type, int(TTriggerKind::Boot));
+    EXPECT_FALSE(Stored(QStringLiteral("At logon")).has_value());
+    EXPECT_TRUE(Crontab().contains(QStringLiteral("@reboot"))) << Crontab().toStdString();
+}
+
+TEST_F(TaskWizardTest, TheProgramItselfGetsTheTaskNameAfterItsParameters)
+{
+    FWizard->edtParameters->setText(QStringLiteral("a=1"));
+    ThroughTaskName(QStringLiteral("Nightly"), QStringLiteral("Daily"), QCoreApplication::applicationFilePath());
+    ASSERT_NE(FWizard->Task(), nullptr);
+    EXPECT_EQ(FWizard->Task()->Parameters(), QStringLiteral("a=1 Nightly"));
+
+    FWizard->btnBack->click();
+    FWizard->btnBack->click();
+    FWizard->edtApplicationName->setText(QStringLiteral("/usr/bin/true"));
+    FWizard->btnNext->click();
+    FWizard->btnNext->click();
+    EXPECT_EQ(FWizard->Task()->Parameters(), QStringLiteral("a=1"));
+}
+
+TEST_F(TaskWizardTest, MonthlyOnAWeekdayOfAWeek)
+{
+    ThroughTaskName(QStringLiteral("Monthly"), QStringLiteral("Monthly"));
+    FWizard->rbMonthlyDow->setChecked(true);
+    EXPECT_TRUE(FWizard->cbWhichWeek->isEnabled());
+    EXPECT_FALSE(FWizard->seMonthDay->isEnabled());
+    FWizard->cbWhichWeek->setCurrentText(QStringLiteral("Second"));
+    FWizard->cbDaysOfTheWeek->setCurrentText(QStringLiteral("Friday"));
+    FWizard->MonthBoxes[2]->setChecked(true);
+    FWizard->btnNext->click();
+    ASSERT_EQ(Page(), FWizard->tsAccountInfo);
+
+    TTrigger *trigger = FWizard->Task()->Triggers()->Items(0);
+    EXPECT_EQ(trigger->TriggerType(), ttMonthlyDow);
+    EXPECT_EQ(trigger->Details().MonthlyDOW.wWhichWeek, 2);
+    EXPECT_EQ(trigger->Details().MonthlyDOW.rgfDaysOfTheWeek, 32);
+    const TTriggerDefinition &stored = FWizard->Task()->Definition().Triggers[0];
+    EXPECT_EQ(stored.WeeksOfMonth, 2);
+    EXPECT_EQ(stored.DaysOfWeek, 32);
+    EXPECT_EQ(stored.MonthsOfYear, 4);
+}
+
+TEST_F(TaskWizardTest, DailyEveryFewDaysAndMonthlyOnADay)
+{
+    const struct {
+        const char *Kind;
+        std::function<void(TNewTaskWizard *)> Fill;
+        std::function<void(const TTriggerDefinition &)> Check;
+    } cases[] = {
+        {"Daily",
+         [](TNewTaskWizard *w) {
+             w->rbEvery->setChecked(true);
+             w->seIntervalDaily->setValue(3);
+         },
+         [](const TTriggerDefinition &t) { EXPECT_EQ(t.DaysInterval, 3); }},
+        {"Monthly",
+         [](TNewTaskWizard *w) {
+             w->seMonthDay->setValue(15);
+             w->MonthBoxes[11]->setChecked(true);
+         },
+         [](const TTriggerDefinition &t) {
+             EXPECT_EQ(t.DaysOfMonth, 1u << 14);
+             EXPECT_EQ(t.MonthsOfYear, 2048);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        FWizard = std::make_unique<TNewTaskWizard>();
+        FWizard->SetScheduler(FStoreScheduler.get());
+        ThroughTaskName(QString::fromUtf8(c.Kind), QString::fromUtf8(c.Kind));
+        c.Fill(FWizard.get());
+        FWizard->btnNext->click();
+        ASSERT_EQ(Page(), FWizard->tsAccountInfo);
+        c.Check(FWizard->Task()->Definition().Triggers[0]);
+    }
+}
+
+TEST_F(TaskWizardTest, ExecuteCancelDropsTheUnsavedTask)
+{
+    TTaskItem *task = nullptr;
+    WhenModal<TNewTaskWizard>([](TNewTaskWizard *wizard) {
+        EXPECT_TRUE(wizard->btnAdvanced->isHidden());
+        wizard->edtApplicationName->setText(QStringLiteral("/usr/bin/true"));
+        wizard->btnNext->click();
+        wizard->edtTaskName->setText(QStringLiteral("Unsaved"));
+        wizard->btnNext->click();
+        wizard->btnCancel->click();
+    });
+    EXPECT_FALSE(ExecuteNewTaskWizard(FStoreScheduler.get(), task, {}));
+    EXPECT_EQ(task, nullptr);
+    EXPECT_EQ(FStoreScheduler->ActivateTask(QStringLiteral("Unsaved")), nullptr);
+    EXPECT_FALSE(Stored(QStringLiteral("Unsaved")).has_value());
+}
+
+TEST_F(TaskWizardTest, FirstGenerationListsSixKindsAndOffersAdvanced)
+{
+    FStoreScheduler->UseTaskScheduler1Only = true;
+    TTaskItem *task = nullptr;
+    WhenModal<TNewTaskWizard>([](TNewTaskWizard *wizard) {
+        EXPECT_EQ(wizard->ComboBox1->count(), 6);
+        EXPECT_EQ(wizard->ComboBox1->itemText(5), QStringLiteral("When I log on"));
+        EXPECT_FALSE(wizard->btnAdvanced->isHidden());
+        EXPECT_TRUE(wizard->ckbVistaHighestPrivileges->isHidden());
+        wizard->btnCancel->click();
+    });
+    EXPECT_FALSE(ExecuteNewTaskWizard(FStoreScheduler.get(), task, {}));
+}
