@@ -54,8 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         DefineCase{"DEFINE a=1\nselect &&zz, &&a", {"a=1"}, "DEFINE a=1\nselect &&zz, 1"},
         // A DEFINE without arguments adds nothing, so nothing is replaced.
         DefineCase{"DEFINE\nselect &&a", {}, "DEFINE\nselect &&a"},
-        // The definition of a also changes the reference to ab.
-        DefineCase{"DEFINE a=X\nselect &&ab", {"a=X"}, "DEFINE a=X\nselect Xb"},
+        // Once a is referenced, its definition also changes the longer reference ab;
+        // a lone reference to ab names no definition and stays.
+        DefineCase{"DEFINE a=X\nselect &&a, &&ab", {"a=X"}, "DEFINE a=X\nselect X, Xb"},
+        DefineCase{"DEFINE a=X\nselect &&ab", {"a=X"}, "DEFINE a=X\nselect &&ab"},
         // DEFINE is matched with its letter case.
         DefineCase{"define a=1\nselect &&a", {}, "define a=1\nselect &&a"},
         // Every occurrence of a reference is replaced.

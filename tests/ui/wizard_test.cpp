@@ -6,6 +6,7 @@
 #include "ui/UWizardPages.h"
 
 #include <QCheckBox>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -172,7 +173,10 @@ TEST_F(WizardTest, TheTargetPageRefusesAMissingTableKeyOrMapping)
     QStringList keys;
     for (int i = 0; i < key->count(); ++i)
         keys << key->itemText(i);
-    EXPECT_EQ(keys, (QStringList{"id", "code", "label"})) << "single-column unique keys first, each field once";
+    // The server decides the order of the unique indexes; the other fields follow them, each once.
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.begin() + 2), (QSet<QString>{"id", "code"})) << keys.join(u',').toStdString();
+    EXPECT_EQ(keys.value(2), QStringLiteral("label"));
 
     Catcher.Messages.clear();
     Click(target, "btnNext");
