@@ -143,7 +143,9 @@ TEST_P(SqlWindowCopyTest, CopyTakesWhatTheSelectionModeSays)
     RunText(QStringLiteral("select id, name from orders order by id"));
     Form->SelectGrid(GetParam().mode, GetParam().column, GetParam().row);
     EXPECT_EQ(Form->CopyGrid(), GetParam().expected);
-    if (GetParam().mode != TGridSelectMode::None) EXPECT_EQ(QApplication::clipboard()->text(), GetParam().expected);
+    if (GetParam().mode != TGridSelectMode::None) {
+        EXPECT_EQ(QApplication::clipboard()->text(), GetParam().expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
