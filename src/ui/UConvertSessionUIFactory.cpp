@@ -1,0 +1,168 @@
+#include "ui/UConvertSessionUIFactory.h"
+
+#include "frame/UConvertApp.h"
+#include "frame/UConvertSessionObjectFactory.h"
+#include "frame/UConvertTypeOptions.h"
+#include "frame/base/UException.h"
+#include "frame/base/URttiUtil.h"
+#include "ui/UConvertPartUIPackages.h"
+#include "ui/UConvertSessionExecuteController.h"
+#include "ui/UConvertSessionViewConfiguration.h"
+#include "ui/UConvertUIPackage.h"
+#include "ui/UExcelSourceController.h"
+#include "ui/UExcelSourceUIPackage.h"
+#include "ui/UFieldMapController.h"
+#include "ui/UFieldMapView.h"
+#include "ui/UGridPreviewController.h"
+#include "ui/UTableDestController.h"
+#include "ui/UTableDestUIPackage.h"
+#include "ui/UWizardPages.h"
+
+void RegisterWizardClasses()
+{
+    TRttiUtil::RegisterClassType<TExcelSourceUIPackage>();
+    TRttiUtil::RegisterClassType<TExcelSourceController>();
+    TRttiUtil::RegisterClassType<TTableDestUIPackage>();
+    TRttiUtil::RegisterClassType<TTableDestController>();
+}
+
+TConvertSessionObjectFactory &TConvertSessionUIFactory::SessionFactory()
+{
+    if (!GSessionObjectFactory)
+        throw Exception(QStringLiteral("No session object factory"));
+    return *GSessionObjectFactory;
+}
+
+void TConvertSessionUIFactory::RequireOneToOne(const QString &operation, const TConvertTypeOptions &options)
+{
+    // Folder sessions have pages of their own that this program does not offer yet.
+    if (!options.Is1To1())
+        throw Exception(QStringLiteral("TConvertSessionObjectFactory.%1 Error ConvertTypeOptions: %2")
+                            .arg(operation, options.GetDescriptionText()));
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewSourceUIPackage(const QString &sourceType)
+{
+    return SessionFactory().NewSourceRole<TSourceUIPackage>(sourceType, QStringLiteral("SourceUIPackage"));
+}
+
+std::unique_ptr<TSourceController> TConvertSessionUIFactory::NewSourceController(const QString &sourceType)
+{
+    return SessionFactory().NewSourceRole<TSourceController>(sourceType, QStringLiteral("SourceController"));
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewDestUIPackage(const QString &destType)
+{
+    return SessionFactory().NewDestRole<TPartUIPackage>(destType, QStringLiteral("DestUIPackage"));
+}
+
+std::unique_ptr<TDestController> TConvertSessionUIFactory::NewDestController(const QString &destType)
+{
+    return SessionFactory().NewDestRole<TDestController>(destType, QStringLiteral("DestController"));
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewSourceAreaUIPackage(const TConvertTypeOptions &options)
+{
+    RequireOneToOne(QStringLiteral("NewSourceAreaUIPackage"), options);
+    return NewSourceUIPackage(options.SourceType);
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewDestAreaUIPackage(const TConvertTypeOptions &options)
+{
+    return NewDestUIPackage(options.DestType);
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewItemMapUIPackage(const TConvertTypeOptions &)
+{
+    return std::make_unique<TPartUIPackage>();
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewFieldMapUIPackage(const TConvertTypeOptions &options)
+{
+    if (options.DestType == QLatin1String("MongoCollectionSet") || options.DestType == QLatin1String("TableSet"))
+        return std::make_unique<TPartUIPackage>();
+    return std::make_unique<TFieldMapUIPackage>();
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewPreviewUIPackage(const TConvertTypeOptions &options)
+{
+    if (options.DestType == QLatin1String("Table"))
+        return std::make_unique<TGridPreviewUIPackage>();
+    return std::make_unique<TPartUIPackage>();
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewExecuteUIPackage(const TConvertTypeOptions &options)
+{
+    RequireOneToOne(QStringLiteral("NewExecuteUIPackage"), options);
+    return std::make_unique<TConvertExecuteUIPackage>();
+}
+
+std::unique_ptr<TSourceSetController> TConvertSessionUIFactory::NewSourceSetController(const TConvertTypeOptions &options)
+{
+    RequireOneToOne(QStringLiteral("NewSourceSetController"), options);
+    return std::make_unique<T1ItemSourceSetController>(options.SourceType);
+}
+
+std::unique_ptr<TDestSetController> TConvertSessionUIFactory::NewDestSetController(const TConvertTypeOptions &options)
+{
+    if (options.IsNToN())
+        RequireOneToOne(QStringLiteral("NewDestSetController"), options);
+    return std::make_unique<T1ItemDestSetController>(options.DestType);
+}
+
+std::unique_ptr<TItemMapController> TConvertSessionUIFactory::NewItemMapController(const TConvertTypeOptions &)
+{
+    return std::make_unique<TNullItemMapController>();
+}
+
+std::unique_ptr<TFieldMapController> TConvertSessionUIFactory::NewFieldMapController(const TConvertTypeOptions &options)
+{
+    if (options.DestType == QLatin1String("Table"))
+        return std::make_unique<TTableFieldMapController>();
+    if (options.DestType == QLatin1String("MongoCollectionSet") || options.DestType == QLatin1String("TableSet"))
+        return std::make_unique<TNullFieldMapController>();
+    throw Exception(QStringLiteral("TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: ") +
+                    options.GetDescriptionText());
+}
+
+std::unique_ptr<TPreviewController> TConvertSessionUIFactory::NewPreviewController(const TConvertTypeOptions &options)
+{
+    if (options.DestType == QLatin1String("Table"))
+        return std::make_unique<TGridPreviewController>();
+    return std::make_unique<TNullPreviewController>();
+}
+
+std::unique_ptr<TConvertSessionExecuteController>
+TConvertSessionUIFactory::NewExcuteController(const TConvertTypeOptions &options)
+{
+    RequireOneToOne(QStringLiteral("NewExcuteController"), options);
+    return std::make_unique<TConvertSessionExecuteController>();
+}
+
+std::unique_ptr<TConvertUIPackage> TConvertSessionUIFactory::NewConvertUIPackage(const TConvertTypeOptions &options)
+{
+    return std::make_unique<TConvertUIPackage>(options);
+}
+
+std::unique_ptr<TConvertSessionViewConfiguration>
+TConvertSessionUIFactory::NewViewConfiguration(TConvertSession *session, TConvertUIPackage *package)
+{
+    return std::make_unique<TConvertSessionViewConfiguration>(session, package);
+}
+
+std::unique_ptr<TWizardDlg> TConvertSessionUIFactory::NewDialog(const QString &itemType, const QString &dialogName,
+                                                               QWidget *parent)
+{
+    if (dialogName == QLatin1String("Source") && itemType == QLatin1String("Excel"))
+        return std::make_unique<TOpenExcelDlg>(parent);
+    if (dialogName == QLatin1String("Dest") && itemType == QLatin1String("Table"))
+        return std::make_unique<TSetTableDlg>(parent);
+    if (dialogName == QLatin1String("Summary")) {
+        if (itemType == QLatin1String("Table"))
+            return std::make_unique<TPreviewSummaryDlg>(parent);
+        return std::make_unique<TSimpleSummaryDlg>(parent);
+    }
+    if (dialogName == QLatin1String("Convert") && !TConvertTypeOptions::IsSetType(itemType))
+        return std::make_unique<TOutputDlg>(parent);
+    throw Exception(QStringLiteral("Error ItemType/DlgType: %1/%2").arg(itemType, dialogName));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The window side of the session object factory: the part packages, controllers, page forms, the
+// whole-session package and the view configuration of a convert type. Role classes named by the
+// core factory ("ExcelSourceController", "TableDestUIPackage", ...) are made through the class
+// registry, after RegisterWizardClasses has entered them.
+#include <QString>
+#include <memory>
+
+class QWidget;
+class TConvertTypeOptions;
+class TConvertSession;
+class TConvertSessionObjectFactory;
+class TPartUIPackage;
+class TSourceUIPackage;
+class TSourceController;
+class TDestController;
+class TSourceSetController;
+class TDestSetController;
+class TItemMapController;
+class TFieldMapController;
+class TPreviewController;
+class TConvertSessionExecuteController;
+class TConvertUIPackage;
+class TConvertSessionViewConfiguration;
+class TWizardDlg;
+
+// Enters the wizard's role classes in the class registry; the windowed run calls it at start.
+void RegisterWizardClasses();
+
+class TConvertSessionUIFactory {
+public:
+    // The session object factory of the application (GSessionObjectFactory); raises without one.
+    static TConvertSessionObjectFactory &SessionFactory();
+
+    static std::unique_ptr<TPartUIPackage> NewSourceUIPackage(const QString &sourceType);
+    static std::unique_ptr<TSourceController> NewSourceController(const QString &sourceType);
+    static std::unique_ptr<TPartUIPackage> NewDestUIPackage(const QString &destType);
+    static std::unique_ptr<TDestController> NewDestController(const QString &destType);
+
+    static std::unique_ptr<TPartUIPackage> NewSourceAreaUIPackage(const TConvertTypeOptions &options);
+    static std::unique_ptr<TPartUIPackage> NewDestAreaUIPackage(const TConvertTypeOptions &options);
+    static std::unique_ptr<TPartUIPackage> NewItemMapUIPackage(const TConvertTypeOptions &options);
+    static std::unique_ptr<TPartUIPackage> NewFieldMapUIPackage(const TConvertTypeOptions &options);
+    static std::unique_ptr<TPartUIPackage> NewPreviewUIPackage(const TConvertTypeOptions &options);
+    static std::unique_ptr<TPartUIPackage> NewExecuteUIPackage(const TConvertTypeOptions &options);
+
+    static std::unique_ptr<TSourceSetController> NewSourceSetController(const TConvertTypeOptions &options);
+    static std::unique_ptr<TDestSetController> NewDestSetController(const TConvertTypeOptions &options);
+    static std::unique_ptr<TItemMapController> NewItemMapController(const TConvertTypeOptions &options);
+    static std::unique_ptr<TFieldMapController> NewFieldMapController(const TConvertTypeOptions &options);
+    static std::unique_ptr<TPreviewController> NewPreviewController(const TConvertTypeOptions &options);
+    static std::unique_ptr<TConvertSessionExecuteController> NewExcuteController(const TConvertTypeOptions &options);
+
+    static std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions &options);
+    static std::unique_ptr<TConvertSessionViewConfiguration> NewViewConfiguration(TConvertSession *session,
+                                                                                  TConvertUIPackage *package);
+    // A wizard page by item type and page name ("Source", "Dest", "Summary", "Convert").
+    static std::unique_ptr<TWizardDlg> NewDialog(const QString &itemType, const QString &dialogName,
+                                                 QWidget *parent = nullptr);
+
+private:
+    static void RequireOneToOne(const QString &operation, const TConvertTypeOptions &options);
+};

@@ -1,0 +1,78 @@
+#include "ui/UProgressConvertOutputer.h"
+
+#include "frame/UConvertStatus.h"
+#include "frame/base/UStringUtil.h"
+
+#include <QPlainTextEdit>
+
+void TProgressConvertOutputer::Setup(QProgressBar *bar, QLabel *statusLabel, QPlainTextEdit *memo,
+                                     QLabel *percentLabel, QLabel *messageLabel)
+{
+    FMonitor.Setup(bar, statusLabel, percentLabel, messageLabel);
+    FMemo = memo;
+}
+
+void TProgressConvertOutputer::Start()
+{
+    if (FMemo)
+        FMemo->clear();
+    FMonitor.Reset();
+}
+
+void TProgressConvertOutputer::Output(const QString &text)
+{
+    if (FMemo)
+        FMemo->appendPlainText(text);
+    TConvertOutputer::Output(text);
+}
+
+void TProgressConvertOutputer::OutputError()
+{
+    Output(GetStatus()->LastError);
+}
+
+int TProgressConvertOutputer::ProgressStepFor(int totalRows)
+{
+    if (totalRows < 100)
+        return 1;
+    if (totalRows <= 10000)
+        return (totalRows + 99) / 100;
+    return 100;
+}
+
+void TProgressConvertOutputer::OutputStart()
+{
+    TConvertStatus &status = *GetStatus();
+    FMonitor.StartTick = TConvertStatus::NowTicks();
+    FMonitor.SetTotal(status.TotalRows);
+    FMonitor.SetProgressStep(ProgressStepFor(status.TotalRows));
+    FMonitor.Progress(0);
+}
+
+void TProgressConvertOutputer::OutputProgress()
+{
+    FMonitor.Progress(GetStatus()->ConvertedRows);
+}
+
+void TProgressConvertOutputer::OutputEnd()
+{
+    TConvertStatus &status = *GetStatus();
+    FMonitor.SetTotal(status.TotalRows);
+    FMonitor.Finish(status.ConvertedRows);
+    QString summary = QString::number(status.ConvertedRows) + QStringLiteral(" records") +
+                      QStringLiteral(",    Elapsed: ") +
+                      FormatElapsedMs(static_cast<qint64>(status.GetElapsedTicks()));
+    if (!status.SourceDescription.isEmpty() && !status.DestDescription.isEmpty())
+        summary += QStringLiteral(".    ") + status.SourceDescription + QStringLiteral(",    ") + status.DestDescription;
+    summary += QStringLiteral(".    ");
+    if (status.FailedRows > 0)
+        summary += QString::number(status.FailedRows) + QStringLiteral(" rows can not convert.");
+    FMonitor.ShowStatus(summary);
+    Output(summary);
+    QString message;
+    if (!status.LastError.isEmpty())
+        message = QStringLiteral("Error, please see log.    ");
+    message += status.MessageText;
+    if (!message.isEmpty())
+        FMonitor.ShowMessage(message);
+}

@@ -1,0 +1,88 @@
+#include "ui/USessionSaveDlg.h"
+
+#include "frame/base/UFileUtil.h"
+#include "frame/base/USystemUtil.h"
+#include <QLineEdit>
+#include "ui/UUserPrompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+TSessionSaveDlg::TSessionSaveDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SessionSaveDlg"));
+    setWindowTitle(QStringLiteral("Save Session"));
+    auto *layout = new QGridLayout(this);
+    auto *lblSessionFile = new QLabel(QStringLiteral("Session File"), this);
+    lblSessionFile->setObjectName(QStringLiteral("lblSessionFile"));
+    edtSessionFile = new QLineEdit(this);
+    edtSessionFile->setObjectName(QStringLiteral("edtSessionFile"));
+    lblSessionDesc = new QLabel(this);
+    lblSessionDesc->setObjectName(QStringLiteral("lblSessionDesc"));
+    lblSessionDesc->setWordWrap(true);
+    btnSave = new QPushButton(QStringLiteral("OK"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setDefault(true);
+    btnBatch = new QPushButton(QStringLiteral("Save && Make Batch File"), this);
+    btnBatch->setObjectName(QStringLiteral("btnBatch"));
+    auto *btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    layout->addWidget(lblSessionDesc, 0, 0, 1, 3);
+    layout->addWidget(lblSessionFile, 1, 0);
+    layout->addWidget(edtSessionFile, 1, 1, 1, 2);
+    layout->addWidget(btnSave, 2, 0);
+    layout->addWidget(btnBatch, 2, 1);
+    layout->addWidget(btnCancel, 2, 2);
+    connect(btnSave, &QPushButton::clicked, this, [this] { SaveClicked(false); });
+    connect(btnBatch, &QPushButton::clicked, this, [this] { SaveClicked(true); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        Saved = false;
+        reject();
+    });
+    resize(520, 150);
+}
+
+bool TSessionSaveDlg::Execute()
+{
+    Saved = false;
+    MakeBatch = false;
+    TUserPrompts::ExecDialog(*this);
+    return Saved;
+}
+
+bool TSessionSaveDlg::ValidateFileName()
+{
+    QString fileName = edtSessionFile->text().trimmed();
+    auto refuse = [this](const QString &message) {
+        TUserPrompts::ShowMessage(this, message);
+        edtSessionFile->setFocus();
+        return false;
+    };
+    if (fileName.isEmpty()) return refuse(QStringLiteral("Please choose/enter Sessoin file."));
+    const QFileInfo info(fileName);
+    if (info.fileName() == fileName) {
+        // A bare name goes to the program's folder among the user's documents.
+        const QString folder = GetDocumentsFolder() + QStringLiteral("/Rondelo");
+        QDir().mkpath(folder);
+        fileName = folder + QLatin1Char('/') + fileName.replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
+    if (QFileInfo(fileName).suffix().isEmpty() && !FDefaultExt.isEmpty())
+        fileName += QLatin1Char('.') + FDefaultExt;
+    edtSessionFile->setText(fileName);
+    if (QFileInfo::exists(fileName)) return true;
+    const QString error = GetFileWriteError(fileName);
+    if (error.isEmpty()) return true;
+    return refuse(QStringLiteral("Can not create Session file \"") + fileName + QStringLiteral("\": ") + error +
+                  QStringLiteral(", please select another file."));
+}
+
+void TSessionSaveDlg::SaveClicked(bool makeBatch)
+{
+    if (!ValidateFileName()) return;
+    Saved = true;
+    MakeBatch = makeBatch;
+    accept();
+}

@@ -1,0 +1,456 @@
+#include "ui/USqlForm.h"
+
+#include "frame/URecentFileList.h"
+#include "frame/base/UFormatSettings.h"
+#include "frame/base/ULog.h"
+#include "mysql/UDBDictionary.h"
+#include "mysql/UDBObjectFactory.h"
+#include "mysql/db/UUniQuery.h"
+#include "mysql/db/UUniScript.h"
+#include "ui/UQueryGridModel.h"
+#include "ui/UUserPrompts.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+const QString SqlFileListKey = QStringLiteral("Software\\Korvanta\\Rondelo\\SqlFileList");
+constexpr int MaxColumnWidth = 200;
+
+TFileDialogSetup SqlFileDialog(const QString &caption)
+{
+    return {caption, QStringLiteral("sql"), QStringLiteral("Sql file (*.sql)")};
+}
+
+class TWaitCursor {
+public:
+    explicit TWaitCursor(QWidget *widget) : FWidget(widget) { FWidget->setCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { FWidget->unsetCursor(); }
+
+private:
+    QWidget *FWidget;
+};
+
+// DEFINE lines name values for the substitution step; they are this window's own commands and
+// would only fail on the server, so the script runs without them (the line count stays).
+QString WithoutDefineLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed == QStringLiteral("DEFINE") || trimmed.startsWith(QStringLiteral("DEFINE ")) ||
+            trimmed.startsWith(QStringLiteral("DEFINE\t")))
+            line.clear();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool StartsQuery(const QString &text)
+{
+    const QString head = text.trimmed().toLower();
+    return head.startsWith(QStringLiteral("select")) || head.startsWith(QStringLiteral("pragma"));
+}
+
+} // namespace
+
+TSqlForm::TSqlForm(QWidget *parent)
+    : QWidget(parent), qrySql(std::make_unique<TUniQuery>()), scrSql(std::make_unique<TUniScript>()),
+      FGridModel(std::make_unique<TQueryGridModel>()), FMruList(std::make_unique<TRecentFileList>())
+{
+    setObjectName(QStringLiteral("SqlForm"));
+    setWindowTitle(QStringLiteral("Query"));
+    qrySql->SetParamCheck(false);  // the user's text runs as written
+    scrSql->SetDataSet(qrySql.get());
+    FMruList->SetKey(SqlFileListKey);
+    BuildControls();
+}
+
+TSqlForm::~TSqlForm()
+{
+    SqlGrid->setModel(nullptr);
+    qrySql->Close();
+}
+
+void TSqlForm::BuildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *toolBar = new QToolBar(this);
+    auto addTool = [&](const char *name, const QString &text, const QString &hint, auto handler) {
+        QAction *action = toolBar->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    addTool("tbLoad", QStringLiteral("Open"), QStringLiteral("Open Sql File"), [this] { LoadFile(); });
+    addTool("tbSave", QStringLiteral("Save"), QStringLiteral("Save Sql"), [this] { SaveFile(); });
+    actClear = addTool("actClear", QStringLiteral("Clear"), QStringLiteral("Clear Text"), [this] { edtSql->clear(); });
+    actRunSql = addTool("actRunSql", QStringLiteral("Run"), QStringLiteral("Execute"), [this] { Run(); });
+    actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    actRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(actRunSql);
+    btnWrap = new QToolButton(toolBar);
+    btnWrap->setObjectName(QStringLiteral("btnWrap"));
+    btnWrap->setText(QStringLiteral("Wrap"));
+    btnWrap->setToolTip(QStringLiteral("Word Wrap"));
+    btnWrap->setCheckable(true);
+    connect(btnWrap, &QToolButton::toggled, this, [this](bool down) {
+        edtSql->setWrapMode(down ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    });
+    toolBar->addWidget(btnWrap);
+    layout->addWidget(toolBar);
+
+    edtSql = new QsciScintilla(this);
+    edtSql->setObjectName(QStringLiteral("edtSql"));
+    edtSql->setLexer(new QsciLexerSQL(edtSql));
+    edtSql->setUtf8(true);
+    layout->addWidget(edtSql, 1);
+
+    FPanes = new QStackedWidget(this);
+    pnlGrid = new QWidget(FPanes);
+    pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
+    auto *gridLayout = new QVBoxLayout(pnlGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    SqlGrid = new QTableView(pnlGrid);
+    SqlGrid->setObjectName(QStringLiteral("SqlGrid"));
+    SqlGrid->setModel(FGridModel.get());
+    SqlGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridLayout->addWidget(SqlGrid);
+    pnlInfo = new QWidget(FPanes);
+    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
+    auto *infoLayout = new QVBoxLayout(pnlInfo);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    memInfo = new QPlainTextEdit(pnlInfo);
+    memInfo->setObjectName(QStringLiteral("memInfo"));
+    memInfo->setReadOnly(true);
+    infoLayout->addWidget(memInfo);
+    FPanes->addWidget(pnlGrid);
+    FPanes->addWidget(pnlInfo);
+    layout->addWidget(FPanes, 1);
+    SqlStatusBar = new QLabel(this);
+    SqlStatusBar->setObjectName(QStringLiteral("SqlStatusBar"));
+    layout->addWidget(SqlStatusBar);
+
+    // The grid's selection decides what "Copy" takes.
+    connect(SqlGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SelectGrid(TGridSelectMode::Column, column); });
+    connect(SqlGrid->verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int row) { SelectGrid(TGridSelectMode::Row, -1, row); });
+    connect(SqlGrid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        SelectGrid(TGridSelectMode::Cell, index.column(), index.row());
+        ShowCellViewer(index);
+    });
+    if (auto *corner = SqlGrid->findChild<QAbstractButton *>())
+        connect(corner, &QAbstractButton::clicked, this, [this] { SelectGrid(TGridSelectMode::All); });
+    auto *gridMenu = new QMenu(this);
+    gridMenu->addAction(QStringLiteral("Font"), this, [this] {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, SqlGrid->font(), this);
+        if (ok) SqlGrid->setFont(font);
+    });
+    QAction *copy = gridMenu->addAction(QStringLiteral("Copy"), this, [this] { CopyGrid(); });
+    copy->setObjectName(QStringLiteral("actCopyGrid"));
+    copy->setToolTip(QStringLiteral("Copy From Grid"));
+    SqlGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SqlGrid, &QWidget::customContextMenuRequested, this,
+            [this, gridMenu](const QPoint &at) { gridMenu->popup(SqlGrid->viewport()->mapToGlobal(at)); });
+    ShowInfo(true);
+}
+
+void TSqlForm::SetFactory(TDBObjectFactory *factory)
+{
+    FFactory = factory;
+    qrySql->SetConnection(factory->GetConnection());
+    qrySql->SpecificOptions().SetValue(QStringLiteral("FetchAll"), QStringLiteral("False"));
+    scrSql->SetConnection(factory->GetConnection());
+}
+
+void TSqlForm::SetSqlText(const QString &text) { edtSql->setText(text); }
+
+QString TSqlForm::SqlText() const { return edtSql->text(); }
+
+void TSqlForm::LoadSqlFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        TUserPrompts::ShowError(this, QStringLiteral("Error"),
+                                QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\": ") + file.errorString());
+        return;
+    }
+    edtSql->setText(QString::fromUtf8(file.readAll()));
+}
+
+QString TSqlForm::TextToRun() const { return edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text(); }
+
+void TSqlForm::Run() { RunText(TextToRun()); }
+
+void TSqlForm::RunText(const QString &text)
+{
+    if (!FFactory) return;
+    FAffectedTotal = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    SqlStatusBar->clear();
+    memInfo->clear();
+    FInfoIsError = false;
+    memInfo->setStyleSheet(QString());
+    memInfo->appendPlainText(QStringLiteral("Executing..."));
+    FQueryRecCount = FFactory->GetDictionary()->CanQueryRecCount(text);
+
+    bool retry = true;
+    bool gotRows = false;
+    while (retry) {
+        retry = false;
+        scrSql->SetSQL(text);
+        TLog::GetGlobalLogger()->Debug(text);
+        TWaitCursor wait(edtSql);
+        ShowInfo(true);
+        const QString sql = Substitute(text);
+        scrSql->SetSQL(sql);
+        qrySql->Close();
+        if (!StartsQuery(sql)) {
+            RunScript(sql);
+        } else {
+            const QString lower = sql.trimmed().toLower();
+            if (lower.startsWith(QStringLiteral("pragma")) || sql.toLower().contains(QStringLiteral(" pivot")))
+                FQueryRecCount = false;
+            retry = !OpenQuery(sql);
+        }
+    }
+    // The first line is the "Executing..." line or its progress replacement.
+    QTextCursor cursor(memInfo->document()->findBlockByNumber(0));
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+
+    gotRows = qrySql->Active() && qrySql->FieldCount() > 0;
+    if (gotRows) {
+        ShowRows();
+        QString status;
+        if (FQueryRecCount) status = QString::number(qrySql->RecordCount()) + QStringLiteral(" record(s)  ");
+        SqlStatusBar->setText(status + SecondsText(elapsed.elapsed()) + QStringLiteral(" second(s)"));
+    } else {
+        memInfo->appendPlainText(QString::number(FAffectedTotal) + QStringLiteral(" Affected"));
+        memInfo->appendPlainText(SecondsText(elapsed.elapsed()) + QStringLiteral(" seconds. "));
+    }
+}
+
+QString TSqlForm::Substitute(const QString &text)
+{
+    FDefinedValues.CollectDefines(text.split(QLatin1Char('\n')));
+    const QString defined = FDefinedValues.ReplaceDefines(text);
+    QHash<QString, QString> macros;
+    for (const QString &name : TDefinedValuesParser::FindMacros(defined))
+        macros.insert(name, TDefinedValuesParser::AskValue(name));
+    return macros.isEmpty() ? defined : TDefinedValuesParser::ReplaceMacros(defined, macros);
+}
+
+// Answers false when the run should start again without the record count.
+bool TSqlForm::OpenQuery(const QString &sql)
+{
+    qrySql->SetSQL(sql);
+    qrySql->SetQueryRecCount(FQueryRecCount);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            qrySql->Open();
+            return true;
+        } catch (const std::exception &e) {
+            const QString message = QString::fromUtf8(e.what()).trimmed();
+            if (message == QStringLiteral("Invalid expression") && attempt == 0) continue;
+            if (FQueryRecCount && (message.startsWith(QStringLiteral("23"))
+                                   || message.startsWith(QStringLiteral("Cannot access field 'count(*)' as type Integer")))) {
+                FQueryRecCount = false;
+                return false;
+            }
+            AddInfo(message, true);
+            return true;
+        }
+    }
+}
+
+void TSqlForm::RunScript(const QString &sql)
+{
+    scrSql->SetOnError([this](const EDatabaseError &error, const TScriptStatement &, TErrorAction &action) {
+        AddInfo(QString::fromUtf8(error.what()), true);
+        memInfo->appendPlainText(QString());
+        action = eaAbort;
+    });
+    scrSql->SetAfterExecute([this](const TScriptStatement &, qint64 rowsAffected, bool hasRows) {
+        if (hasRows || rowsAffected <= 0) return;
+        FAffectedTotal += rowsAffected;
+        if (FAffectedTotal % 1000 == 0) {
+            QTextBlock first = memInfo->document()->findBlockByNumber(0);
+            QTextCursor cursor(first);
+            cursor.select(QTextCursor::BlockUnderCursor);
+            cursor.insertText(QStringLiteral("Executing... ") + QString::number(FAffectedTotal) + QStringLiteral(" Affected"));
+            QApplication::processEvents();
+        }
+    });
+    scrSql->SetSQL(WithoutDefineLines(sql));
+    scrSql->Execute();
+}
+
+void TSqlForm::AddInfo(const QString &line, bool error)
+{
+    memInfo->appendPlainText(line);
+    if (error) {
+        FInfoIsError = true;
+        memInfo->setStyleSheet(QStringLiteral("color: red;"));
+    }
+}
+
+void TSqlForm::ShowInfo(bool show) { FPanes->setCurrentWidget(show ? pnlInfo : pnlGrid); }
+
+void TSqlForm::ShowRows()
+{
+    FGridModel->LoadFrom(*qrySql);
+    FSelectMode = TGridSelectMode::None;
+    ShowInfo(false);
+    SqlGrid->resizeColumnsToContents();
+    for (int c = 0; c < FGridModel->columnCount(); ++c)
+        if (SqlGrid->columnWidth(c) > MaxColumnWidth) SqlGrid->setColumnWidth(c, MaxColumnWidth);
+}
+
+QString TSqlForm::SecondsText(qint64 milliseconds) const
+{
+    QString text = QString::number(static_cast<double>(milliseconds) / 1000.0, 'g', 15);
+    return text.replace(QLatin1Char('.'), DefaultFormatSettings().DecimalSeparator);
+}
+
+void TSqlForm::ShowModalAndRun()
+{
+    setParent(nullptr, Qt::Dialog);
+    QDialog dialog;
+    dialog.setWindowTitle(windowTitle());
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(this);
+    dialog.resize(800, 600);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    Run();
+    TUserPrompts::ExecDialog(dialog);
+    layout->removeWidget(this);
+    setParent(nullptr);
+}
+
+QString TSqlForm::InfoText() const { return memInfo->toPlainText(); }
+bool TSqlForm::InfoIsError() const { return FInfoIsError; }
+bool TSqlForm::GridShown() const { return FPanes->currentWidget() == pnlGrid; }
+QString TSqlForm::StatusText() const { return SqlStatusBar->text(); }
+
+void TSqlForm::SelectGrid(TGridSelectMode mode, int column, int row)
+{
+    FSelectMode = mode;
+    FSelectedColumn = column;
+    FSelectedRow = row;
+    switch (mode) {
+    case TGridSelectMode::Column: SqlGrid->selectColumn(column); break;
+    case TGridSelectMode::Row: SqlGrid->selectRow(row); break;
+    case TGridSelectMode::Cell: SqlGrid->setCurrentIndex(FGridModel->index(row, column)); break;
+    case TGridSelectMode::All: SqlGrid->selectAll(); break;
+    case TGridSelectMode::None: SqlGrid->clearSelection(); break;
+    }
+}
+
+QString TSqlForm::CopyGrid()
+{
+    const TQueryGridModel &model = *FGridModel;
+    const int rows = model.rowCount();
+    const int columns = model.columnCount();
+    if (rows == 0 || FSelectMode == TGridSelectMode::None) return QString();
+    TWaitCursor wait(SqlGrid);
+    const QString crlf = QStringLiteral("\r\n");
+    auto rowText = [&](int row) {
+        QStringList values;
+        for (int c = 0; c < columns; ++c) values << model.Text(row, c);
+        return values.join(QLatin1Char('\t'));
+    };
+    QString text;
+    switch (FSelectMode) {
+    case TGridSelectMode::Column:
+        text = model.Title(FSelectedColumn) + crlf;
+        for (int r = 0; r < rows; ++r) text += model.Text(r, FSelectedColumn) + crlf;
+        break;
+    case TGridSelectMode::Row: text = rowText(FSelectedRow); break;
+    case TGridSelectMode::Cell: text = model.Text(FSelectedRow, FSelectedColumn); break;
+    case TGridSelectMode::All: {
+        QStringList titles;
+        for (int c = 0; c < columns; ++c) titles << model.Title(c);
+        text = titles.join(QLatin1Char('\t')) + crlf;
+        for (int r = 0; r < rows; ++r) text += rowText(r) + crlf;
+        break;
+    }
+    case TGridSelectMode::None: break;
+    }
+    QApplication::clipboard()->setText(text);
+    return text;
+}
+
+void TSqlForm::ShowCellViewer(const QModelIndex &index)
+{
+    const TFieldType type = FGridModel->FieldType(index.column());
+    const bool memo = type == TFieldType::ftMemo || type == TFieldType::ftWideMemo;
+    if (!memo && type != TFieldType::ftVarBytes) return;
+    QDialog viewer(this);
+    viewer.setWindowTitle(QStringLiteral("Text"));
+    auto *layout = new QVBoxLayout(&viewer);
+    auto *memLog = new QPlainTextEdit(&viewer);
+    memLog->setObjectName(QStringLiteral("memLog"));
+    memLog->setReadOnly(true);
+    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memLog->setPlainText(FGridModel->ViewerText(index.row(), index.column()));
+    layout->addWidget(memLog);
+    viewer.resize(600, 400);
+    TUserPrompts::ExecDialog(viewer);
+}
+
+void TSqlForm::AddRecentFile(const QString &fileName) { FMruList->Add(fileName); }
+
+void TSqlForm::LoadFile()
+{
+    const QString fileName = TUserPrompts::OpenFileName(this, SqlFileDialog(QStringLiteral("Open Sql File")));
+    if (fileName.isEmpty()) return;
+    LoadSqlFile(fileName);
+    AddRecentFile(fileName);
+}
+
+void TSqlForm::SaveFile()
+{
+    if (edtSql->text().isEmpty()) return;
+    const QString fileName = TUserPrompts::SaveFileName(this, SqlFileDialog(QStringLiteral("Save Sql")));
+    if (fileName.isEmpty()) return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(edtSql->text().toUtf8()) < 0) {
+        TUserPrompts::ShowError(this, QStringLiteral("Error"),
+                                QStringLiteral("Cannot save file \"") + fileName + QStringLiteral("\": ") + file.errorString());
+        return;
+    }
+    file.close();
+    AddRecentFile(fileName);
+    TUserPrompts::ShowMessage(this, QStringLiteral("Sql File \"") + fileName + QStringLiteral("\" Saved"));
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The SQL window: an editor for SQL text, run against the logged-on database. A text that reads
+// rows opens a query whose rows fill the grid; anything else runs as a script whose messages and
+// affected-row count fill the information pane.
+#include "ui/UDefinedValuesParser.h"
+
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+class QsciScintilla;
+class TDBObjectFactory;
+class TQueryGridModel;
+class TRecentFileList;
+class TUniQuery;
+class TUniScript;
+
+// How the grid's "Copy" reads its selection.
+enum class TGridSelectMode { None, Column, Row, Cell, All };
+
+class TSqlForm : public QWidget {
+public:
+    explicit TSqlForm(QWidget *parent = nullptr);
+    ~TSqlForm() override;
+
+    void SetFactory(TDBObjectFactory *factory);
+    void SetSqlText(const QString &text);
+    QString SqlText() const;
+    void LoadSqlFile(const QString &fileName);
+    void Run();
+    // Runs the text and shows the window on its own, modally (the wizard shows a table this way).
+    void ShowModalAndRun();
+
+    // What a run produced, as the user sees it.
+    QString InfoText() const;
+    bool InfoIsError() const;
+    bool GridShown() const;
+    QString StatusText() const;
+    TQueryGridModel &GridModel() const { return *FGridModel; }
+    QTableView *Grid() const { return SqlGrid; }
+    QsciScintilla *Editor() const { return edtSql; }
+
+    // The grid selection and "Copy" (the text that went to the clipboard).
+    void SelectGrid(TGridSelectMode mode, int column = -1, int row = -1);
+    TGridSelectMode GridSelectMode() const { return FSelectMode; }
+    QString CopyGrid();
+
+    // The file commands of the tool bar.
+    void LoadFile();
+    void SaveFile();
+
+private:
+    void BuildControls();
+    QString TextToRun() const;
+    void RunText(const QString &text);
+    bool OpenQuery(const QString &sql);
+    void RunScript(const QString &sql);
+    QString Substitute(const QString &text);
+    void ShowInfo(bool show);
+    void AddInfo(const QString &line, bool error);
+    void ShowRows();
+    void ShowCellViewer(const QModelIndex &index);
+    void AddRecentFile(const QString &fileName);
+    QString SecondsText(qint64 milliseconds) const;
+
+    QsciScintilla *edtSql;
+    QStackedWidget *FPanes;
+    QWidget *pnlGrid;
+    QTableView *SqlGrid;
+    QWidget *pnlInfo;
+    QPlainTextEdit *memInfo;
+    QLabel *SqlStatusBar;
+    QAction *actRunSql;
+    QAction *actClear;
+    QToolButton *btnWrap;
+
+    TDBObjectFactory *FFactory = nullptr;
+    std::unique_ptr<TUniQuery> qrySql;
+    std::unique_ptr<TUniScript> scrSql;
+    std::unique_ptr<TQueryGridModel> FGridModel;
+    std::unique_ptr<TRecentFileList> FMruList;
+    TDefinedValuesParser FDefinedValues;
+    bool FInfoIsError = false;
+    bool FQueryRecCount = false;
+    qint64 FAffectedTotal = 0;
+    TGridSelectMode FSelectMode = TGridSelectMode::None;
+    int FSelectedColumn = -1;
+    int FSelectedRow = -1;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The small modal questions the windows ask the user: a message, an error, an OK/Cancel
+// confirmation, a line of text, a file to open or save, and the showing of a modal dialog.
+// Each goes through a replaceable function, so a test or an unattended run answers without a
+// blocking window; by default they are the platform's standard dialogs.
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+struct TFileDialogSetup {
+    QString Caption;
+    QString DefaultSuffix;  // "sql"
+    QString Filter;         // "Sql File (*.sql)"
+};
+
+class TUserPrompts {
+public:
+    static std::function<void(QWidget *parent, const QString &text)> ShowMessage;
+    static std::function<void(QWidget *parent, const QString &caption, const QString &text)> ShowError;
+    // True for OK.
+    static std::function<bool(QWidget *parent, const QString &text)> Confirm;
+    // A Yes/No question; true for Yes.
+    static std::function<bool(QWidget *parent, const QString &text)> AskYesNo;
+    // The entered text, or empty on Cancel.
+    static std::function<QString(QWidget *parent, const QString &caption, const QString &prompt)> AskText;
+    // The chosen file, or empty on Cancel.
+    static std::function<QString(QWidget *parent, const TFileDialogSetup &setup)> OpenFileName;
+    static std::function<QString(QWidget *parent, const TFileDialogSetup &setup)> SaveFileName;
+    // Shows the dialog modally; answers its result code (QDialog::Accepted / Rejected).
+    static std::function<int(QDialog &dialog)> ExecDialog;
+
+    // Puts the platform's dialogs back (after a test replaced some).
+    static void RestoreDefaults();
+};

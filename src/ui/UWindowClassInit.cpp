@@ -1,0 +1,12 @@
+#include "ui/UWindowClassInit.h"
+
+#include "frame/base/URttiUtil.h"
+#include "ui/UMysqlLogonForm.h"
+
+#include <QWidget>
+
+void RegisterWindowClasses()
+{
+    TRttiUtil::RegisterComponentType<TMysqlLogonForm>(
+        [](QObject *owner) -> QObject * { return new TMysqlLogonForm(qobject_cast<QWidget *>(owner)); });
+}

@@ -1,0 +1,7 @@
+#include "ui/UWizardEntryPoints.h"
+
+TWizardEntryPoints &TWizardEntryPoints::Installed()
+{
+    static TWizardEntryPoints entryPoints;
+    return entryPoints;
+}

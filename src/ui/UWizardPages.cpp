@@ -1,0 +1,252 @@
+#include "ui/UWizardPages.h"
+
+#include "frame/UConvertSession.h"
+#include "ui/UFileNameEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class T>
+T *Named(T *control, const QString &name)
+{
+    control->setObjectName(name);
+    return control;
+}
+
+QLabel *NamedLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    return Named(new QLabel(text, parent), name);
+}
+
+}  // namespace
+
+TOpenExcelDlg::TOpenExcelDlg(QWidget *parent) : TWizardDlg(parent)
+{
+    btnNext = AddButton(QStringLiteral("btnNext"), tr("Next"));
+    btnNext->setDefault(true);
+    btnCancel = AddButton(QStringLiteral("btnCancel"), tr("Cancel"));
+    connect(btnNext, &QPushButton::clicked, this, [this] { DoNext(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { ClosePage(); });
+
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblDataFile"), tr("Open an Excel file")));
+    auto *dataFile = Named(new TFileNameEdit(pnlWork), QStringLiteral("edtDataFile"));
+    dataFile->SetFilter(QStringLiteral("Excel files (*.xls *.xlsx *.xlsb *.xlsm)"));
+    AddWide(dataFile);
+    AddRow(tr("Sheet"), Named(new QComboBox(pnlWork), QStringLiteral("cbbSheet")));
+    AddWide(Named(new QCheckBox(tr("Fieldname in Header"), pnlWork), QStringLiteral("chkHeader")));
+    auto *grid = Named(new QTableWidget(pnlWork), QStringLiteral("grdSheet"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    AddWide(grid);
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblRows"), QString()));
+}
+
+TSetTableDlg::TSetTableDlg(QWidget *parent) : TWizardDlg(parent)
+{
+    btnNext = AddButton(QStringLiteral("btnNext"), tr("Next"));
+    btnNext->setDefault(true);
+    btnCancel = AddButton(QStringLiteral("btnCancel"), tr("Cancel"));
+    connect(btnNext, &QPushButton::clicked, this, [this] { DoNext(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { ClosePage(); });
+
+    const int schemaRow = FWorkLayout->rowCount();
+    FWorkLayout->addWidget(NamedLabel(pnlWork, QStringLiteral("lblDestSchema"), tr("Schema")), schemaRow, 0);
+    FWorkLayout->addWidget(Named(new QComboBox(pnlWork), QStringLiteral("cbbDestSchema")), schemaRow, 1);
+
+    auto *tableRow = new QWidget(pnlWork);
+    auto *tableLayout = new QHBoxLayout(tableRow);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(Named(new QComboBox(tableRow), QStringLiteral("cbbDestTable")), 1);
+    auto *newTable = Named(new QToolButton(tableRow), QStringLiteral("btnNewTable"));
+    newTable->setText(QStringLiteral("+"));
+    newTable->setToolTip(tr("Create New Table"));
+    tableLayout->addWidget(newTable);
+    auto *refresh = Named(new QToolButton(tableRow), QStringLiteral("btnRefreshTables"));
+    refresh->setText(QStringLiteral("R"));
+    refresh->setToolTip(tr("Refresh Tables"));
+    tableLayout->addWidget(refresh);
+    AddRow(tr("Table"), tableRow);
+
+    auto *loadType = Named(new QComboBox(pnlWork), QStringLiteral("cbbLoadType"));
+    loadType->addItems({QStringLiteral("Append"), QStringLiteral("Replace"), QStringLiteral("Update"),
+                        QStringLiteral("Upsert")});
+    loadType->setCurrentIndex(0);
+    AddRow(tr("Load Type "), loadType);
+    const int keyRow = FWorkLayout->rowCount();
+    auto *keyLabel = NamedLabel(pnlWork, QStringLiteral("lblUpdateKey"), tr("Update Key"));
+    auto *key = Named(new QComboBox(pnlWork), QStringLiteral("cbbUpdateKey"));
+    key->setEditable(true);
+    FWorkLayout->addWidget(keyLabel, keyRow, 0);
+    FWorkLayout->addWidget(key, keyRow, 1);
+    keyLabel->hide();
+    key->hide();
+
+    auto *fields = Named(new QTableWidget(0, 5, pnlWork), QStringLiteral("grdFields"));
+    fields->setHorizontalHeaderLabels({tr("Include"), tr("File Column"), tr("Table Field"), tr("Date/Number Format"),
+                                       tr("NULLIF")});
+    fields->setColumnWidth(0, 60);
+    fields->setColumnWidth(1, 150);
+    fields->setColumnWidth(2, 150);
+    fields->setColumnWidth(3, 150);
+    AddWide(fields);
+    auto *buttons = new QWidget(pnlWork);
+    auto *buttonLayout = new QHBoxLayout(buttons);
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    buttonLayout->addWidget(Named(new QPushButton(tr("Select All"), buttons), QStringLiteral("btnSelectAll")));
+    buttonLayout->addWidget(Named(new QPushButton(tr("Select None"), buttons), QStringLiteral("btnSelectNone")));
+    buttonLayout->addStretch();
+    AddWide(buttons);
+}
+
+TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget *parent, bool withPreview) : TSummaryDlg(parent)
+{
+    btnNext = AddButton(QStringLiteral("btnNext"), tr("Next"));
+    btnNext->setDefault(true);
+    btnCancel = AddButton(QStringLiteral("btnCancel"), tr("Cancel"));
+    connect(btnNext, &QPushButton::clicked, this, [this] { DoNext(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { ClosePage(); });
+
+    memSummary = Named(new QPlainTextEdit(pnlWork), QStringLiteral("memSummary"));
+    memSummary->setReadOnly(true);
+    memSummary->setMaximumHeight(80);
+    AddRow(tr("Summary"), memSummary);
+    if (withPreview) {
+        auto *preview = Named(new QTableWidget(2, 2, pnlWork), QStringLiteral("grdPreview"));
+        preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        preview->verticalHeader()->hide();
+        preview->horizontalHeader()->setDefaultSectionSize(16);
+        preview->verticalHeader()->setDefaultSectionSize(16);
+        AddRow(tr("Preview"), preview);
+    }
+    auto *rows = new QWidget(pnlWork);
+    auto *rowsLayout = new QHBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *convertRows = Named(new QComboBox(rows), QStringLiteral("cbbConvertRows"));
+    convertRows->addItems({QStringLiteral("All"), QStringLiteral("Part")});
+    rowsLayout->addWidget(convertRows);
+    auto *rowCount = Named(new QSpinBox(rows), QStringLiteral("edtConvertRows"));
+    rowCount->setRange(0, 1048576);
+    rowsLayout->addWidget(rowCount);
+    rowsLayout->addWidget(NamedLabel(rows, QStringLiteral("lblSkipRows"), tr("Skip Rows")));
+    auto *skipRows = Named(new QSpinBox(rows), QStringLiteral("edtSkipRows"));
+    skipRows->setRange(0, 1048576);
+    rowsLayout->addWidget(skipRows);
+    rowsLayout->addStretch();
+    AddRow(tr("Convert Rows "), rows);
+    auto *errors = Named(new QSpinBox(pnlWork), QStringLiteral("edtErrorsToAllow"));
+    errors->setRange(0, 1000000000);
+    FWorkLayout->addWidget(NamedLabel(pnlWork, QStringLiteral("lblErrorsToAllow"), tr("Errors to allow")),
+                           FWorkLayout->rowCount(), 0);
+    FWorkLayout->addWidget(errors, FWorkLayout->rowCount() - 1, 1);
+    auto *logFile = Named(new TFileNameEdit(pnlWork), QStringLiteral("edtLogFile"));
+    logFile->SetFilter(QStringLiteral("Log files (*.log);;All files (*)"));
+    AddRow(tr("Log File"), logFile);
+}
+
+void TPreviewSummaryDlg::ShowSession(TConvertSession &session)
+{
+    memSummary->setPlainText(session.Describe());
+}
+
+TOutputDlg::TOutputDlg(QWidget *parent) : TConvertDlg(parent)
+{
+    btnStop = AddButton(QStringLiteral("btnStop"), tr("Stop"));
+    btnStop->setEnabled(false);
+    btnClose = AddButton(QStringLiteral("btnClose"), tr("Close"));
+    btnClose->setToolTip(tr("Close wizard and see import results"));
+    btnSaveConfig = AddButton(QStringLiteral("btnSaveConfig"), tr("Save Session"));
+    btnView = AddButton(QStringLiteral("btnView"), tr("View"));
+    btnView->setEnabled(false);
+    connect(btnStop, &QPushButton::clicked, this, [this] { Stop(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { CloseClick(); });
+    connect(btnSaveConfig, &QPushButton::clicked, this, [this] { SafeCall(OnSaveSession); });
+    connect(btnView, &QPushButton::clicked, this, [this] { SafeCall(OnView); });
+
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblNotify"), QString()));
+    AddWide(Named(new QProgressBar(pnlWork), QStringLiteral("pbConvert")));
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblPercent"), QString()));
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblMessage"), QString()));
+    memOutput = Named(new QPlainTextEdit(pnlWork), QStringLiteral("memOutput"));
+    memOutput->setReadOnly(true);
+    AddRow(tr("Output"), memOutput);
+}
+
+void TOutputDlg::SetRunning(bool running)
+{
+    for (QPushButton *button : {btnBack, btnClose, btnSaveConfig, btnView})
+        if (button)
+            button->setEnabled(!running);
+    btnStop->setEnabled(running);
+}
+
+void TOutputDlg::BeginRun()
+{
+    SetRunning(true);
+}
+
+void TOutputDlg::EndRun()
+{
+    SetRunning(false);
+}
+
+void TOutputDlg::Stop()
+{
+    SafeCall(OnStop);
+    memOutput->appendPlainText(QStringLiteral("Stopped"));
+    btnClose->setEnabled(true);
+}
+
+void TOutputDlg::CloseClick()
+{
+    const bool mayClose = OnCloseQuery ? OnCloseQuery(this) : true;
+    if (mayClose)
+        ClosePage();
+}
+
+TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg(QWidget *parent) : TWizardDlg(parent, false)
+{
+    setWindowTitle(tr("Select Convert Type"));
+    wimg1->hide();
+    btnNext = AddButton(QStringLiteral("btnNext"), tr("OK"));
+    btnNext->setDefault(true);
+    btnCancel = AddButton(QStringLiteral("btnCancel"), tr("Cancel"));
+    connect(btnNext, &QPushButton::clicked, this, [this] {
+        OK = true;
+        accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    auto *frame = new QGroupBox(tr("Source Type"), pnlWork);
+    auto *frameLayout = new QVBoxLayout(frame);
+    rgSourceFormat = Named(new QGroupBox(tr("Format"), frame), QStringLiteral("rgSourceFormat"));
+    rgSourceFormat->hide();
+    frameLayout->addWidget(rgSourceFormat);
+    auto *from = Named(new QGroupBox(tr("From"), frame), QStringLiteral("rgSourceFrom"));
+    auto *fromLayout = new QVBoxLayout(from);
+    rbFile = Named(new QRadioButton(QStringLiteral("File"), from), QStringLiteral("rbFile"));
+    rbUrl = Named(new QRadioButton(QStringLiteral("Url"), from), QStringLiteral("rbUrl"));
+    rbFile->setChecked(true);
+    fromLayout->addWidget(rbFile);
+    fromLayout->addWidget(rbUrl);
+    frameLayout->addWidget(from);
+    AddWide(frame);
+}
+
+QString TSelectSourceFileTypeDlg::SourceFrom() const
+{
+    return rbUrl->isChecked() ? QStringLiteral("Url") : QStringLiteral("File");
+}

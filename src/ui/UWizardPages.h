@@ -1,0 +1,73 @@
+#pragma once
+// The page forms of the import wizards: the workbook Source page, the Target page, the Summary page
+// with preview, the Convert page, and the "Select Convert Type" dialog. Every control carries the
+// component name its package looks for.
+#include "ui/UWizardDlg.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QRadioButton;
+class QGroupBox;
+class QSpinBox;
+class QTableWidget;
+class QToolButton;
+class TFileNameEdit;
+
+class TOpenExcelDlg : public TWizardDlg {
+public:
+    explicit TOpenExcelDlg(QWidget *parent = nullptr);
+};
+
+class TSetTableDlg : public TWizardDlg {
+public:
+    explicit TSetTableDlg(QWidget *parent = nullptr);
+};
+
+class TPreviewSummaryDlg : public TSummaryDlg {
+public:
+    explicit TPreviewSummaryDlg(QWidget *parent = nullptr, bool withPreview = true);
+    // "From : <source>", a line break, "To : <destination>".
+    void ShowSession(TConvertSession &session) override;
+
+private:
+    QPlainTextEdit *memSummary;
+};
+
+class TSimpleSummaryDlg : public TPreviewSummaryDlg {
+public:
+    explicit TSimpleSummaryDlg(QWidget *parent = nullptr) : TPreviewSummaryDlg(parent, false) {}
+};
+
+class TOutputDlg : public TConvertDlg {
+public:
+    explicit TOutputDlg(QWidget *parent = nullptr);
+    void BeginRun() override;
+    void EndRun() override;
+
+    QPushButton *btnStop;
+    QPushButton *btnClose;
+    QPushButton *btnSaveConfig;
+    QPushButton *btnView;
+    QPlainTextEdit *memOutput;
+
+private:
+    void Stop();
+    void CloseClick();
+    void SetRunning(bool running);
+};
+
+// Asked before a new one-workbook wizard: the workbook comes from a file or from a URL.
+class TSelectSourceFileTypeDlg : public TWizardDlg {
+public:
+    explicit TSelectSourceFileTypeDlg(QWidget *parent = nullptr);
+    // "File" or "Url".
+    QString SourceFrom() const;
+    bool OK = false;
+
+    QGroupBox *rgSourceFormat;
+    QRadioButton *rbFile;
+    QRadioButton *rbUrl;
+};

@@ -1,0 +1,180 @@
+// The MySQL logon dialog, driven the way a user drives it, against the real server.
+#include "WindowsFixture.h"
+#include "frame/base/URegUtil.h"
+#include "mysql/UDBLogon.h"
+#include "mysql/UDBLogonOption.h"
+#include "ui/UMysqlLogonForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LogonFormTest : public wintest::TDatabaseWindowTest {
+protected:
+    void SetUp() override
+    {
+        TDatabaseWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        RegDeleteKey(Factory->GetLogon()->GetLogonOption()->GetRegistryKey());
+    }
+
+    template <class T>
+    static T *Control(QWidget &form, const char *name)
+    {
+        T *control = form.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+
+    // Fills the MySQL tab with the test server's logon.
+    void FillServer(QWidget &form, const QString &password, const QString &database)
+    {
+        Control<QLineEdit>(form, "edServer")->setText(Server->host);
+        Control<QSpinBox>(form, "edPort")->setValue(Server->port);
+        Control<QLineEdit>(form, "edUsername")->setText(Server->user);
+        Control<QLineEdit>(form, "edPassword")->setText(password);
+        Control<QComboBox>(form, "cbbDatabase")->setEditText(database);
+    }
+};
+
+TEST_F(LogonFormTest, WithoutRecentLogonsTheDialogOpensWithTheDefaults)
+{
+    bool shown = false;
+    Prompts.OnDialog = [&](QDialog &dialog) {
+        shown = true;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Logon - Rondelo"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "edUsername")->text(), QStringLiteral("root"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, "edServer")->text(), QStringLiteral("localhost"));
+        EXPECT_EQ(Control<QSpinBox>(dialog, "edPort")->value(), 3306);
+        EXPECT_TRUE(Control<QComboBox>(dialog, "cbbDatabase")->currentText().isEmpty());
+        EXPECT_TRUE(Control<QCheckBox>(dialog, "chkUseUnicode")->isChecked());
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->text(), QStringLiteral("Not Connected."));
+        EXPECT_FALSE(Control<QLineEdit>(dialog, "edSSHHost")->isEnabled());
+        return QDialog::Rejected;
+    };
+    EXPECT_FALSE(Factory->GetLogon()->LogonByDialog());
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(LogonFormTest, ASuccessfulLogonIsRememberedAndShownFirstNextTime)
+{
+    Prompts.OnDialog = [&](QDialog &dialog) {
+        FillServer(dialog, Server->password, Schema);
+        dynamic_cast<TMysqlLogonForm &>(dialog).Connect();
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->text(), QStringLiteral("Connected."));
+        return dialog.result();
+    };
+    ASSERT_TRUE(Factory->GetLogon()->LogonByDialog());
+    EXPECT_EQ(Factory->GetConnection()->Database(), Schema);
+    TDBLogonOption &option = *Factory->GetLogon()->GetLogonOption();
+    QStringList remembered;
+    option.GetServerList(remembered);
+    ASSERT_EQ(remembered.size(), 1);
+    EXPECT_EQ(option.GetLastServer(), remembered.first());
+
+    Factory->GetLogon()->Logoff();
+    Prompts.OnDialog = [&](QDialog &dialog) {
+        EXPECT_EQ(Control<QComboBox>(dialog, "cbbRecentDatabases")->currentText(), remembered.first());
+        EXPECT_EQ(Control<QLineEdit>(dialog, "edServer")->text(), Server->host);
+        EXPECT_EQ(Control<QSpinBox>(dialog, "edPort")->value(), Server->port);
+        EXPECT_EQ(Control<QComboBox>(dialog, "cbbDatabase")->currentText(), Schema);
+        return QDialog::Rejected;
+    };
+    EXPECT_FALSE(Factory->GetLogon()->LogonByDialog());
+}
+
+TEST_F(LogonFormTest, AFailedLogonRaisesShowsCannotConnectAndRemembersNothing)
+{
+    QString status;
+    bool raised = false;
+    Prompts.OnDialog = [&](QDialog &dialog) {
+        FillServer(dialog, QStringLiteral("wrong-password"), Schema);
+        try {
+            dynamic_cast<TMysqlLogonForm &>(dialog).Connect();
+        } catch (const Exception &e) {
+            raised = true;
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Access denied"))) << e.what();
+        }
+        status = Control<QLabel>(dialog, "lblConnect")->text();
+        return dialog.result();
+    };
+    EXPECT_FALSE(Factory->GetLogon()->LogonByDialog());
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(status, QStringLiteral("Cannot Connect."));
+    QStringList remembered;
+    Factory->GetLogon()->GetLogonOption()->GetServerList(remembered);
+    EXPECT_TRUE(remembered.isEmpty());
+}
+
+TEST_F(LogonFormTest, WithoutADatabaseTheFirstUserSchemaIsChosen)
+{
+    Prompts.OnDialog = [&](QDialog &dialog) {
+        FillServer(dialog, Server->password, QString());
+        dynamic_cast<TMysqlLogonForm &>(dialog).Connect();
+        EXPECT_EQ(Control<QComboBox>(dialog, "cbbDatabase")->currentText(), Factory->GetConnection()->Database());
+        return dialog.result();
+    };
+    ASSERT_TRUE(Factory->GetLogon()->LogonByDialog());
+    const QString chosen = Factory->GetConnection()->Database();
+    EXPECT_FALSE(chosen.isEmpty());
+    EXPECT_NE(chosen, QStringLiteral("information_schema"));
+    EXPECT_NE(chosen, QStringLiteral("mysql"));
+}
+
+TEST_F(LogonFormTest, TheDatabaseListComesFromTheServer)
+{
+    Prompts.OnDialog = [&](QDialog &dialog) {
+        FillServer(dialog, Server->password, Schema);
+        dynamic_cast<TMysqlLogonForm &>(dialog).FillDatabaseList();
+        auto *databases = Control<QComboBox>(dialog, "cbbDatabase");
+        EXPECT_GE(databases->findText(Schema), 0);
+        EXPECT_EQ(databases->currentText(), Schema);
+        EXPECT_FALSE(Factory->GetConnection()->Connected()) << "the list is read on a connection closed afterwards";
+        return QDialog::Rejected;
+    };
+    Factory->GetLogon()->LogonByDialog();
+    EXPECT_TRUE(Prompts.Errors.isEmpty());
+}
+
+struct SSHFieldCase {
+    const char *host;
+    const char *user;
+    const char *password;
+    QString message;
+    const char *focused;
+};
+
+class LogonFormSSHTest : public LogonFormTest, public ::testing::WithParamInterface<SSHFieldCase> {};
+
+TEST_P(LogonFormSSHTest, MissingTunnelFieldsAreRefusedOneAtATime)
+{
+    Prompts.OnDialog = [&](QDialog &dialog) {
+        dialog.show();
+        FillServer(dialog, Server->password, Schema);
+        Control<QCheckBox>(dialog, "chkUseSSH")->setChecked(true);
+        Control<QLineEdit>(dialog, "edSSHHost")->setText(QLatin1String(GetParam().host));
+        Control<QLineEdit>(dialog, "edSSHUserName")->setText(QLatin1String(GetParam().user));
+        Control<QLineEdit>(dialog, "edSSHPassword")->setText(QLatin1String(GetParam().password));
+        dynamic_cast<TMysqlLogonForm &>(dialog).Connect();
+        EXPECT_EQ(Control<QTabWidget>(dialog, "pgc1")->currentIndex(), 1);
+        EXPECT_EQ(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), QLatin1String(GetParam().focused));
+        dialog.hide();
+        return dialog.result();
+    };
+    EXPECT_FALSE(Factory->GetLogon()->LogonByDialog());
+    EXPECT_EQ(Prompts.Messages, QStringList{GetParam().message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogonFormSSHTest,
+    ::testing::Values(SSHFieldCase{" ", "u", "p", QStringLiteral("Please input SSH Host Address."), "edSSHHost"},
+                      SSHFieldCase{"h", "", "p", QStringLiteral("Please input SSH Username."), "edSSHUserName"},
+                      SSHFieldCase{"h", "u", "  ", QStringLiteral("Please input SSH Password."), "edSSHPassword"}));
+
+} // namespace

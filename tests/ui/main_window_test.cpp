@@ -1,0 +1,218 @@
+// The main window: logon at first showing, the commands a connection enables, the SQL windows as
+// tabs, logoff, and the start dialog.
+#include "WindowsFixture.h"
+#include "frame/base/URegUtil.h"
+#include "mysql/UDBLogon.h"
+#include "mysql/UDBLogonOption.h"
+#include "ui/UAppSettings.h"
+#include "ui/UDBObjectView.h"
+#include "ui/UFormManager.h"
+#include "ui/UMainForm.h"
+#include "ui/UMysqlLogonForm.h"
+#include "ui/UStartTaskDlg.h"
+#include "ui/USqlForm.h"
+#include "ui/UWizardEntryPoints.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const ConnectedCommands[] = {"actLogoff", "actQuery", "actOpen1To1Session", "actOpenNTo1Session",
+                                         "actOpenSql", "act1To1", "actNTo1", "actCreateBatchFile", "btnTaskList"};
+
+class MainWindowTest : public wintest::TDatabaseWindowTest {
+protected:
+    void SetUp() override
+    {
+        TDatabaseWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Exec({QStringLiteral("create table %1 (id int)").arg(Qualified(QStringLiteral("orders"))),
+              QStringLiteral("insert into %1 values (1),(2)").arg(Qualified(QStringLiteral("orders")))});
+        RegDeleteKey(Factory->GetLogon()->GetLogonOption()->GetRegistryKey());
+        RegDeleteValue(TAppSettings::RegistryKey, QStringLiteral("NotShowLaunch"));
+        TAppSettings::LoadShowLaunch();
+        Prompts.OnDialog = [this](QDialog &dialog) { return Answer(dialog); };
+        Main = std::make_unique<TMainForm>(Factory.get());
+    }
+    void TearDown() override
+    {
+        Main.reset();
+        TDatabaseWindowTest::TearDown();
+    }
+
+    // The logon dialog connects when LogonSucceeds, otherwise it is cancelled; the start dialog
+    // is counted and closed.
+    int Answer(QDialog &dialog)
+    {
+        if (auto *logon = dynamic_cast<TMysqlLogonForm *>(&dialog)) {
+            ++LogonDialogs;
+            if (!LogonSucceeds) return QDialog::Rejected;
+            dialog.findChild<QLineEdit *>(QStringLiteral("edServer"))->setText(Server->host);
+            dialog.findChild<QSpinBox *>(QStringLiteral("edPort"))->setValue(Server->port);
+            dialog.findChild<QLineEdit *>(QStringLiteral("edUsername"))->setText(Server->user);
+            dialog.findChild<QLineEdit *>(QStringLiteral("edPassword"))->setText(Server->password);
+            dialog.findChild<QComboBox *>(QStringLiteral("cbbDatabase"))->setEditText(Schema);
+            logon->Connect();
+            return dialog.result();
+        }
+        if (dynamic_cast<TStartTaskDlg *>(&dialog)) {
+            ++StartDialogs;
+            return QDialog::Rejected;
+        }
+        return QDialog::Rejected;
+    }
+
+    void ExpectLoggedOn(bool loggedOn)
+    {
+        EXPECT_EQ(Main->Action(QStringLiteral("actLogon"))->isEnabled(), !loggedOn);
+        for (const char *name : ConnectedCommands)
+            EXPECT_EQ(Main->Action(QLatin1String(name))->isEnabled(), loggedOn) << name;
+    }
+    QTreeWidget *Tree() const { return Main->findChild<QTreeWidget *>(QStringLiteral("tvDB")); }
+
+    std::unique_ptr<TMainForm> Main;
+    bool LogonSucceeds = true;
+    int LogonDialogs = 0;
+    int StartDialogs = 0;
+};
+
+TEST_F(MainWindowTest, FirstShowingLogsOnEnablesTheCommandsFillsTheTreeAndShowsTheStartDialogOnce)
+{
+    ExpectLoggedOn(false);
+    Main->show();
+    EXPECT_EQ(LogonDialogs, 1);
+    ExpectLoggedOn(true);
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("Rondelo"));
+    ASSERT_EQ(Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(Tree()->topLevelItem(0)->text(0), Schema);
+    EXPECT_EQ(StartDialogs, 1);
+    Main->hide();
+    Main->show();
+    Main->Action(QStringLiteral("actLogoff"))->trigger();
+    Main->Action(QStringLiteral("actLogon"))->trigger();
+    EXPECT_EQ(StartDialogs, 1) << "the start dialog shows at most once per run";
+}
+
+TEST_F(MainWindowTest, ACancelledLogonChangesNothing)
+{
+    LogonSucceeds = false;
+    Main->show();
+    EXPECT_EQ(LogonDialogs, 1);
+    ExpectLoggedOn(false);
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("Rondelo"));
+    EXPECT_EQ(StartDialogs, 0);
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+}
+
+TEST_F(MainWindowTest, NotShowLaunchSuppressesTheStartDialog)
+{
+    RegWriteString(TAppSettings::RegistryKey, QStringLiteral("NotShowLaunch"), QStringLiteral("-1"));
+    TAppSettings::LoadShowLaunch();
+    EXPECT_FALSE(TAppSettings::ShowLaunch);
+    Main->show();
+    EXPECT_EQ(LogonDialogs, 1);
+    EXPECT_EQ(StartDialogs, 0);
+}
+
+TEST_F(MainWindowTest, LogoffClosesEverySqlWindowAndLogonDoesNotReopenThem)
+{
+    Main->show();
+    for (int i = 0; i < 3; ++i) Main->Action(QStringLiteral("actQuery"))->trigger();
+    EXPECT_EQ(Main->PageControl()->count(), 3);
+    EXPECT_EQ(Main->PageControl()->tabText(0), QStringLiteral(" Query"));
+    Main->Action(QStringLiteral("actLogoff"))->trigger();
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("Rondelo -- Not Logged On"));
+    ExpectLoggedOn(false);
+    EXPECT_EQ(Main->PageControl()->count(), 0);
+    EXPECT_FALSE(Main->PageControl()->isVisible());
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+    Main->Action(QStringLiteral("actLogon"))->trigger();
+    ExpectLoggedOn(true);
+    EXPECT_EQ(Main->windowTitle(), QStringLiteral("Rondelo"));
+    EXPECT_EQ(Main->PageControl()->count(), 0);
+}
+
+TEST_F(MainWindowTest, OpeningASqlFileNamesTheTabAfterTheFile)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("orders.sql"));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("select * from orders");
+    file.close();
+    Main->show();
+    Prompts.FileAnswer = fileName;
+    Main->Action(QStringLiteral("actOpenSql"))->trigger();
+    ASSERT_EQ(Main->PageControl()->count(), 1);
+    EXPECT_EQ(Main->PageControl()->tabText(0), QStringLiteral(" orders.sql"));
+    auto *form = dynamic_cast<TSqlForm *>(Main->MdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->SqlText(), QStringLiteral("select * from orders"));
+}
+
+TEST_F(MainWindowTest, ViewTableDataOpensTheRowsOfTheSelectedObject)
+{
+    Main->show();
+    Main->Action(QStringLiteral("actViewTableData"))->trigger();
+    EXPECT_EQ(Prompts.Messages, QStringList{QStringLiteral("Please select a table or view.")});
+    EXPECT_EQ(Main->PageControl()->count(), 0);
+
+    QTreeWidgetItem *tables = Tree()->topLevelItem(0)->child(0);
+    ASSERT_EQ(tables->text(0), QStringLiteral("Tables"));
+    ASSERT_EQ(tables->childCount(), 1);
+    Tree()->setCurrentItem(tables->child(0));
+    emit Tree()->itemDoubleClicked(tables->child(0), 0);
+    ASSERT_EQ(Main->PageControl()->count(), 1);
+    EXPECT_TRUE(Main->PageControl()->tabText(0).startsWith(QStringLiteral(" select * from ")));
+    auto *form = dynamic_cast<TSqlForm *>(Main->MdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->GridShown()) << form->InfoText().toStdString();
+    EXPECT_EQ(form->StatusText().left(13), QStringLiteral("2 record(s)  "));
+}
+
+TEST_F(MainWindowTest, TheImportCommandsOpenTheInstalledWizards)
+{
+    QStringList opened;
+    TWizardEntryPoints &entryPoints = TWizardEntryPoints::Installed();
+    const TWizardEntryPoints saved = entryPoints;
+    entryPoints.Run1To1 = [&](QWidget *) { opened << QStringLiteral("1to1"); };
+    entryPoints.RunNTo1 = [&](QWidget *) { opened << QStringLiteral("nto1"); };
+    entryPoints.OpenSession1To1 = [&](QWidget *, const QString &file) { opened << QStringLiteral("s1:") + file; };
+    entryPoints.OpenSessionNTo1 = [&](QWidget *, const QString &file) { opened << QStringLiteral("sn:") + file; };
+    Main->show();
+    Main->Action(QStringLiteral("act1To1"))->trigger();
+    Main->Action(QStringLiteral("actNTo1"))->trigger();
+    Prompts.FileAnswer = QStringLiteral("/tmp/a.xlf");
+    Main->Action(QStringLiteral("actOpen1To1Session"))->trigger();
+    Prompts.FileAnswer = QString();  // cancelled: nothing opens
+    Main->Action(QStringLiteral("actOpenNTo1Session"))->trigger();
+    entryPoints = saved;
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("1to1"), QStringLiteral("nto1"), QStringLiteral("s1:/tmp/a.xlf")}));
+}
+
+TEST_F(MainWindowTest, UncheckingDoNotShowOnStartWritesZero)
+{
+    RegWriteString(TAppSettings::RegistryKey, QStringLiteral("NotShowLaunch"), QStringLiteral("-1"));
+    TAppSettings::LoadShowLaunch();
+    TStartTaskDlg dialog(Main->StartTaskCommands());
+    QCheckBox *check = dialog.chkNotShow;
+    EXPECT_TRUE(check->isChecked());
+    check->click();
+    EXPECT_TRUE(TAppSettings::ShowLaunch);
+    EXPECT_EQ(RegReadString(TAppSettings::RegistryKey, QStringLiteral("NotShowLaunch")), QStringLiteral("0"));
+    check->click();
+    EXPECT_EQ(RegReadString(TAppSettings::RegistryKey, QStringLiteral("NotShowLaunch")), QStringLiteral("-1"));
+}
+
+} // namespace

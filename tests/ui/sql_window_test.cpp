@@ -1,0 +1,189 @@
+// The SQL window against the real server: queries fill the grid, scripts report affected rows,
+// errors show in red, and the substitution step runs before the server sees the text.
+#include "WindowsFixture.h"
+#include "ui/UQueryGridModel.h"
+#include "ui/USqlForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include "mysql/db/UUniQuery.h"
+#include <QTableView>
+#include <QTemporaryDir>
+#include <Qsci/qsciscintilla.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SqlWindowTest : public wintest::TDatabaseWindowTest {
+protected:
+    void SetUp() override
+    {
+        TDatabaseWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Exec({QStringLiteral("create table %1 (id int primary key, name varchar(20), note text)").arg(Qualified(QStringLiteral("orders"))),
+              QStringLiteral("insert into %1 values (1,'one','first'),(2,'two',null),(3,'three','x')").arg(Qualified(QStringLiteral("orders")))});
+        ConnectFactory();
+        Form = std::make_unique<TSqlForm>();
+        Form->SetFactory(Factory.get());
+    }
+
+    void RunText(const QString &text)
+    {
+        Form->SetSqlText(text);
+        Form->Run();
+    }
+    int CountRows() const
+    {
+        TUniQuery query(Admin.get());
+        query.SetSQL(QStringLiteral("select count(*) from %1").arg(Qualified(QStringLiteral("orders"))));
+        query.Open();
+        return query.Fields(0).AsString().toInt();
+    }
+
+    std::unique_ptr<TSqlForm> Form;
+};
+
+struct QueryCase {
+    QString text;
+    int rows;
+    bool withCount;
+};
+
+class SqlWindowQueryTest : public SqlWindowTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(SqlWindowQueryTest, ARowReadingTextShowsTheGridAndTheStatus)
+{
+    RunText(GetParam().text);
+    ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
+    EXPECT_EQ(Form->GridModel().rowCount(), GetParam().rows);
+    const QString status = Form->StatusText();
+    EXPECT_TRUE(status.endsWith(QStringLiteral(" second(s)"))) << status.toStdString();
+    const QString countPart = QString::number(GetParam().rows) + QStringLiteral(" record(s)  ");
+    EXPECT_EQ(status.startsWith(countPart), GetParam().withCount) << status.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlWindowQueryTest,
+    ::testing::Values(QueryCase{QStringLiteral("select * from orders order by id"), 3, true},
+                      QueryCase{QStringLiteral("   SELECT id FROM orders WHERE id > 1"), 2, true},
+                      // Two "select" words: no record count from the start.
+                      QueryCase{QStringLiteral("select id from orders where id in (select 1)"), 1, false}));
+
+TEST_F(SqlWindowTest, AnUpdateRunsAsAScriptAndReportsAffectedRows)
+{
+    RunText(QStringLiteral("update orders set name = 'x' where id >= 2;\ndelete from orders where id = 1"));
+    EXPECT_FALSE(Form->GridShown());
+    EXPECT_FALSE(Form->InfoIsError());
+    const QStringList lines = Form->InfoText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << Form->InfoText().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("3 Affected"));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" seconds. ")));
+    EXPECT_EQ(CountRows(), 2);
+}
+
+TEST_F(SqlWindowTest, AFailingStatementStopsTheScriptAndShowsItsMessageInRed)
+{
+    RunText(QStringLiteral("delete from orders where id = 1;\ninsert into no_such_table values (1);\ndelete from orders"));
+    EXPECT_TRUE(Form->InfoIsError());
+    EXPECT_TRUE(Form->InfoText().contains(QStringLiteral("no_such_table"))) << Form->InfoText().toStdString();
+    EXPECT_EQ(CountRows(), 2) << "statements before the failing one stay executed, those after it never run";
+}
+
+TEST_F(SqlWindowTest, AFailingQueryShowsItsMessageInRed)
+{
+    RunText(QStringLiteral("select nonexistent_column from orders"));
+    EXPECT_FALSE(Form->GridShown());
+    EXPECT_TRUE(Form->InfoIsError());
+    EXPECT_TRUE(Form->InfoText().contains(QStringLiteral("nonexistent_column")));
+    EXPECT_FALSE(Form->InfoText().startsWith(QStringLiteral("Executing...")));
+}
+
+TEST_F(SqlWindowTest, DefinedValuesAreSubstitutedAndTheDefineLinesNeverReachTheServer)
+{
+    RunText(QStringLiteral("DEFINE tbl=orders\nselect * from &&tbl where id < 3"));
+    ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
+    EXPECT_EQ(Form->GridModel().rowCount(), 2);
+}
+
+TEST_F(SqlWindowTest, MacrosAreAskedForInOrder)
+{
+    Prompts.TextAnswer = QStringLiteral("2");
+    RunText(QStringLiteral("select name from orders where id = &id or id = &other"));
+    EXPECT_EQ(Prompts.AskedTexts,
+              (QStringList{QStringLiteral("Enter value for \"id\""), QStringLiteral("Enter value for \"other\"")}));
+    ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
+    ASSERT_EQ(Form->GridModel().rowCount(), 1);
+    EXPECT_EQ(Form->GridModel().Text(0, 0), QStringLiteral("two"));
+}
+
+TEST_F(SqlWindowTest, OnlyTheSelectionRuns)
+{
+    const QString text = QStringLiteral("delete from orders;\nselect id from orders where id = 3");
+    Form->SetSqlText(text);
+    const int from = text.indexOf(QStringLiteral("select"));
+    Form->Editor()->SendScintilla(QsciScintilla::SCI_SETSEL, from, text.size());
+    Form->Run();
+    ASSERT_TRUE(Form->GridShown());
+    EXPECT_EQ(CountRows(), 3);
+}
+
+struct CopyCase {
+    TGridSelectMode mode;
+    int column;
+    int row;
+    QString expected;
+};
+
+class SqlWindowCopyTest : public SqlWindowTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(SqlWindowCopyTest, CopyTakesWhatTheSelectionModeSays)
+{
+    RunText(QStringLiteral("select id, name from orders order by id"));
+    Form->SelectGrid(GetParam().mode, GetParam().column, GetParam().row);
+    EXPECT_EQ(Form->CopyGrid(), GetParam().expected);
+    if (GetParam().mode != TGridSelectMode::None) {
+        EXPECT_EQ(QApplication::clipboard()->text(), GetParam().expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlWindowCopyTest,
+    ::testing::Values(CopyCase{TGridSelectMode::Column, 1, -1, QStringLiteral("name\r\none\r\ntwo\r\nthree\r\n")},
+                      CopyCase{TGridSelectMode::Row, -1, 1, QStringLiteral("2\ttwo")},
+                      CopyCase{TGridSelectMode::Cell, 1, 2, QStringLiteral("three")},
+                      CopyCase{TGridSelectMode::All, -1, -1, QStringLiteral("id\tname\r\n1\tone\r\n2\ttwo\r\n3\tthree\r\n")},
+                      CopyCase{TGridSelectMode::None, -1, -1, QString()}));
+
+TEST_F(SqlWindowTest, ClickingTheGridChoosesTheSelectionMode)
+{
+    RunText(QStringLiteral("select id, name from orders order by id"));
+    emit Form->Grid()->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(Form->GridSelectMode(), TGridSelectMode::Column);
+    emit Form->Grid()->verticalHeader()->sectionClicked(0);
+    EXPECT_EQ(Form->GridSelectMode(), TGridSelectMode::Row);
+    EXPECT_EQ(Form->CopyGrid(), QStringLiteral("1\tone"));
+}
+
+TEST_F(SqlWindowTest, SaveAndLoadKeepTheText)
+{
+    QTemporaryDir dir;
+    Prompts.FileAnswer = dir.filePath(QStringLiteral("orders.sql"));
+    Form->SetSqlText(QStringLiteral("select 'ü' from orders"));
+    Form->SaveFile();
+    EXPECT_EQ(Prompts.Messages, QStringList{QStringLiteral("Sql File \"%1\" Saved").arg(Prompts.FileAnswer)});
+    TSqlForm other;
+    other.LoadSqlFile(Prompts.FileAnswer);
+    EXPECT_EQ(other.SqlText(), QStringLiteral("select 'ü' from orders"));
+}
+
+TEST_F(SqlWindowTest, SavingAnEmptyEditorAsksNothing)
+{
+    Prompts.FileAnswer = QStringLiteral("/nonexistent/never.sql");
+    Form->SaveFile();
+    EXPECT_TRUE(Prompts.Messages.isEmpty());
+    EXPECT_TRUE(Prompts.Errors.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// The one-workbook wizard end to end: workbook, sheet and header on the Source page; schema, table
+// and field map on the Target page; the run into the MariaDB test server with progress and Stop.
+#include "WizardFixture.h"
+
+#include "frame/UConvertSession.h"
+#include "ui/UWizardPages.h"
+
+#include <QCheckBox>
+#include <QSet>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using uitest::WizardTest;
+
+namespace {
+
+// Rows "Order.ID, Name, Qty" under a header, in a sheet named `sheet`, with two more sheets.
+QString OrdersBody(const QString &sheet, int rows)
+{
+    return QStringLiteral("ws = wb.active\nws.title = '%1'\nws.append(['Order.ID', 'Name', 'Qty'])\n"
+                          "for i in range(1, %2 + 1):\n    ws.append([i, 'Name %d' % i, i * 10])\n"
+                          "wb.create_sheet('Notes')['A1'] = 'note'\nwb.create_sheet('Extra')['B2'] = 5\n")
+        .arg(sheet)
+        .arg(rows);
+}
+
+QString MappedField(QTableWidget *grid, int row)
+{
+    auto *combo = qobject_cast<QComboBox *>(grid->cellWidget(row, 2));
+    return combo ? combo->currentText() : QStringLiteral("<no list>");
+}
+
+void Click(QWidget *page, const char *button)
+{
+    auto *control = page->findChild<QPushButton *>(QString::fromLatin1(button));
+    ASSERT_NE(control, nullptr) << button;
+    ASSERT_TRUE(control->isEnabled()) << button;
+    control->click();
+}
+
+}  // namespace
+
+TEST_F(WizardTest, AWorkbookGoesThroughEveryPageIntoItsTable)
+{
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzo")),
+                                      QStringLiteral("(ORDER_ID int, name varchar(40), qty int)"));
+    const QString book = WriteWorkbook(QStringLiteral("orders.xlsx"), OrdersBody(table, 30));
+    NewWizard();
+    QStringList captions;
+    for (const auto &page : Wizard->Pages())
+        captions << page->windowTitle();
+    EXPECT_EQ(captions, (QStringList{"Source", "Target", "Summary", "Convert"}));
+    EXPECT_EQ(Wizard->Pages().front()->StepList()->count(), 4);
+
+    QWidget *source = Wizard->Pages()[0].get();
+    ASSERT_EQ(Wizard->VisiblePage(), source);
+    Find<QLineEdit>(source, "edtDataFile")->setText(book);
+    auto *sheets = Find<QComboBox>(source, "cbbSheet");
+    QStringList names;
+    for (int i = 0; i < sheets->count(); ++i)
+        names << sheets->itemText(i);
+    EXPECT_EQ(names, (QStringList{"All", table, "Notes", "Extra"}));
+    EXPECT_EQ(sheets->currentText(), table);
+    EXPECT_TRUE(Find<QCheckBox>(source, "chkHeader")->isChecked()) << "the first row holds titles";
+    EXPECT_EQ(Find<QLabel>(source, "lblRows")->text(), QStringLiteral("30 Rows"));
+    EXPECT_EQ(Find<QTableWidget>(source, "grdSheet")->rowCount(), 10);
+
+    Click(source, "btnNext");
+    QWidget *target = Wizard->DestPage();
+    ASSERT_EQ(Wizard->VisiblePage(), target);
+    EXPECT_EQ(Find<QComboBox>(target, "cbbDestTable")->currentText(), table)
+        << "the table named like the sheet is chosen by itself";
+    auto *fields = Find<QTableWidget>(target, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 3);
+    EXPECT_EQ(MappedField(fields, 0), QStringLiteral("ORDER_ID")) << "Order.ID maps through its cleaned name";
+    EXPECT_EQ(MappedField(fields, 1), QStringLiteral("name")) << "letter case does not matter";
+    EXPECT_EQ(MappedField(fields, 2), QStringLiteral("qty"));
+    EXPECT_EQ(fields->item(0, 4)->text(), QStringLiteral("NULL"));
+
+    Click(target, "btnNext");
+    TWizardDlg *summary = Wizard->SummaryPage();
+    ASSERT_EQ(Wizard->VisiblePage(), summary) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Find<QPlainTextEdit>(summary, "memSummary")->toPlainText().startsWith(QStringLiteral("From : ")));
+    auto *preview = Find<QTableWidget>(summary, "grdPreview");
+    ASSERT_EQ(preview->columnCount(), 4);
+    EXPECT_EQ(preview->horizontalHeaderItem(1)->text(), QStringLiteral("ORDER_ID"));
+    EXPECT_EQ(preview->item(0, 2)->text(), QStringLiteral("Name 1"));
+
+    Click(summary, "btnNext");
+    TWizardDlg *convert = Wizard->ConvertPage();
+    EXPECT_EQ(Wizard->VisiblePage(), convert);
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from `%1`").arg(table)), QStringList{"30"});
+    EXPECT_EQ(Rows(QStringLiteral("select ORDER_ID, name, qty from `%1` order by ORDER_ID limit 1").arg(table)),
+              QStringList{"1|Name 1|10"});
+    const QString output = Find<QPlainTextEdit>(convert, "memOutput")->toPlainText();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("Converting..."))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("30 records"))) << output.toStdString();
+    EXPECT_EQ(Find<QProgressBar>(convert, "pbConvert")->value(), 30);
+    EXPECT_TRUE(Find<QPushButton>(convert, "btnClose")->isEnabled()) << "idle again after the run";
+    EXPECT_FALSE(Find<QPushButton>(convert, "btnStop")->isEnabled());
+
+    // Back to the Summary page and Next again: the import runs again with the pages' values.
+    Click(convert, "btnBack");
+    ASSERT_EQ(Wizard->VisiblePage(), summary);
+    Click(summary, "btnNext");
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from `%1`").arg(table)), QStringList{"60"});
+}
+
+TEST_F(WizardTest, StopEndsTheRunBeforeTheLastRow)
+{
+    const int total = 3000;
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzs")),
+                                      QStringLiteral("(ORDER_ID int, name varchar(40), qty int)"));
+    const QString book = WriteWorkbook(QStringLiteral("many.xlsx"), OrdersBody(table, total));
+    NewWizard();
+    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    Click(Wizard->Pages()[0].get(), "btnNext");
+    Click(Wizard->DestPage(), "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage());
+
+    TWizardDlg *convert = Wizard->ConvertPage();
+    bool stopWasLive = false;
+    QTimer::singleShot(0, convert, [&] {
+        auto *stop = convert->findChild<QPushButton *>(QStringLiteral("btnStop"));
+        stopWasLive = stop->isEnabled();
+        stop->click();
+    });
+    Click(Wizard->SummaryPage(), "btnNext");
+    EXPECT_TRUE(stopWasLive) << "Stop is enabled while the run is on";
+    const int loaded = Rows(QStringLiteral("select count(*) from `%1`").arg(table)).value(0).toInt();
+    EXPECT_LT(loaded, total);
+    EXPECT_TRUE(Find<QPlainTextEdit>(convert, "memOutput")->toPlainText().contains(QStringLiteral("Stopped")));
+    EXPECT_TRUE(Find<QPushButton>(convert, "btnClose")->isEnabled());
+}
+
+TEST_F(WizardTest, TheTargetPageRefusesAMissingTableKeyOrMapping)
+{
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzt")),
+                                      QStringLiteral("(id int primary key, label varchar(20), code varchar(20) unique)"));
+    const QString book = WriteWorkbook(
+        QStringLiteral("other.xlsx"),
+        QStringLiteral("ws = wb.active\nws.title = 'Sheet One'\nws.append(['id', 'label'])\nws.append([1, 'a'])\n"));
+    NewWizard();
+    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    Click(Wizard->Pages()[0].get(), "btnNext");
+    QWidget *target = Wizard->DestPage();
+    ASSERT_EQ(Wizard->VisiblePage(), target);
+    auto *tables = Find<QComboBox>(target, "cbbDestTable");
+    EXPECT_TRUE(tables->currentText().isEmpty()) << "no table is named like the sheet";
+
+    Click(target, "btnNext");
+    EXPECT_EQ(Catcher.Messages.value(0), QStringLiteral("select table name"));
+    EXPECT_EQ(Wizard->VisiblePage(), target);
+
+    uitest::Choose(tables, table);
+    auto *fields = Find<QTableWidget>(target, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 2);
+    EXPECT_EQ(MappedField(fields, 0), QStringLiteral("id"));
+    EXPECT_EQ(MappedField(fields, 1), QStringLiteral("label"));
+
+    auto *loadType = Find<QComboBox>(target, "cbbLoadType");
+    auto *key = Find<QComboBox>(target, "cbbUpdateKey");
+    EXPECT_TRUE(key->isHidden());
+    uitest::Choose(loadType, QStringLiteral("Update"));
+    EXPECT_FALSE(key->isHidden());
+    QStringList keys;
+    for (int i = 0; i < key->count(); ++i)
+        keys << key->itemText(i);
+    // The server decides the order of the unique indexes; the other fields follow them, each once.
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.begin() + 2), (QSet<QString>{"id", "code"})) << keys.join(u',').toStdString();
+    EXPECT_EQ(keys.value(2), QStringLiteral("label"));
+
+    Catcher.Messages.clear();
+    Click(target, "btnNext");
+    EXPECT_EQ(Catcher.Messages.value(0), QStringLiteral("select update key"));
+
+    // A key that no included row loads is refused, whatever the load type.
+    uitest::Choose(key, QStringLiteral("code"));
+    uitest::Choose(loadType, QStringLiteral("Append"));
+    EXPECT_TRUE(key->isHidden());
+    EXPECT_EQ(key->currentText(), QStringLiteral("code")) << "hiding keeps the chosen key";
+    Catcher.Messages.clear();
+    Click(target, "btnNext");
+    EXPECT_EQ(Catcher.Messages.value(0), QStringLiteral("Please check Update Key: code"));
+    EXPECT_EQ(Wizard->VisiblePage(), target);
+
+    uitest::Choose(key, QStringLiteral("id"));
+    Catcher.Messages.clear();
+    Click(target, "btnNext");
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage());
+}
+
+TEST_F(WizardTest, TheFieldMapNamesTheRowsThatNeedAFieldOrShareOne)
+{
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzf")),
+                                      QStringLiteral("(f1 int, f2 int, f3 int, f4 int, f5 int)"));
+    const QString book = WriteWorkbook(
+        QStringLiteral("five.xlsx"),
+        QStringLiteral("ws = wb.active\nws.title = '%1'\nws.append(['p', 'q', 'r', 's', 't'])\n"
+                       "ws.append([1, 2, 3, 4, 5])\n")
+            .arg(table));
+    NewWizard();
+    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    Click(Wizard->Pages()[0].get(), "btnNext");
+    QWidget *target = Wizard->DestPage();
+    auto *fields = Find<QTableWidget>(target, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 5);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(MappedField(fields, row), QStringLiteral("f%1").arg(row + 1)) << "no names match: by position";
+
+    auto *fifth = qobject_cast<QComboBox *>(fields->cellWidget(4, 2));
+    fifth->setCurrentIndex(fifth->findText(QStringLiteral("f2")));
+    Click(target, "btnNext");
+    EXPECT_EQ(Catcher.Messages.value(0), QStringLiteral("field #5 should not same as field #2 please change it."));
+    EXPECT_EQ(fields->currentRow(), 4);
+
+    fifth->setCurrentIndex(-1);
+    Catcher.Messages.clear();
+    Click(target, "btnNext");
+    EXPECT_EQ(Catcher.Messages.value(0), QStringLiteral("please config field #5"));
+
+    Click(target, "btnSelectNone");
+    Catcher.Messages.clear();
+    Click(target, "btnNext");
+    EXPECT_EQ(Catcher.Messages.value(0), QStringLiteral("please select table fields."));
+
+    // Only the fourth column loaded: the preview hides the others and heads the fourth.
+    fields->item(3, 0)->setCheckState(Qt::Checked);
+    Catcher.Messages.clear();
+    Click(target, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    auto *preview = Find<QTableWidget>(Wizard->SummaryPage(), "grdPreview");
+    EXPECT_EQ(preview->horizontalHeaderItem(4)->text(), QStringLiteral("f4"));
+    EXPECT_EQ(preview->columnWidth(1), 0);
+    EXPECT_TRUE(preview->horizontalHeaderItem(1)->text().isEmpty());
+    EXPECT_GT(preview->columnWidth(4), 0);
+}
+
+TEST_F(WizardTest, ClosingAnyPageClosesTheWizardOnce)
+{
+    NewWizard();
+    int closes = 0;
+    for (const auto &page : Wizard->Pages()) {
+        TWizardDlg::TPageEvent previous = page->OnClose;
+        page->OnClose = [&closes, previous](TWizardDlg *sender) {
+            ++closes;
+            previous(sender);
+        };
+    }
+    Click(Wizard->DestPage(), "btnCancel");
+    EXPECT_EQ(closes, 4) << "the page itself and each other page once";
+    EXPECT_EQ(Wizard->VisiblePage(), nullptr);
+}
+
+TEST_F(WizardTest, TheSourcePageAsksForAnExistingWorkbook)
+{
+    NewWizard();
+    QWidget *source = Wizard->Pages()[0].get();
+    Click(source, "btnNext");
+    EXPECT_EQ(Catcher.Messages.value(0), QStringLiteral("Please select data file."));
+    const QString missing = Dir.filePath(QStringLiteral("gone.xlsx"));
+    Find<QLineEdit>(source, "edtDataFile")->setText(missing);
+    EXPECT_EQ(Catcher.Messages.value(1), QStringLiteral("Excel File: \"%1\" not exists.").arg(missing));
+    Click(source, "btnNext");
+    EXPECT_EQ(Catcher.Messages.value(2), QStringLiteral("Excel File: \"%1\" not exists.").arg(missing));
+    EXPECT_EQ(Wizard->VisiblePage(), source);
+}
