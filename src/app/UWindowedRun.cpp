@@ -1,6 +1,9 @@
 #include "app/UWindowedRun.h"
 
 #include "frame/UFenmarq.h"
+#include "tasks/TaskList.h"
+#include "ui/UBatchFileCreateDlg.h"
+#include "ui/UFormManager.h"
 #include "ui/UWindowedRunUI.h"
 
 #include <QMessageBox>
@@ -12,6 +15,18 @@ void ShowErrorReport(const QString &message)
     QMessageBox::critical(nullptr, QStringLiteral("Rondelo"), message);
 }
 
+// The window library opens the task windows through these two hooks, since the task library
+// sits above it.
+void InstallTaskWindows()
+{
+    TConvertFormManager::TaskListRunner = [](QWidget *mainForm) { ShowTaskListWindow(mainForm); };
+    TLogonBatchFileCreateDlg::ScheduleTaskRunner = [](QWidget *parent, const QString &batchFile) {
+        TTaskListForm taskList(parent);
+        taskList.NewTaskForApplication(batchFile);
+        taskList.exec();
+    };
+}
+
 } // namespace
 
 void InstallWindowedRun()
@@ -21,4 +36,5 @@ void InstallWindowedRun()
     run.NewOptionsDialog = NewOptionsDialog;
     TFenmarq::SetWindowedRun(std::move(run));
     TApp::SetErrorReportHandler(ShowErrorReport);
+    InstallTaskWindows();
 }
