@@ -1,24 +1,17 @@
 #include "app/UWindowedRun.h"
 
 #include "frame/UFenmarq.h"
+#include "ui/UExceptionReportDlg.h"
+#include "ui/UNotifyUpdateDlg.h"
 #include "ui/UWindowedRunUI.h"
-
-#include <QMessageBox>
-
-namespace {
-
-void ShowErrorReport(const QString &message)
-{
-    QMessageBox::critical(nullptr, QStringLiteral("Rondelo"), message);
-}
-
-} // namespace
 
 void InstallWindowedRun()
 {
     TWindowedRun run;
     run.RunMainWindow = RunMainWindow;
     run.NewOptionsDialog = NewOptionsDialog;
+    run.StartUpdateCheck = TNotifyUpdateDlg::NotifyUpdate;
+    run.WaitForUpdateCheck = [] { TNotifyUpdateDlg::WaitForChecks(false); };
     TFenmarq::SetWindowedRun(std::move(run));
-    TApp::SetErrorReportHandler(ShowErrorReport);
+    TApp::SetErrorReportHandler(ShowExceptionReport);
 }
