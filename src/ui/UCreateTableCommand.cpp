@@ -40,6 +40,7 @@ void TCreateTableCommand::ProposeFromNames()
 bool TCreateTableCommand::ShowNewTable()
 {
     FDialog->SetDictionary(FDictionary);
+    if (!FPreferredSchema.isEmpty()) FDialog->SelectSchema(FPreferredSchema);
     FDialog->SetTableName(FProposer->TableName);
     FProposal.clear();
     if (!FProposer->FieldTypes.isEmpty()) FProposal = FProposer->FieldTypes;

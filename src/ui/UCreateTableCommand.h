@@ -21,6 +21,9 @@ public:
     void SetDictionary(TDBDictionary *dictionary) { FDictionary = dictionary; }
     void SetProposer(TTableCreateHelper *proposer) { FProposer = proposer; }
     void SetTableCreator(TTableCreator *creator);
+    // The schema the new table goes to when the database has it (the target page's schema);
+    // empty: the dictionary's choice.
+    void SetPreferredSchema(const QString &schema) { FPreferredSchema = schema; }
     QString GetTableName() const;
     // Shows the dialog over the proposer's proposal; true when a table was created.
     bool ShowNewTable();
@@ -37,4 +40,5 @@ private:
     TTableCreator *FTableCreator = nullptr;
     std::unique_ptr<TCreateTableDlg> FDialog;
     TDBDictionary *FDictionary = nullptr;
+    QString FPreferredSchema;
 };

@@ -266,6 +266,12 @@ void TCreateTableDlg::SetDictionary(TDBDictionary *dictionary)
     cbbSchema->setCurrentIndex(cbbSchema->findText(schema, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
+void TCreateTableDlg::SelectSchema(const QString &schema)
+{
+    const int index = cbbSchema->findText(schema, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index >= 0) cbbSchema->setCurrentIndex(index);
+}
+
 void TCreateTableDlg::SetViewMode()
 {
     FViewMode = true;

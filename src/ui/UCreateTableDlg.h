@@ -32,6 +32,8 @@ public:
 
     void SetTableCreator(TTableCreator *creator);
     void SetDictionary(TDBDictionary *dictionary);
+    // Selects the schema when the list has it; otherwise the selection stays.
+    void SelectSchema(const QString &schema);
     void SetViewMode();
     bool ViewMode() const { return FViewMode; }
     void SetTableName(const QString &name);

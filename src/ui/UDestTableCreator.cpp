@@ -44,6 +44,8 @@ bool TDestTableCreator::Execute()
         FSourceOptions->InitTableStruct();
         FProposer->MapFieldTypes(FSourceOptions->GetFieldTypeTexts(), DestDBType);
     }
+    // The page lists the tables of its own schema: a table made elsewhere could not be chosen there.
+    FCommand->SetPreferredSchema(DestSchema);
     return FCommand->ShowNewTable();
 }
 

@@ -375,6 +375,32 @@ TEST_F(CreateTableDatabaseTest, AFailingCreateShowsTheServersErrorAndKeepsTheDia
     EXPECT_EQ(ColumnsOf(QStringLiteral("free")).size(), 3);
 }
 
+TEST_F(CreateTableDatabaseTest, TheTargetPagesSchemaReceivesTheNewTable)
+{
+    const QString other = Schema + QStringLiteral("_b");
+    Exec({QStringLiteral("create database `%1`").arg(other)});
+    Answer();
+    OnTableDialog = [&](TDlg &dialog) {
+        EXPECT_EQ(dialog.cbbSchema->currentText(), other) << "not the connection's own database";
+        dialog.edtTableName->setText(QStringLiteral("placed"));
+        dialog.btnInsertColumnClick();
+        SetCell(dialog.grdColumns, 0, TDlg::clmFieldName, QStringLiteral("id"));
+        SetCell(dialog.grdColumns, 0, TDlg::clmDataType, QStringLiteral("int"));
+        dialog.OKBtnClick();
+        return dialog.result();
+    };
+    TDestTableCreator creator(*Factory);
+    creator.DestSchema = other;
+    const bool created = creator.Execute();
+    const QStringList found = Query(QStringLiteral("select table_schema from information_schema.tables "
+                                                   "where table_name = 'placed' and table_schema like '%1%'")
+                                        .arg(Schema));
+    Exec({QStringLiteral("drop database `%1`").arg(other)});
+    EXPECT_TRUE(created);
+    EXPECT_EQ(creator.GetCreatedTableName(), QStringLiteral("placed"));
+    EXPECT_EQ(found, QStringList{other});
+}
+
 TEST_F(CreateTableDatabaseTest, TheTreeCreatesATableAndShowsAStructureInViewMode)
 {
     Exec({QStringLiteral("create table %1 (id int not null auto_increment primary key, code varchar(20), "
