@@ -584,13 +584,23 @@ void TCreateTableDlg::pmiViewSQLClick()
     pnlSql->show();
     const std::unique_ptr<TTableInfo> info = TableInfoFromForm();
     FTableCreator->SetTableInfo(info.get());
+    QString failure;
     try {
         FTableCreator->BuildSql();
+    } catch (const Exception &e) {
+        // A default value that its column's type cannot take: back to the design to mend it.
+        failure = e.Message();
     } catch (...) {
         FTableCreator->SetTableInfo(nullptr);
         throw;
     }
     FTableCreator->SetTableInfo(nullptr);
+    if (!failure.isEmpty()) {
+        SetSqlText(QString());
+        pmiViewFormClick();
+        TUserPrompts::ShowMessage(this, failure);
+        return;
+    }
     SetSqlText(FTableCreator->GetSqlText());
 }
 
@@ -611,10 +621,13 @@ void TCreateTableDlg::OKBtnClick()
     if (!Validate()) return;
     const std::unique_ptr<TTableInfo> info = TableInfoFromForm();
     FTableCreator->SetTableInfo(info.get());
+    bool built = false;
     bool created = false;
     QString failure;
     try {
-        created = FTableCreator->Execute();
+        FTableCreator->BuildSql();
+        built = true;
+        created = FTableCreator->RunSql();
     } catch (const Exception &e) {
         // The server's refusal goes to the user beside the statement it refused; the design stays
         // open for a correction.
@@ -629,7 +642,7 @@ void TCreateTableDlg::OKBtnClick()
     else
         FSqlMessageForm->SetMessage(created ? QStringLiteral("Table created.") : QStringLiteral("Table create failed."),
                                     false);
-    FSqlMessageForm->SetSql(FTableCreator->GetSqlText());
+    FSqlMessageForm->SetSql(built ? FTableCreator->GetSqlText() : QString());
     TUserPrompts::ExecDialog(*FSqlMessageForm);
     if (!created) return;
     FCreated = true;

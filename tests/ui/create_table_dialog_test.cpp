@@ -238,6 +238,29 @@ TEST_F(CreateTableDialogTest, ViewSqlShowsTheOneStatementAndNamesCaseTwinsApart)
     EXPECT_TRUE(Dialog->pnlDesign->isVisibleTo(Dialog.get()));
 }
 
+TEST_F(CreateTableDialogTest, ADefaultItsTypeCannotTakeIsReportedNotRun)
+{
+    Dialog->SetTableName(QStringLiteral("flags"));
+    Load({"active=boolean"});
+    SetCell(Columns(), 0, TDlg::clmDefaultValue, QStringLiteral("maybe"));
+    EXPECT_TRUE(ViewSql().isEmpty());
+    ASSERT_EQ(Prompts.Messages.size(), 1);
+    EXPECT_TRUE(Prompts.Messages[0].startsWith(QStringLiteral("Default value of field active"))) << Prompts.Messages[0].toStdString();
+    EXPECT_TRUE(Dialog->pnlDesign->isVisibleTo(Dialog.get())) << "back to the design to mend it";
+
+    QStringList forms;
+    Prompts.OnDialog = [&](QDialog &dialog) {
+        auto &form = static_cast<TSqlMessageForm &>(dialog);
+        forms << form.txtMessage->text() + QStringLiteral("|") + form.Sql();
+        return 0;
+    };
+    Dialog->OKBtnClick();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_TRUE(forms[0].startsWith(QStringLiteral("Table create failed.\r\nDefault value of field active")));
+    EXPECT_TRUE(forms[0].endsWith(QStringLiteral("|"))) << "no statement was built";
+    EXPECT_EQ(Dialog->result(), 0);
+}
+
 TEST_F(CreateTableDialogTest, ADescriptionFillsBothGridsAndViewModeOnlyCloses)
 {
     TTableInfo info;
