@@ -13,6 +13,7 @@
 #include "ui/UUserPrompts.h"
 #include "ui/UWebBrowserForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -201,6 +202,27 @@ TEST_F(ExceptionReportTest, TheReplyIsShownAsAPageMaximisedWhenAdviceWasGiven)
     EXPECT_TRUE(maximized);
     EXPECT_EQ(TWebBrowserForm::PageText(QStringLiteral(" <p>x</p> ")), QStringLiteral("<html><p>x</p>"));
     EXPECT_EQ(TWebBrowserForm::PageText(QStringLiteral("<html><p>x</p></html>")), QStringLiteral("<html><p>x</p></html>"));
+}
+
+TEST_F(ExceptionReportTest, TheActiveWindowIsCapturedAndOfferedWithTheReport)
+{
+    QWidget window;
+    window.resize(200, 120);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (QApplication::activeWindow() != &window) GTEST_SKIP() << "this platform activates no window";
+    bool offered = false;
+    TUserPrompts::ExecDialog = [&](QDialog &dialog) {
+        auto &report = static_cast<TExceptionReportDlg &>(dialog);
+        offered = report.chkScreenshot->isChecked() && report.imgScreenshot->pixmap().width() > 0;
+        return 0;  // closed without sending
+    };
+    ShowExceptionReport(QStringLiteral("Division by zero"));
+    EXPECT_TRUE(offered);
+    ASSERT_FALSE(LastScreenshotPath().isEmpty());
+    EXPECT_TRUE(LastScreenshotPath().endsWith(QStringLiteral("Rondelo/screenshot.jpg"))) << LastScreenshotPath().toStdString();
+    const QImage picture(LastScreenshotPath(), "JPEG");
+    EXPECT_FALSE(picture.isNull());
 }
 
 TEST(HyperLinkTest, FailedOpensShowTheirMessage)
