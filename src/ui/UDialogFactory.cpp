@@ -1,6 +1,5 @@
 #include "ui/UDialogFactory.h"
 
-#include "frame/UApp.h"
 #include "ui/UAboutBoxDialog.h"
 #include "ui/UAppSettings.h"
 #include "ui/UNotifyUpdateDlg.h"
