@@ -3,17 +3,12 @@
 #include "frame/UFenmarq.h"
 #include "tasks/TaskList.h"
 #include "ui/UBatchFileCreateDlg.h"
+#include "ui/UExceptionReportDlg.h"
 #include "ui/UFormManager.h"
+#include "ui/UNotifyUpdateDlg.h"
 #include "ui/UWindowedRunUI.h"
 
-#include <QMessageBox>
-
 namespace {
-
-void ShowErrorReport(const QString &message)
-{
-    QMessageBox::critical(nullptr, QStringLiteral("Rondelo"), message);
-}
 
 // The window library opens the task windows through these two hooks, since the task library
 // sits above it.
@@ -34,7 +29,9 @@ void InstallWindowedRun()
     TWindowedRun run;
     run.RunMainWindow = RunMainWindow;
     run.NewOptionsDialog = NewOptionsDialog;
+    run.StartUpdateCheck = TNotifyUpdateDlg::NotifyUpdate;
+    run.WaitForUpdateCheck = [] { TNotifyUpdateDlg::WaitForChecks(false); };
     TFenmarq::SetWindowedRun(std::move(run));
-    TApp::SetErrorReportHandler(ShowErrorReport);
+    TApp::SetErrorReportHandler(ShowExceptionReport);
     InstallTaskWindows();
 }

@@ -5,7 +5,9 @@
 #include "mysql/UDBDictionary.h"
 #include "mysql/UDestSchemaOptions.h"
 #include "mysql/UDestTableOptions.h"
+#include "frame/UDBConvertApp.h"
 #include "ui/UDestSchemaView.h"
+#include "ui/UDestTableCreator.h"
 #include "ui/UTableDestUIPackage.h"
 
 #include <QComboBox>
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TDestTableView::TNewTableRunner TDestTableView::NewTableRunner;
 std::function<void(const QString &sql)> TDestTableView::SqlWindowOpener;
 
 TDestTableView::TDestTableView(const TDestTableUIPackage &package)
@@ -95,15 +96,16 @@ void TDestTableView::RefreshTables()
     SelectTable(table);
 }
 
+TDestTableView::~TDestTableView() = default;
+
 void TDestTableView::NewTable(QObject *sender)
 {
-    if (!NewTableRunner)
-        return;
-    const QString created = NewTableRunner(FSchema, FSourceOptions);
-    if (created.isEmpty())
-        return;
+    if (!GDestDBObjectFactory) return;
+    if (!FTableCreator) FTableCreator = std::make_unique<TDestTableCreator>(*GDestDBObjectFactory);
+    FTableCreator->DestSchema = FSchema;
+    if (!FTableCreator->SetSourceOptions(FSourceOptions).Execute()) return;
     FillTables();
-    SelectTable(created);
+    SelectTable(FTableCreator->GetCreatedTableName().trimmed());
     DoChange(sender);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/UDataConvertView.h"
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -13,10 +14,12 @@ class TDBDictionary;
 class TDestTableOptions;
 class TDestSchemaOptions;
 class TDestTableUIPackage;
+class TDestTableCreator;
 
 class TDestTableView : public TDataConvertView {
 public:
     explicit TDestTableView(const TDestTableUIPackage &package);
+    ~TDestTableView() override;
 
     void SetSchema(const QString &name);
     QString GetTable() const;
@@ -31,11 +34,6 @@ public:
     void FillTables();
     const QString &CurrentSchema() const { return FSchema; }
 
-    // The "Create New Table" action (the table dialog): given the schema and the source, it answers
-    // the name of the table it created, or nothing when the user cancelled. The window library
-    // installs it; without it the button does nothing.
-    using TNewTableRunner = std::function<QString(const QString &schema, TSourceOptions *source)>;
-    static TNewTableRunner NewTableRunner;
     // Opens an SQL window of the main window with the text; installed by the window library.
     static std::function<void(const QString &sql)> SqlWindowOpener;
 
@@ -55,6 +53,8 @@ private:
     QString FSchema;
     TDBDictionary *FDictionary;
     TSourceOptions *FSourceOptions = nullptr;
+    // The "Create New Table" action, made on its first use.
+    std::unique_ptr<TDestTableCreator> FTableCreator;
 };
 
 class TDestTableController : public TDestController {

@@ -1,8 +1,8 @@
 #include "ui/UDialogFactory.h"
 
-#include "frame/UApp.h"
 #include "ui/UAboutBoxDialog.h"
 #include "ui/UAppSettings.h"
+#include "ui/UNotifyUpdateDlg.h"
 #include "ui/UUserPrompts.h"
 
 #include <QDate>
@@ -34,7 +34,4 @@ void TDialogFactory::ShowStartTaskOnce(const TStartTaskCommands &commands)
     FStartTaskShown = true;
 }
 
-void TDialogFactory::CheckUpdate()
-{
-    if (TApp *app = TApp::GetApp()) app->StartUpdateCheck();
-}
+void TDialogFactory::CheckUpdate() { TNotifyUpdateDlg::CheckUpdate(); }

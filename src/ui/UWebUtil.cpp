@@ -12,8 +12,10 @@
 
 QString WebServiceUrl()
 {
-    QString url = RegReadString(QStringLiteral("Software\\Korvanta\\Rondelo"), QStringLiteral("WebServiceUrl")).trimmed();
-    if (url.isEmpty()) url = QStringLiteral("https://www.rondelo.example/service/");
+    QString url = qEnvironmentVariable("RONDELO_SERVICE_URL").trimmed();
+    if (url.isEmpty())
+        url = RegReadString(QStringLiteral("Software\\Korvanta\\Rondelo"), QStringLiteral("WebServiceUrl")).trimmed();
+    if (url.isEmpty()) url = QString::fromLatin1(DefaultWebServiceUrl);
     if (!url.endsWith(QLatin1Char('/'))) url += QLatin1Char('/');
     return url;
 }

@@ -2,8 +2,11 @@
 // Small web helpers: the maker's web service address, an HTTP GET of a text, a URL's file name.
 #include <QString>
 
-// The web service's base address (scheme, host and base path, ending in "/"): the registry value
-// "WebServiceUrl" of "Software\Korvanta\Rondelo" when set, otherwise the maker's default.
+inline constexpr const char *DefaultWebServiceUrl = "https://www.rondelo.example/service/";
+
+// The web service's base address (scheme, host and base path, ending in "/"): the environment
+// variable RONDELO_SERVICE_URL when set, else the registry value "WebServiceUrl" of
+// "Software\Korvanta\Rondelo" when set, otherwise DefaultWebServiceUrl.
 QString WebServiceUrl();
 // An HTTP GET: the body as UTF-8 text when the status is 200, otherwise empty. A transport failure
 // (no connection, timeout) raises an Exception with the network's message.

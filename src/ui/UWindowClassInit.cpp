@@ -2,6 +2,7 @@
 
 #include "frame/base/URttiUtil.h"
 #include "ui/UMysqlLogonForm.h"
+#include "ui/UNewTableCreator.h"
 
 #include <QWidget>
 
@@ -9,4 +10,5 @@ void RegisterWindowClasses()
 {
     TRttiUtil::RegisterComponentType<TMysqlLogonForm>(
         [](QObject *owner) -> QObject * { return new TMysqlLogonForm(qobject_cast<QWidget *>(owner)); });
+    InstallTableDialogs();
 }

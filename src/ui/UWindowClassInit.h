@@ -1,4 +1,5 @@
 #pragma once
-// Enters the window classes the core makes by name (the logon form) into the class registry.
+// Enters the window classes the core makes by name (the logon form) into the class registry and
+// gives the database tree its table dialogs.
 // Called once when the windowed run starts; harmless when called again.
 void RegisterWindowClasses();

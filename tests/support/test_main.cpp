@@ -20,6 +20,9 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", root + "/cache");
     qputenv("HOME", root + "/home");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The maker's web service is never asked from a test: an update check or error report that a
+    // test does not point at its own server goes to a closed local port.
+    qputenv("RONDELO_SERVICE_URL", "http://127.0.0.1:9/");
 
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef RONDELO_TEST_WIDGETS

@@ -95,3 +95,13 @@ TEST(CaptureScreenTest, WritesAJpegThatReadsBackAtItsSize)
 }
 
 } // namespace
+
+TEST(WebServiceUrlTest, TheEnvironmentChoosesTheServiceAndTheAddressEndsInASlash)
+{
+    const QByteArray previous = qgetenv("RONDELO_SERVICE_URL");
+    qputenv("RONDELO_SERVICE_URL", " http://127.0.0.1:8/base ");
+    EXPECT_EQ(WebServiceUrl(), QStringLiteral("http://127.0.0.1:8/base/"));
+    qunsetenv("RONDELO_SERVICE_URL");
+    EXPECT_EQ(WebServiceUrl(), QString::fromLatin1(DefaultWebServiceUrl)) << "no override: the maker's service";
+    qputenv("RONDELO_SERVICE_URL", previous);
+}
