@@ -4,11 +4,36 @@
 
 #include <cstdint>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define XLS_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XLS_ARENA_ASAN 1
+#endif
+#endif
+
+#ifdef XLS_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 constexpr size_t Alignment = 16;
 
-size_t Aligned(size_t bytes) { return (bytes + Alignment - 1) & ~(Alignment - 1); }
+#ifdef XLS_ARENA_ASAN
+// Under AddressSanitizer the free parts of a chunk and a gap behind every piece are poisoned, so
+// that a block written past its end is caught as it is on the heap.
+constexpr size_t Redzone = 32;
+void Poison(const void *p, size_t bytes) { ASAN_POISON_MEMORY_REGION(p, bytes); }
+void Unpoison(const void *p, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(p, bytes); }
+#else
+constexpr size_t Redzone = 0;
+void Poison(const void *, size_t) {}
+void Unpoison(const void *, size_t) {}
+#endif
+
+// The room a piece takes in its chunk.
+size_t Footprint(size_t bytes) { return ((bytes + Alignment - 1) & ~(Alignment - 1)) + Redzone; }
 
 // A chunk aligned to its size, so that the system can give it one huge page; null on failure.
 uint8_t *MapChunk(size_t size)
@@ -22,6 +47,7 @@ uint8_t *MapChunk(size_t size)
     if (end > aligned + size) munmap(reinterpret_cast<void *>(aligned + size), end - aligned - size);
     void *chunk = reinterpret_cast<void *>(aligned);
     madvise(chunk, size, MADV_HUGEPAGE);  // a hint: without huge pages the chunk still works
+    Poison(chunk, size);
     return static_cast<uint8_t *>(chunk);
 }
 
@@ -29,12 +55,15 @@ uint8_t *MapChunk(size_t size)
 
 TXLSBlockArena::~TXLSBlockArena()
 {
-    for (const Chunk &chunk : FChunks) munmap(chunk.Begin, ChunkSize);
+    Reset();
 }
 
 void TXLSBlockArena::Reset()
 {
-    for (const Chunk &chunk : FChunks) munmap(chunk.Begin, ChunkSize);
+    for (const Chunk &chunk : FChunks) {
+        Unpoison(chunk.Begin, ChunkSize);
+        munmap(chunk.Begin, ChunkSize);
+    }
     FChunks.clear();
     FHeapBytes = 0;
 }
@@ -43,7 +72,10 @@ void *TXLSBlockArena::Allocate(size_t bytes)
 {
     if (bytes == 0) bytes = 1;
     if (FHeapBytes >= HeapThreshold && bytes <= LargestInChunk && !FChunksFailed)
-        if (void *p = AllocateInChunk(Aligned(bytes))) return p;
+        if (void *p = AllocateInChunk(Footprint(bytes))) {
+            Unpoison(p, bytes);
+            return p;
+        }
     FHeapBytes += bytes;
     return ::operator new(bytes);
 }
@@ -85,7 +117,8 @@ void TXLSBlockArena::Release(void *p, size_t bytes)
         return;
     }
     if (bytes == 0) bytes = 1;
-    bytes = Aligned(bytes);
+    Poison(p, bytes);
+    bytes = Footprint(bytes);
     chunk->Live -= bytes;
     // The last piece handed out is taken back at once (a block that grows or shrinks at the end);
     // an emptied chunk starts over. Other pieces wait for their chunk to empty.

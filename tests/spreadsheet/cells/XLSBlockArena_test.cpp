@@ -73,4 +73,21 @@ TEST(BlockArena, VectorsGrowAndShrinkInIt)
     arena.Reset();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+void WritePastAPieceInAChunk()
+{
+    TXLSBlockArena arena;
+    std::vector<std::pair<void *, size_t>> pieces;
+    FillHeapShare(arena, pieces);
+    auto *p = static_cast<volatile uint8_t *>(arena.Allocate(100));
+    arena.Allocate(100);
+    p[100] = 1;
+}
+
+TEST(BlockArenaDeathTest, WritingPastAPieceIsCaughtUnderAddressSanitizer)
+{
+    EXPECT_DEATH(WritePastAPieceInAChunk(), "AddressSanitizer");
+}
+#endif
+
 }  // namespace
