@@ -56,10 +56,16 @@ constexpr std::array<int8_t, 32> MakeValueSizes()
 }
 constexpr std::array<int8_t, 32> ValueSizes = MakeValueSizes();
 
-int FixedCellSize(uint8_t code)
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void InvalidCode()
+{
+    throw Exception(QStringLiteral("Invalid XLate code"));
+}
+
+// Runs for every cell written or found: small enough to be inlined, with the error out of line.
+inline int FixedCellSize(uint8_t code)
 {
     const int size = ValueSizes[code & 0x1F];
-    if (size < 0) throw Exception(QStringLiteral("Invalid XLate code"));
+    if (size < 0) InvalidCode();
     return size + ((code & XLSCellCode::WithXF) ? 2 : 0);
 }
 
