@@ -289,7 +289,7 @@ TXLSCellMMU::Block &TXLSCellMMU::SelectBlock(int row)
         while (FBlocks.size() <= index) FBlocks.push_back(std::make_unique<Block>(FArena));
         // Rows of a sheet are much alike, so the next block is about as big as the last: taking
         // that room at once spares the copies of growing there by doubling.
-        if (index == FBlocks.size() - 1 && lastSize > 0) FBlocks.back()->Data.reserve(lastSize + lastSize / 16);
+        if (lastSize > 0) FBlocks.back()->Data.reserve(lastSize + lastSize / 16);
     }
     return *FBlocks[index];
 }
