@@ -9,7 +9,7 @@ namespace {
 const QString kDbTarget = QStringLiteral("DB");
 
 // Digits and upper-case A to F with at least one letter, as hexadecimal exports write them.
-bool IsHexText(const QString &text)
+bool IsHexText(QStringView text)
 {
     if (text.isEmpty())
         return false;
@@ -117,6 +117,35 @@ bool IsPointNumber(QStringView text)
     return at == end;
 }
 
+// "true", "false", "y", "n", "yes", "no", "是", "否" in any letter case: the words of a boolean
+// field. An ASCII text is lowered in place (ASCII letters lower to ASCII letters, and no other
+// character can); any other text goes through the full lower-casing.
+bool IsBooleanWord(QStringView text)
+{
+    static const char *const asciiWords[] = {"true", "false", "y", "n", "yes", "no"};
+    char lowered[6];
+    bool ascii = text.size() <= qsizetype(sizeof lowered);
+    for (qsizetype i = 0; ascii && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        ascii = c < 0x80;
+        lowered[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    if (ascii) {
+        const QLatin1StringView word(lowered, text.size());
+        for (const char *candidate : asciiWords)
+            if (word == QLatin1StringView(candidate)) return true;
+        return false;
+    }
+    // Longer ASCII texts are no word; only others need the general path.
+    bool anyWide = false;
+    for (QChar c : text) anyWide = anyWide || c.unicode() >= 0x80;
+    if (!anyWide) return false;
+    static const QStringList words = {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("y"),
+                                      QStringLiteral("n"),    QStringLiteral("yes"),   QStringLiteral("no"),
+                                      QStringLiteral("是"),   QStringLiteral("否")};
+    return words.contains(text.toString().toLower());
+}
+
 QString TextAfter(const QString &text, const QString &marker)
 {
     const qsizetype at = text.indexOf(marker);
@@ -173,12 +202,13 @@ TNumberFormatParser::TNumberFormatParser(const TFormatSettings &settings)
 
 TNumberFormat TNumberFormatParser::DetectFormat(const QString &value) const
 {
+    // Runs on every numeric value of an import: views, no copies.
     if (value.endsWith(QLatin1Char('-')))
         return nfNethedland;
     const qsizetype comma = value.indexOf(QLatin1Char(','));
     if (comma >= 0) {
-        const QString after = value.mid(comma + 1);
-        const QString before = value.left(comma);
+        const QStringView after = QStringView(value).mid(comma + 1);
+        const QStringView before = QStringView(value).left(comma);
         if (!after.isEmpty()) {
             if (after.size() == 3 && (before == QLatin1String("0") || FDecimalSeparator == QLatin1Char(',')))
                 return nfNethedland;
@@ -186,11 +216,8 @@ TNumberFormat TNumberFormatParser::DetectFormat(const QString &value) const
                 return nfNethedland;
         }
     }
-    static const QStringList booleanWords = {
-        QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("y"), QStringLiteral("n"),
-        QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("是"), QStringLiteral("否")};
-    const QString trimmed = value.trimmed();
-    if (booleanWords.contains(trimmed.toLower()))
+    const QStringView trimmed = QStringView(value).trimmed();
+    if (IsBooleanWord(trimmed))
         return nfBoolean;
     if (IsHexText(value) && !IsScientific(value))
         return nfHex;

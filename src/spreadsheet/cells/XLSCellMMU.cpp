@@ -56,10 +56,16 @@ constexpr std::array<int8_t, 32> MakeValueSizes()
 }
 constexpr std::array<int8_t, 32> ValueSizes = MakeValueSizes();
 
-int FixedCellSize(uint8_t code)
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void InvalidCode()
+{
+    throw Exception(QStringLiteral("Invalid XLate code"));
+}
+
+// Runs for every cell written or found: small enough to be inlined, with the error out of line.
+inline int FixedCellSize(uint8_t code)
 {
     const int size = ValueSizes[code & 0x1F];
-    if (size < 0) throw Exception(QStringLiteral("Invalid XLate code"));
+    if (size < 0) InvalidCode();
     return size + ((code & XLSCellCode::WithXF) ? 2 : 0);
 }
 
@@ -180,10 +186,11 @@ QString ReadUtf16(const uint8_t *p, int32_t length)
 }  // namespace
 
 struct TXLSCellMMU::Block {
-    std::vector<uint8_t> Data;
+    using Bytes = std::vector<uint8_t, TXLSArenaAllocator<uint8_t>>;
+    Bytes Data;
     std::array<int32_t, RowsPerBlock> Offsets;
     int32_t Abandoned = 0;  // bytes of vectors that moved to the buffer's end and left their old place
-    Block() { Offsets.fill(-1); }
+    explicit Block(TXLSBlockArena &arena) : Data(TXLSArenaAllocator<uint8_t>(&arena)) { Offsets.fill(-1); }
 
     // Grows the buffer by `bytes` (uninitialised content) with doubling capacity, so that a row
     // written cell by cell costs amortised constant time.
@@ -199,7 +206,7 @@ struct TXLSCellMMU::Block {
     void CompactIfWasteful(int resizedRow, int32_t resizedLength)
     {
         if (Abandoned < 4096 || size_t(Abandoned) * 2 < Data.size()) return;
-        std::vector<uint8_t> packed;
+        Bytes packed(Data.get_allocator());
         packed.reserve(Data.size() - size_t(Abandoned));
         for (int32_t &offset : Offsets) {
             if (offset < 0) continue;
@@ -231,6 +238,7 @@ TXLSCellMMU::~TXLSCellMMU() = default;
 void TXLSCellMMU::Clear()
 {
     FBlocks.clear();
+    FArena.Reset();
     FScratch.clear();
     FScratch.shrink_to_fit();
     InvalidateFind();
@@ -270,9 +278,18 @@ TXLSCellMMU::Block &TXLSCellMMU::SelectBlock(int row)
     const size_t index = size_t(row) / RowsPerBlock;
     if (FBlocks.size() <= index) {
         // Readers leave a block behind for good when they reach the next one: give back the
-        // growth reserve of the block that was the last so far.
-        if (!FBlocks.empty()) FBlocks.back()->Data.shrink_to_fit();
-        while (FBlocks.size() <= index) FBlocks.push_back(std::make_unique<Block>());
+        // growth reserve of the block that was the last so far, unless it is small (giving it
+        // back copies the whole block).
+        size_t lastSize = 0;
+        if (!FBlocks.empty()) {
+            Block::Bytes &last = FBlocks.back()->Data;
+            lastSize = last.size();
+            if (last.capacity() - last.size() > last.size() / 8) last.shrink_to_fit();
+        }
+        while (FBlocks.size() <= index) FBlocks.push_back(std::make_unique<Block>(FArena));
+        // Rows of a sheet are much alike, so the next block is about as big as the last: taking
+        // that room at once spares the copies of growing there by doubling.
+        if (lastSize > 0) FBlocks.back()->Data.reserve(lastSize + lastSize / 16);
     }
     return *FBlocks[index];
 }

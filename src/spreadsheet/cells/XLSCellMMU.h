@@ -7,6 +7,7 @@
 // Readers write cells row by row in ascending columns (the cheap path); writing a column left of
 // the row's last cell rebuilds that row. Columns 0 to 16,383 and rows 0 to 1,048,575; anything
 // else raises an error naming the sheet and the cell.
+#include "spreadsheet/cells/XLSBlockArena.h"
 #include "spreadsheet/cells/XLSCellTypes.h"
 #include "spreadsheet/cells/XLSFormulaHelper.h"
 
@@ -155,6 +156,7 @@ private:
 
     TXmDataSST *FSST;
     TXmDataStyleSheet *FStyleSheet;
+    TXLSBlockArena FArena;  // before the blocks: they give their memory back to it
     std::vector<std::unique_ptr<Block>> FBlocks;
     std::unique_ptr<TXLSFormulaHelper> FFormula;
     std::unique_ptr<FindCache> FFind;

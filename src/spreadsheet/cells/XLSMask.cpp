@@ -118,10 +118,17 @@ void AppendLiteral(QString &out, const TMaskData &t)
     else if (t.Kind == TMaskData::Percent) out += QLatin1Char('%');
 }
 
+void AppendLiteral(CharBuffer &out, const TMaskData &t)
+{
+    if (t.Kind == TMaskData::LiteralChar) out.append(t.Char);
+    else if (t.Kind == TMaskData::LiteralText) out.append(t.Text.constData(), t.Text.size());
+    else if (t.Kind == TMaskData::Percent) out.append(QLatin1Char('%'));
+}
+
 // Places integer characters right to left into the tokens [first, end) and the fraction digits
-// left to right from the decimal point.
-QString RenderDigits(const std::vector<TMaskData> &tokens, size_t first, size_t end, int pointIndex,
-                     QStringView integerText, QStringView fraction, const TFormatSettings &settings)
+// left to right from the decimal point, after what out holds already.
+void RenderDigitsInto(CharBuffer &out, const std::vector<TMaskData> &tokens, size_t first, size_t end, int pointIndex,
+                      QStringView integerText, QStringView fraction, const TFormatSettings &settings)
 {
     const size_t integerEnd = pointIndex >= int(first) && size_t(pointIndex) < end ? size_t(pointIndex) : end;
     // Integer part, built backwards.
@@ -142,10 +149,8 @@ QString RenderDigits(const std::vector<TMaskData> &tokens, size_t first, size_t 
             reversed.append(QLatin1Char('%'));
         }
     }
-    QString out;
-    out.reserve(reversed.size() + fraction.size() + 16);
-    for (qsizetype i = reversed.size(); i-- > 0;) out += reversed[i];
-    if (integerEnd == end) return out;
+    for (qsizetype i = reversed.size(); i-- > 0;) out.append(reversed[i]);
+    if (integerEnd == end) return;
     // Fraction part. Trailing zeros are shown only by "0" placeholders ("0.##" gives 0.5).
     qsizetype significant = fraction.size();
     while (significant > 0 && fraction[significant - 1] == QLatin1Char('0')) --significant;
@@ -153,18 +158,25 @@ QString RenderDigits(const std::vector<TMaskData> &tokens, size_t first, size_t 
     for (size_t k = integerEnd; k < end; ++k) {
         const TMaskData &t = tokens[k];
         if (t.Kind == TMaskData::DecimalPoint) {
-            if (k == integerEnd) out += settings.DecimalSeparator;
-            else out += QLatin1Char('.');
+            if (k == integerEnd) out.append(settings.DecimalSeparator);
+            else out.append(QLatin1Char('.'));
         } else if (IsDigitKind(t.Kind)) {
             const bool shown = next < significant || (next < fraction.size() && t.Kind == TMaskData::DigitZero);
-            if (shown) out += fraction[next];
-            else if (const QChar f = Fill(t.Kind); !f.isNull()) out += f;
+            if (shown) out.append(fraction[next]);
+            else if (const QChar f = Fill(t.Kind); !f.isNull()) out.append(f);
             ++next;
         } else {
             AppendLiteral(out, t);
         }
     }
-    return out;
+}
+
+QString RenderDigits(const std::vector<TMaskData> &tokens, size_t first, size_t end, int pointIndex,
+                     QStringView integerText, QStringView fraction, const TFormatSettings &settings)
+{
+    CharBuffer out;
+    RenderDigitsInto(out, tokens, first, end, pointIndex, integerText, fraction, settings);
+    return QString(out.data(), out.size());
 }
 
 void AppendNumber(QString &out, int64_t value, int minDigits)
@@ -176,6 +188,19 @@ void AppendNumber(QString &out, int64_t value, int minDigits)
     for (int k = len; k < minDigits; ++k) out += QLatin1Char('0');
     out += QLatin1String(buffer, len);
 }
+
+void AppendNumber(CharBuffer &out, int64_t value, int minDigits)
+{
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value);
+    const int len = int(r.ptr - buffer);
+    if (value < 0) out.append(QLatin1Char('-'));
+    for (int k = len; k < minDigits; ++k) out.append(QLatin1Char('0'));
+    for (int k = 0; k < len; ++k) out.append(QLatin1Char(buffer[k]));
+}
+
+void AppendText(CharBuffer &out, QStringView text) { out.append(text.data(), text.size()); }
+void AppendText(CharBuffer &out, QChar c) { out.append(c); }
 
 // "<0", ">=1000", "=0", "<>5": the section's condition; false when the text is none.
 bool ParseCondition(const QString &text, TExcelMask::Section &sec)
@@ -495,10 +520,8 @@ QString TExcelMask::Format(double value, const TFormatSettings &settings, bool d
     // ("$"#,##0 gives -$5, not $-5); a section chosen by its own condition shows no sign.
     const bool sign = value < 0 && sec.Condition == Section::None;
     const double magnitude = std::fabs(value);
-    QString text;
-    if (sec.Flags & FlagExponent) text = FormatExponent(sec, magnitude, settings);
-    else if (sec.Flags & FlagFraction) text = FormatFraction(sec, magnitude, settings);
-    else text = FormatNumber(sec, magnitude, settings, index == 2 && !HasConditions());
+    if (!(sec.Flags & (FlagExponent | FlagFraction))) return FormatNumber(sec, magnitude, settings, index == 2 && !HasConditions(), sign);
+    QString text = (sec.Flags & FlagExponent) ? FormatExponent(sec, magnitude, settings) : FormatFraction(sec, magnitude, settings);
     if (sign) text.prepend(QLatin1Char('-'));
     return text;
 }
@@ -514,7 +537,7 @@ QString TExcelMask::FormatText(const Section &sec, double value, const TFormatSe
     return out;
 }
 
-QString TExcelMask::FormatNumber(const Section &sec, double value, const TFormatSettings &settings, bool zeroSection) const
+QString TExcelMask::FormatNumber(const Section &sec, double value, const TFormatSettings &settings, bool zeroSection, bool sign) const
 {
     TXLSDecimal d = XLSDecimalOf(value);
     const bool negative = d.Negative;
@@ -526,7 +549,10 @@ QString TExcelMask::FormatNumber(const Section &sec, double value, const TFormat
     CharBuffer integerText, fraction;
     DigitText(d, sec.Decimals, sec.Flags & FlagThousands, settings.ThousandSeparator, negative, integerText, fraction);
     if (zeroSection) integerText.clear();  // the zero section shows its placeholders' fills
-    return RenderDigits(sec.Tokens, 0, sec.Tokens.size(), sec.PointIndex, ViewOf(integerText), ViewOf(fraction), settings);
+    CharBuffer out;
+    if (sign) out.append(QLatin1Char('-'));
+    RenderDigitsInto(out, sec.Tokens, 0, sec.Tokens.size(), sec.PointIndex, ViewOf(integerText), ViewOf(fraction), settings);
+    return QString(out.data(), out.size());
 }
 
 QString TExcelMask::FormatExponent(const Section &sec, double value, const TFormatSettings &settings) const
@@ -596,29 +622,28 @@ QString TExcelMask::FormatDateTime(const Section &sec, double value, const TForm
     const int64_t elapsedMs = roundMs(std::fabs(value));
     const bool negative = value < 0;
 
-    QString out;
-    out.reserve(qsizetype(sec.Tokens.size()) * 3 + 16);
+    CharBuffer out;
     for (size_t k = 0; k < sec.Tokens.size(); ++k) {
         const TMaskData &t = sec.Tokens[k];
         switch (t.Kind) {
         case TMaskData::LiteralChar:
-            if (t.Char == QLatin1Char('/')) out += settings.DateSeparator;
-            else if (t.Char == QLatin1Char(':')) out += settings.TimeSeparator;
-            else out += t.Char;
+            if (t.Char == QLatin1Char('/')) AppendText(out, settings.DateSeparator);
+            else if (t.Char == QLatin1Char(':')) AppendText(out, settings.TimeSeparator);
+            else out.append(t.Char);
             break;
-        case TMaskData::LiteralText: out += t.Text; break;
-        case ThousandsComma: out += QLatin1Char(','); break;
+        case TMaskData::LiteralText: AppendText(out, t.Text); break;
+        case ThousandsComma: out.append(QLatin1Char(',')); break;
         case TMaskData::Year2: AppendNumber(out, p.Year % 100, 2); break;
         case TMaskData::Year4: AppendNumber(out, p.Year, 4); break;
         case TMaskData::Month: AppendNumber(out, p.Month, 1); break;
         case TMaskData::Month2: AppendNumber(out, p.Month, 2); break;
-        case TMaskData::MonthShort: out += settings.ShortMonthNames[size_t(p.Month - 1)]; break;
-        case TMaskData::MonthLong: out += settings.LongMonthNames[size_t(p.Month - 1)]; break;
-        case TMaskData::MonthLetter: out += settings.LongMonthNames[size_t(p.Month - 1)].left(1); break;
+        case TMaskData::MonthShort: AppendText(out, settings.ShortMonthNames[size_t(p.Month - 1)]); break;
+        case TMaskData::MonthLong: AppendText(out, settings.LongMonthNames[size_t(p.Month - 1)]); break;
+        case TMaskData::MonthLetter: AppendText(out, QStringView(settings.LongMonthNames[size_t(p.Month - 1)]).left(1)); break;
         case TMaskData::Day: AppendNumber(out, p.Day, 1); break;
         case TMaskData::Day2: AppendNumber(out, p.Day, 2); break;
-        case TMaskData::DayShort: out += settings.ShortDayNames[size_t(p.DayOfWeek)]; break;
-        case TMaskData::DayLong: out += settings.LongDayNames[size_t(p.DayOfWeek)]; break;
+        case TMaskData::DayShort: AppendText(out, settings.ShortDayNames[size_t(p.DayOfWeek)]); break;
+        case TMaskData::DayLong: AppendText(out, settings.LongDayNames[size_t(p.DayOfWeek)]); break;
         case TMaskData::Hour: AppendNumber(out, p.Hour, 1); break;
         case TMaskData::Hour2: AppendNumber(out, p.Hour, 2); break;
         case TMaskData::Hour12:
@@ -632,36 +657,36 @@ QString TExcelMask::FormatDateTime(const Section &sec, double value, const TForm
         case TMaskData::Second: AppendNumber(out, p.Second, 1); break;
         case TMaskData::Second2: AppendNumber(out, p.Second, 2); break;
         case TMaskData::ElapsedHours:
-            if (negative) out += QLatin1Char('-');
+            if (negative) out.append(QLatin1Char('-'));
             AppendNumber(out, elapsedMs / 3600000, 1);
             break;
         case TMaskData::ElapsedMinutes:
-            if (negative) out += QLatin1Char('-');
+            if (negative) out.append(QLatin1Char('-'));
             AppendNumber(out, elapsedMs / 60000, 1);
             break;
         case TMaskData::ElapsedSeconds:
-            if (negative) out += QLatin1Char('-');
+            if (negative) out.append(QLatin1Char('-'));
             AppendNumber(out, elapsedMs / 1000, 1);
             break;
-        case TMaskData::AmPmUpper: out += p.Hour < 12 ? QLatin1String("AM") : QLatin1String("PM"); break;
-        case TMaskData::AmPmLower: out += p.Hour < 12 ? QLatin1String("am") : QLatin1String("pm"); break;
+        case TMaskData::AmPmUpper: AppendText(out, QStringView(p.Hour < 12 ? u"AM" : u"PM")); break;
+        case TMaskData::AmPmLower: AppendText(out, QStringView(p.Hour < 12 ? u"am" : u"pm")); break;
         case TMaskData::AmPmLetter: {
             const QChar letter = p.Hour < 12 ? QLatin1Char('a') : QLatin1Char('p');
-            out += t.Char.isUpper() ? letter.toUpper() : letter;
+            out.append(t.Char.isUpper() ? letter.toUpper() : letter);
             break;
         }
         case TMaskData::DecimalPoint: {
             int zeros = 0;
             while (k + 1 + size_t(zeros) < sec.Tokens.size() && sec.Tokens[k + 1 + size_t(zeros)].Kind == TMaskData::DigitZero) ++zeros;
             if (zeros == 0) {
-                out += QLatin1Char('.');  // a plain dot between date parts ("dd.mm.yyyy")
+                out.append(QLatin1Char('.'));  // a plain dot between date parts ("dd.mm.yyyy")
                 break;
             }
             const int shown = std::min(zeros, 3);
-            out += settings.DecimalSeparator;
-            QString digits;
+            AppendText(out, settings.DecimalSeparator);
+            CharBuffer digits;
             AppendNumber(digits, p.Millisecond, 3);
-            out += digits.left(shown);
+            out.append(digits.data(), shown);
             k += size_t(zeros);
             break;
         }
@@ -669,7 +694,7 @@ QString TExcelMask::FormatDateTime(const Section &sec, double value, const TForm
             break;  // digits, text and percent are not shown in a date/time section
         }
     }
-    return out;
+    return QString(out.data(), out.size());
 }
 
 namespace {

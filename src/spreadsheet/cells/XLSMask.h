@@ -67,7 +67,8 @@ private:
     int NumberSectionCount() const;
     void ParseSection(QStringView text, Section &section, bool zeroSection);
     QString FormatText(const Section &sec, double value, const TFormatSettings &settings) const;
-    QString FormatNumber(const Section &sec, double value, const TFormatSettings &settings, bool zeroSection) const;
+    // sign: "-" in front of the whole text.
+    QString FormatNumber(const Section &sec, double value, const TFormatSettings &settings, bool zeroSection, bool sign) const;
     QString FormatExponent(const Section &sec, double value, const TFormatSettings &settings) const;
     QString FormatFraction(const Section &sec, double value, const TFormatSettings &settings) const;
     QString FormatDateTime(const Section &sec, double value, const TFormatSettings &settings, bool date1904) const;

@@ -6,7 +6,38 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+
+// The digits of n (n > 0) with the decimal point `decimals` places from the right.
+TXLSDecimal DecimalOfScaled(uint64_t n, int decimals, bool negative)
+{
+    TXLSDecimal d;
+    d.Negative = negative;
+    const auto r = std::to_chars(d.Digits, d.Digits + sizeof d.Digits, n);
+    d.Count = int(r.ptr - d.Digits);
+    d.Exponent = d.Count - decimals;
+    while (d.Count > 1 && d.Digits[d.Count - 1] == '0') --d.Count;
+    return d;
+}
+
+}  // namespace
+
 TXLSDecimal XLSDecimalOf(double value)
+{
+    // Whole numbers and amounts in cents, the bulk of most sheets, have at most 15 digits below
+    // these limits; such a decimal survives the trip through a double, so its digits are exactly
+    // what rounding the double to 15 significant digits gives.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1 && magnitude < 1e15 && std::trunc(magnitude) == magnitude)
+        return DecimalOfScaled(uint64_t(magnitude), 0, value < 0);
+    if (magnitude > 0 && magnitude < 1e13) {
+        const double cents = std::round(magnitude * 100);
+        if (cents / 100 == magnitude) return DecimalOfScaled(uint64_t(cents), 2, value < 0);
+    }
+    return XLSDecimalBySignificantDigits(value);
+}
+
+TXLSDecimal XLSDecimalBySignificantDigits(double value)
 {
     TXLSDecimal d;
     d.Negative = std::signbit(value) && value != 0;

@@ -16,6 +16,9 @@ struct TXLSDecimal {
     bool IsZero() const { return Count == 1 && Digits[0] == '0'; }
 };
 TXLSDecimal XLSDecimalOf(double value);
+// The same by the general conversion alone, without the shortcuts XLSDecimalOf takes for whole
+// numbers and cents (they must agree with it).
+TXLSDecimal XLSDecimalBySignificantDigits(double value);
 
 // The general number text: the shortest text of at most 15 significant digits, the locale's decimal
 // separator, no thousands separators; scientific ("1E-6", "1E20") for very small or large values.

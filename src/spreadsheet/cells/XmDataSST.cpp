@@ -39,18 +39,18 @@ uint32_t Utf16Hash(const uint8_t *data, int64_t length)
 }  // namespace
 
 // Texts are copied into large chunks instead of one allocation each; a text larger than a chunk
-// gets a chunk of its own.
+// gets a chunk of its own. Chunks are not cleared first: a page of memory costs only once written.
 class TXmDataSST::Arena {
 public:
     uint8_t *Allocate(size_t size)
     {
         size = (size + 7) & ~size_t(7);
         if (size > ArenaChunk / 4) {
-            FChunks.push_back(std::make_unique<uint8_t[]>(size));
+            FChunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
             return FChunks.back().get();
         }
         if (FChunks.empty() || FUsed + size > ArenaChunk || FCurrent == nullptr) {
-            FChunks.push_back(std::make_unique<uint8_t[]>(ArenaChunk));
+            FChunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(ArenaChunk));
             FCurrent = FChunks.back().get();
             FUsed = 0;
         }
@@ -185,7 +185,11 @@ int TXmDataSST::FindOrAdd(QStringView text)
 
 void TXmDataSST::EndRead()
 {
-    RebuildHash();
+    // The hash is built by the first FindOrAdd after the read: a workbook only read for its cells
+    // never needs it.
+    FBuckets.clear();
+    FNextInChain.clear();
+    FHashBuilt = false;
 }
 
 const TXmDataSST::Entry &TXmDataSST::At(int index) const

@@ -47,7 +47,7 @@ public:
     std::span<const TXmFontRun> GetRuns(int index) const;
     int GetRunCount(int index) const { return int(GetRuns(index).size()); }
 
-    // Called by the hub when a read ends: builds the text hash for later FindOrAdd calls.
+    // Called by the hub when a read ends; the text hash is built again by the next FindOrAdd.
     void EndRead();
     void Clear();
     // Told by the hub whether the workbook is a binary (BIFF) one.

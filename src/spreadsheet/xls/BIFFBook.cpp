@@ -3,6 +3,7 @@
 #include "spreadsheet/xls/BIFF_ReadII.h"
 #include "spreadsheet/xls/UCompoundFile.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
 namespace {
@@ -25,11 +26,47 @@ QByteArray readContent(QIODevice &stream)
     return content;
 }
 
+// The rest of an open file, mapped into memory instead of copied: the file's pages come from the
+// system's cache as they are read, where a copy costs a fresh page of memory for every 4 KB.
+// The mapping ends with the object, so nothing may keep a copy of Bytes() beyond it.
+class TMappedContent {
+public:
+    explicit TMappedContent(QIODevice &stream)
+    {
+        auto *file = qobject_cast<QFileDevice *>(&stream);
+        if (!file || file->isSequential()) return;
+        const qint64 at = file->pos(), left = file->size() - at;
+        if (left <= 0 || left > TCompoundFile::MaxFileSize) return;
+        uchar *mapped = file->map(at, left);
+        if (!mapped) return;
+        FFile = file;
+        FMapped = mapped;
+        FBytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(left));
+    }
+    ~TMappedContent()
+    {
+        FBytes.clear();
+        if (FMapped) FFile->unmap(FMapped);
+    }
+    TMappedContent(const TMappedContent &) = delete;
+    TMappedContent &operator=(const TMappedContent &) = delete;
+
+    bool IsMapped() const { return FMapped != nullptr; }
+    const QByteArray &Bytes() const { return FBytes; }
+
+private:
+    QFileDevice *FFile = nullptr;
+    uchar *FMapped = nullptr;
+    QByteArray FBytes;
+};
+
 }  // namespace
 
 void TBIFFBook::ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName)
 {
-    const QByteArray content = readContent(stream);
+    // The reader copies every value it keeps into the model, so the mapping may end with the read.
+    const TMappedContent mapped(stream);
+    const QByteArray content = mapped.IsMapped() ? mapped.Bytes() : readContent(stream);
     FPassword.clear();
     TXLSReadII reader(*this, model);
     reader.ReadWorkbook(fileName, &content);

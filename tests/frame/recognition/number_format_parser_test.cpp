@@ -64,6 +64,34 @@ TEST(NumberFormatParser, DetectsTheNotationOfOneValue)
     }
 }
 
+TEST(NumberFormatParser, BooleanWordsInAnyLetterCaseAndNothingElse)
+{
+    // The words are matched by lowering ASCII texts in place; the full lower-casing of the text
+    // must agree on every one of these.
+    const QStringList words = {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("y"), QStringLiteral("n"),
+                               QStringLiteral("yes"),  QStringLiteral("no"),    QStringLiteral("是"), QStringLiteral("否")};
+    struct Case {
+        const char *value;
+        bool boolean;
+    };
+    const Case cases[] = {
+        {"true", true},    {"TRUE", true},     {"tRuE", true},   {" False\t", true}, {"Y", true},
+        {"n", true},       {"YES", true},      {"No", true},     {"是", true},       {" 否 ", true},
+        {"tru", false},    {"yess", false},    {"truefalse", false}, {"n0", false},  {"", false},
+        {"  ", false},     {"ja", false},      {"NO!", false},   {"yeſ", false},     {"Ｙｅｓ", false},
+        {"TRUE ", true},   {"\u00ddes", false}, {"是否", false}, {"trüe", false},   {"falsE", true},
+    };
+    for (const Case &c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        const bool general = words.contains(value.trimmed().toLower());
+        EXPECT_EQ(general, c.boolean) << "'" << c.value << "'";
+        for (Locale locale : {Locale::US, Locale::DE}) {
+            const TNumberFormat format = TNumberFormatParser(SettingsOf(locale)).DetectFormat(value);
+            EXPECT_EQ(format == nfBoolean, general) << LocaleName(locale) << " '" << c.value << "'";
+        }
+    }
+}
+
 struct NormalizeCase {
     Locale locale;
     const char *value;

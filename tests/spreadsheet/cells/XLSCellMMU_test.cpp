@@ -378,6 +378,23 @@ TEST_F(CellStoreTest, NumericSheetsCostAFewBytesPerCell)
     EXPECT_LT(cells.AllocatedBytes(), int64_t(20000) * 20 * 12);
 }
 
+TEST_F(CellStoreTest, BigSheetsReadBackWholeAfterClearing)
+{
+    // Enough rows that the row blocks move from the heap into the arena's chunks; rows are written
+    // in order with one in every 97 left for later (written out of order, it moves in its block).
+    auto value = [](int r, int c) { return (r * 31 + c) % 5 == 0 ? r * 0.25 + c : double(r * 100 + c); };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < 30000; ++r)
+            for (int c = r % 97 == 0 ? 20 : 0; c < 30; ++c) cells.AddNumber(c, r, 0, value(r, c));
+        for (int r = 0; r < 30000; r += 97)
+            for (int c = 0; c < 20; ++c) cells.AddNumber(c, r, 0, value(r, c));
+        for (int r = 0; r < 30000; r += 7)
+            for (int c = 0; c < 30; ++c) ASSERT_TRUE(SameBits(TXLSCellMMU::GetNumber(cells.FindCell(c, r)), value(r, c))) << r << "," << c;
+        cells.Clear();
+        EXPECT_TRUE(cells.IsEmpty());
+    }
+}
+
 // Benchmark: run with --gtest_also_run_disabled_tests. Shows the store of a sheet of 1,000,000 rows
 // x 20 numeric columns staying far below 1 GiB.
 TEST_F(CellStoreTest, DISABLED_MillionRowsTwentyColumnsBenchmark)

@@ -155,3 +155,26 @@ TEST(StyleSheet, NumberFormatOfDamagedXFsIsGeneral)
 }
 
 }  // namespace
+
+TEST(SharedStrings, TextsReadBeforeAndAfterTheEndOfAReadAreFound)
+{
+    // A reader hands texts over raw; lookups come after the read ends, and between reads.
+    TXmDataSST sst;
+    const QByteArray latin1 = QByteArrayLiteral("caf\xE9");
+    const char16_t wide[] = u"\u20AC 5";
+    ASSERT_EQ(sst.AddRaw8(reinterpret_cast<const uint8_t *>(latin1.constData()), int(latin1.size())), 0);
+    ASSERT_EQ(sst.AddRaw16(wide, 3), 1);
+    EXPECT_EQ(sst.FindOrAdd(QStringLiteral("early")), 2);
+    ASSERT_EQ(sst.AddRaw8(reinterpret_cast<const uint8_t *>("late"), 4), 3);
+    sst.EndRead();
+    ASSERT_EQ(sst.AddRaw8(reinterpret_cast<const uint8_t *>("after"), 5), 4);
+    EXPECT_EQ(sst.FindOrAdd(QString::fromLatin1(latin1)), 0);
+    EXPECT_EQ(sst.FindOrAdd(QString::fromUtf16(wide, 3)), 1);
+    EXPECT_EQ(sst.FindOrAdd(QStringLiteral("early")), 2);
+    EXPECT_EQ(sst.FindOrAdd(QStringLiteral("late")), 3);
+    EXPECT_EQ(sst.FindOrAdd(QStringLiteral("after")), 4);
+    EXPECT_EQ(sst.FindOrAdd(QStringLiteral("new")), 5);
+    sst.EndRead();
+    EXPECT_EQ(sst.FindOrAdd(QStringLiteral("new")), 5);
+    EXPECT_EQ(sst.Count(), 6);
+}

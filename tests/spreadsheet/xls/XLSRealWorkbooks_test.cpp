@@ -5,7 +5,9 @@
 
 #include "support/TestEnv.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,4 +86,35 @@ TEST(WrittenByOtherPrograms, DateCellsKeepTheirDateFormatsInBothVersions)
         EXPECT_TRUE(format->Format.contains(QLatin1String("yy"), Qt::CaseInsensitive)) << name << ": " << format->Format.toStdString();
         EXPECT_EQ(styles.NumberFormatIdOfXF(TXLSCellMMU::GetStyleIndex(cells.FindCell(1, 1))), 0) << name;
     }
+}
+
+TEST(WrittenByOtherPrograms, CellsOutliveTheFileTheyWereReadFrom)
+{
+    // The file is mapped while it is read: nothing of the sheets may still point into it after.
+    const QString fixture = testenv::testDataDir() + QStringLiteral("/spreadsheet/xls/xlwt_values.xls");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("copy.xls"));
+    ASSERT_TRUE(QFile::copy(fixture, path));
+    auto reference = xlstest::newBook();
+    reference->LoadFromFile(fixture);
+    auto book = xlstest::newBook();
+    book->LoadFromFile(path);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(int(file.size()), '\xAB'));
+        file.resize(0);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    const QStringList cells = xlstest::allCells(*book, 0);
+    EXPECT_GT(cells.size(), 10);
+    EXPECT_EQ(cells, xlstest::allCells(*reference, 0));
+    QStringList texts, referenceTexts;
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 10; ++c) {
+            texts << book->GetItems(0).GetAsFmtString(c, r);
+            referenceTexts << reference->GetItems(0).GetAsFmtString(c, r);
+        }
+    EXPECT_EQ(texts, referenceTexts);
 }
