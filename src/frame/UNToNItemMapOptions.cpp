@@ -10,14 +10,21 @@
 #include "frame/base/ULog.h"
 
 TNToNItemMapOptions::TNToNItemMapOptions(const TConvertTypeOptions &options, TConvertSessionObjectFactory &factory)
-    : TNToNItemMapOptions(factory.NewItemMapListOptions(options.SourceType),
-                          factory.NewItemMapDestOptions(options.DestType))
 {
+    // The list first: its failure is the one to report.
+    FList = factory.NewItemMapListOptions(options.SourceType);
+    FDest = factory.NewItemMapDestOptions(options.DestType);
+    ShareItemList();
 }
 
 TNToNItemMapOptions::TNToNItemMapOptions(std::unique_ptr<TItemMapListOptions> list,
                                          std::unique_ptr<TItemMapDestOptions> dest)
     : FList(std::move(list)), FDest(std::move(dest))
+{
+    ShareItemList();
+}
+
+void TNToNItemMapOptions::ShareItemList()
 {
     if (!FList || !FDest)
         throw Exception(QStringLiteral("TNToNItemMapOptions: an item map needs its item list and destination part"));

@@ -77,6 +77,7 @@ public:
     TItemMapDestOptions *GetDestOptions() const { return FDest.get(); }
 
 private:
+    void ShareItemList();
     void SelectSourceItem(const QString &sourceName);
     QString RelativeSourceName(const QString &sourceName);
 

@@ -6,7 +6,6 @@ class QsciScintilla;
 class QsciLexer;
 
 class TFileViewerForm : public QDialog {
-    Q_OBJECT
 public:
     explicit TFileViewerForm(QWidget *parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "frame/UConvertTypeOptions.h"
 #include "frame/UNItemSourceSetOptions.h"
 #include "frame/UNToNItemMapOptions.h"
+#include "frame/base/UException.h"
 #include "frame/base/URttiUtil.h"
 #include "ui/UConvertSessionUIFactory.h"
 #include "ui/UItemMapUIPackage.h"
@@ -32,6 +33,8 @@ void TItemMapListController::FillGrid(const QStringList &itemNames)
     if (!grid)
         return;
     grid->clearContents();
+    if (grid->columnCount() < 2)
+        grid->setColumnCount(2);
     grid->setRowCount(static_cast<int>(itemNames.size()));
     for (int row = 0; row < itemNames.size(); ++row) {
         auto *check = new QTableWidgetItem();
@@ -48,10 +51,12 @@ void TItemMapGridController::GetColumnPositions(TItemMapColumnConfig &config) co
 }
 
 TNToNItemMapController::TNToNItemMapController(const TConvertTypeOptions &options)
-    : TNToNItemMapController(TConvertSessionUIFactory::NewItemMapListController(options.SourceType),
-                             TConvertSessionUIFactory::NewItemMapGridController(options.DestType),
-                             TConvertSessionUIFactory::NewItemMapDestController(options.DestType))
 {
+    // Made in this order: list, grid, destination.
+    FList = TConvertSessionUIFactory::NewItemMapListController(options.SourceType);
+    FGrid = TConvertSessionUIFactory::NewItemMapGridController(options.DestType);
+    FDest = TConvertSessionUIFactory::NewItemMapDestController(options.DestType);
+    AdoptParts();
 }
 
 TNToNItemMapController::TNToNItemMapController(std::unique_ptr<TItemMapListController> list,
@@ -59,6 +64,13 @@ TNToNItemMapController::TNToNItemMapController(std::unique_ptr<TItemMapListContr
                                                std::unique_ptr<TItemMapDestController> dest)
     : FList(std::move(list)), FGrid(std::move(grid)), FDest(std::move(dest))
 {
+    AdoptParts();
+}
+
+void TNToNItemMapController::AdoptParts()
+{
+    if (!FList || !FGrid || !FDest)
+        throw Exception(QStringLiteral("TNToNItemMapController: an item map needs its list, grid and destination parts"));
     AddSubController(FList.get());
     AddSubController(FGrid.get());
     AddSubController(FDest.get());

@@ -66,6 +66,8 @@ public:
     TItemMapDestController *DestController() const { return FDest.get(); }
 
 private:
+    void AdoptParts();
+
     std::unique_ptr<TItemMapListController> FList;
     std::unique_ptr<TItemMapGridController> FGrid;
     std::unique_ptr<TItemMapDestController> FDest;
