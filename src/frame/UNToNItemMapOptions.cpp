@@ -113,9 +113,9 @@ QString TNToNItemMapOptions::RelativeSourceName(const QString &sourceName)
 
 void TNToNItemMapOptions::PrepareItem(int index)
 {
-    const TItemMapItem &item = FItems[GetOriginIndex(index)];
-    const QString sourceName = item.SourceName;
-    QString destName = FDest->GetDestName(GetOriginIndex(index));
+    const int origin = GetOriginIndex(index);
+    const QString sourceName = FItems[origin].SourceName;
+    QString destName = FDest->GetDestName(origin);
     SelectSourceItem(sourceName);
     if (destName.compare(ToBeCreated, Qt::CaseInsensitive) == 0)
         destName = RelativeSourceName(sourceName);

@@ -102,9 +102,10 @@ bool TDestFileView::Validate()
         FocusControl(FFile);
         return false;
     }
-    if (QFileInfo::exists(fileName))
+    // An existing file passes; a folder of that name does not (the writer could not open it).
+    if (QFileInfo(fileName).isFile())
         return true;
-    const QString error = GetFileWriteError(fileName);
+    const QString error = QFileInfo(fileName).isDir() ? QStringLiteral("it is a folder") : GetFileWriteError(fileName);
     if (!error.isEmpty()) {
         ShowMessage(QStringLiteral("Can not create data file \"%1\" : %2").arg(fileName, error));
         FocusControl(FFile);
@@ -126,7 +127,7 @@ void TDestFileView::SetFileType(const QString &fileType)
         FFile->SetFilter(DialogFilter(info.Filter));
     const QString fileName = FFile->FileName();
     const QString suffix = QFileInfo(fileName).suffix();
-    if (!suffix.isEmpty())
+    if (!suffix.isEmpty() && !info.DefaultExt.isEmpty())
         FFile->SetFileName(fileName.left(fileName.size() - suffix.size()) + info.DefaultExt);
 }
 

@@ -273,6 +273,7 @@ TEST_F(FamiliesTest, FileValidationRefusesMissingAndUncreatableNames)
         {Path(QStringLiteral("new.csv")), true, QString()},
         {Path(QStringLiteral("afile/x.csv")), false,
          QStringLiteral("Can not create data file \"%1\" : ").arg(Path(QStringLiteral("afile/x.csv")))},
+        {Dir.path(), false, QStringLiteral("Can not create data file \"%1\" : ").arg(Dir.path())},
     };
     for (const auto &c : cases) {
         TFileDestPart part;
