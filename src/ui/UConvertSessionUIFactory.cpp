@@ -17,6 +17,7 @@
 #include "ui/UTableDestController.h"
 #include "ui/UTableDestUIPackage.h"
 #include "ui/UWizardPages.h"
+#include "ui/UBatchConvertUIPackage.h"
 #include "ui/UDestFileController.h"
 #include "ui/UDestFileUIPackage.h"
 #include "ui/UDestFolderController.h"
@@ -28,6 +29,7 @@
 #include "ui/UFolderContainController.h"
 #include "ui/UFolderContainUIPackage.h"
 #include "ui/UItemMapUIPackage.h"
+#include "ui/UNItemConvertExecuteUIPackage.h"
 #include "ui/UNItemDestSetController.h"
 #include "ui/UNItemDestSetUIPackage.h"
 #include "ui/UNToNItemMapController.h"
@@ -190,6 +192,8 @@ std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewPreviewUIPackage(co
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewExecuteUIPackage(const TConvertTypeOptions &options)
 {
+    if (options.IsNTo1() || options.IsNToN())
+        return std::make_unique<TNItemConvertExecuteUIPackage>();
     RequireOneToOne(QStringLiteral("NewExecuteUIPackage"), options);
     return std::make_unique<TConvertExecuteUIPackage>();
 }
@@ -240,6 +244,8 @@ TConvertSessionUIFactory::NewExcuteController(const TConvertTypeOptions &options
 
 std::unique_ptr<TConvertUIPackage> TConvertSessionUIFactory::NewConvertUIPackage(const TConvertTypeOptions &options)
 {
+    if (options.IsNToN())
+        return std::make_unique<TBatchConvertUIPackage>(options);
     return std::make_unique<TConvertUIPackage>(options);
 }
 

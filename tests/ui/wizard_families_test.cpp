@@ -27,6 +27,7 @@
 #include "ui/UFolderContainUIPackage.h"
 #include "ui/UGridPreviewController.h"
 #include "ui/UItemMapUIPackage.h"
+#include "ui/UNItemConvertExecuteUIPackage.h"
 #include "ui/UNItemDestSetUIPackage.h"
 #include "ui/UNToNItemMapController.h"
 #include "ui/UShowDataSourceController.h"
@@ -41,6 +42,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -546,6 +550,51 @@ TEST_F(FamiliesTest, ItemMapControllerFillsTheGridAndConfiguresItsColumns)
     EXPECT_EQ(page.Grid->rowCount(), 0);
     controller.AfterRun();
     EXPECT_EQ(gridPart->Calls, (QStringList{QStringLiteral("grid:source"), QStringLiteral("grid:run")}));
+}
+
+TEST(NItemExecutePackage, ItemProgressGoesToTheGridWhenThePageHasOne)
+{
+    const struct {
+        bool grid;
+        bool batchBar;
+        const char *error;
+    } cases[] = {
+        {true, false, nullptr},
+        {false, true, nullptr},
+        {true, true, nullptr},
+        {false, false, "Can not find 'pbBatch' in 'frmConvert'"},
+    };
+    for (const auto &c : cases) {
+        QWidget page;
+        page.setObjectName(QStringLiteral("frmConvert"));
+        (new QProgressBar(&page))->setObjectName(QStringLiteral("pbConvert"));
+        for (const char *name : {"lblMessage", "lblNotify", "lblPercent"})
+            (new QLabel(&page))->setObjectName(QLatin1String(name));
+        (new QPlainTextEdit(&page))->setObjectName(QStringLiteral("memOutput"));
+        (new QPushButton(&page))->setObjectName(QStringLiteral("btnView"));
+        if (c.grid)
+            (new QTableWidget(&page))->setObjectName(QStringLiteral("grdTables"));
+        if (c.batchBar) {
+            (new QProgressBar(&page))->setObjectName(QStringLiteral("pbBatch"));
+            for (const char *name : {"lblBatchMessage", "lblBatchNotify", "lblBatchPercent"})
+                (new QLabel(&page))->setObjectName(QLatin1String(name));
+        }
+        TNItemConvertExecuteUIPackage package;
+        if (c.error) {
+            try {
+                package.Install(&page);
+                ADD_FAILURE() << "installed without " << c.error;
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message().toStdString(), c.error);
+            }
+            continue;
+        }
+        package.Install(&page);
+        EXPECT_EQ(package.UsesGrid(), c.grid);
+        EXPECT_EQ(package.GridBatch.grdTables != nullptr, c.grid);
+        EXPECT_EQ(package.ProgressBatch.pbBatch != nullptr, !c.grid);
+        EXPECT_NE(package.btnView, nullptr);
+    }
 }
 
 TEST(FileViewer, HighlighterFollowsTheExtension)
