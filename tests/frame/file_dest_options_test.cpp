@@ -393,6 +393,8 @@ TEST_F(ItemMapTest, PreparingAnItemSelectsItsSourceAndPointsTheDestinationAtIt)
     AddItem(true, names[2], QStringLiteral("missing"));
 
     Map->PrepareItem(0);
+    auto *item = static_cast<TFileSourceOptions *>(sources.GetItemOptions());
+    EXPECT_EQ(item->SourceFile, sources.GetFolderChoice()->GetFullName(names[0]));
     EXPECT_EQ(Dest->Asked.last(), sources.GetFolderChoice()->GetRelativeName(names[0]));
     EXPECT_EQ(dests.GetItemOptions()->ItemReference, QStringLiteral("ref:") + Dest->Asked.last());
     EXPECT_TRUE(dests.GetItemOptions()->ItemMarked);
@@ -400,6 +402,7 @@ TEST_F(ItemMapTest, PreparingAnItemSelectsItsSourceAndPointsTheDestinationAtIt)
 
     // A destination that cannot be found is logged; the item still runs (and fails on its own).
     Map->PrepareItem(1);
+    EXPECT_EQ(item->SourceFile, sources.GetFolderChoice()->GetFullName(names[2]));
     EXPECT_EQ(Dest->Asked.last(), QStringLiteral("missing"));
     EXPECT_EQ(dests.GetItemOptions()->ItemReference, QString());
     EXPECT_EQ(Dest->Told.last(), names[2]);

@@ -11,6 +11,7 @@
 #include "frame/UFileExportOptions.h"
 #include "frame/UFileWriter.h"
 #include "frame/UFolderContainOptions.h"
+#include "frame/UNItemDestSetOptions.h"
 #include "frame/UNToNItemMapOptions.h"
 #include "frame/base/USystemUtil.h"
 #include "ui/UConvertSessionUIFactory.h"
@@ -28,6 +29,7 @@
 #include "ui/UGridPreviewController.h"
 #include "ui/UItemMapUIPackage.h"
 #include "ui/UNItemConvertExecuteUIPackage.h"
+#include "ui/UNItemDestSetController.h"
 #include "ui/UNItemDestSetUIPackage.h"
 #include "ui/UNToNItemMapController.h"
 #include "ui/UShowDataSourceController.h"
@@ -408,6 +410,35 @@ TEST_F(FamiliesTest, FolderPageShowsTheDefaultFolderAndRoundTripsItsKeys)
     EXPECT_EQ(notices, 2);
     EXPECT_EQ(options.GetFolder(), Path(QStringLiteral("other")));
     EXPECT_EQ(options.GetFolderOptions()->Encoding, QStringLiteral("Unicode"));
+}
+
+TEST_F(FamiliesTest, DestinationSetEditsTheFolderAndShowsTheItemsFile)
+{
+    TFilePage page;
+    TNItemDestSetUIPackage package(QStringLiteral("Csv2"));
+    package.Install(&page);
+    TNItemDestSetController controller(QStringLiteral("Csv2"));
+    TNItemDestSetOptions options(
+        QStringLiteral("Csv2"), std::make_unique<TFileDestOptions>(QStringLiteral("Csv2"), std::make_unique<TTestExportOptions>()),
+        std::make_unique<TFolderContainOptions>(QStringLiteral("Csv2"), std::make_unique<TTestExportOptions>()));
+    controller.SetModel(&options);
+    controller.Init(&package);
+    EXPECT_NE(dynamic_cast<TFolderContainController *>(controller.ContainerController()), nullptr);
+    EXPECT_EQ(controller.SubControllers().size(), 1) << "the item's controller only shows data";
+
+    auto *container = static_cast<TFolderContainOptions *>(options.GetContainer());
+    container->GetFolderOptions()->DestFolder = Path(QStringLiteral("batch"));
+    controller.LoadSessionOptions();
+    EXPECT_EQ(page.Folder->FileName(), Path(QStringLiteral("batch")));
+    page.Folder->SetFileName(Path(QStringLiteral("batch2")));
+    controller.SaveSessionOptions();
+    EXPECT_EQ(container->GetFolder(), Path(QStringLiteral("batch2")));
+
+    options.SelectItem(QStringLiteral("orders"));
+    QStringList viewed;
+    TFileDestController::FileViewer = [&](const QString &file) { viewed << file; };
+    controller.ViewDestData();
+    EXPECT_EQ(viewed, QStringList{Path(QStringLiteral("batch2/orders.csv"))});
 }
 
 TEST_F(FamiliesTest, FactoryMakesTheSpecialNamesAndRefusesTheMissingParts)
