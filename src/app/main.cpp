@@ -3,6 +3,7 @@
 // QApplication.
 #include "app/UGuardedApplication.h"
 #include "app/UWindowedRun.h"
+#include "frame/UHeavyCache.h"
 #include "frame/URondelo.h"
 #include "mysql/UMysqlAppServices.h"
 #include "mysql/UMysqlDBClassInit.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     RegisterMysqlDBClasses();
     RegisterSpreadsheetClasses();
     TDBConvertApp::SetDBAppServices(std::make_unique<TMysqlAppServices>());
+    CreateHeavyCacheList();
     int exitCode = 0;
     try {
         exitCode = TRondelo::GetApp()->Run();
@@ -37,5 +39,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         exitCode = 1;
     }
+    FreeHeavyCacheList();
     return exitCode;
 }

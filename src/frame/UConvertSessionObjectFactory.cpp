@@ -7,6 +7,12 @@
 #include "frame/UConvertSessionExecutor.h"
 #include "frame/UConvertTypeOptions.h"
 #include "frame/UDestOptions.h"
+#include "frame/UDestSetContainOptions.h"
+#include "frame/UFileDestOptions.h"
+#include "frame/UFileExportOptions.h"
+#include "frame/UFolderContainOptions.h"
+#include "frame/UNItemDestSetOptions.h"
+#include "frame/UNToNItemMapOptions.h"
 #include "frame/UIniHelpers.h"
 #include "frame/ULogConvertOutputer.h"
 #include "frame/UNItemSourceSetOptions.h"
@@ -163,7 +169,34 @@ std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSource
 
 std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const QString &destType)
 {
+    // File destinations take their type, so they are made here rather than by name.
+    if (GetDestTypeClass(destType, QStringLiteral("DestOptions")) == QStringLiteral("FileDestOptions"))
+        return std::make_unique<TFileDestOptions>(destType, *this);
     return NewDestRole<TDestOptions>(destType, QStringLiteral("DestOptions"));
+}
+
+std::unique_ptr<TFileExportOptions> TConvertSessionObjectFactory::NewFileExportOptions(const QString &destType)
+{
+    return NewDestRole<TFileExportOptions>(destType, QStringLiteral("FileExportOptions"));
+}
+
+std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSetContainOptions(const QString &destType)
+{
+    if (GetDestTypeClass(destType, QStringLiteral("DestSetContainOptions")) == QStringLiteral("FolderContainOptions"))
+        return std::make_unique<TFolderContainOptions>(destType, *this);
+    return NewDestRole<TDestSetContainOptions>(destType, QStringLiteral("DestSetContainOptions"));
+}
+
+std::unique_ptr<TItemMapListOptions> TConvertSessionObjectFactory::NewItemMapListOptions(const QString &sourceType)
+{
+    throw Exception(ClassName + QStringLiteral(".NewItemMapListOptions Error SourceType: ") + sourceType +
+                    QStringLiteral(", this program has no item map list of any source type"));
+}
+
+std::unique_ptr<TItemMapDestOptions> TConvertSessionObjectFactory::NewItemMapDestOptions(const QString &destType)
+{
+    throw Exception(ClassName + QStringLiteral(".NewItemMapDestOptions Error DestType: ") + destType +
+                    QStringLiteral(", this program has no item map destination of any destination type"));
 }
 
 Exception TConvertSessionObjectFactory::KindError(const QString &operation, const TConvertTypeOptions &options)
@@ -172,8 +205,8 @@ Exception TConvertSessionObjectFactory::KindError(const QString &operation, cons
                      options.GetDescriptionText());
 }
 
-// Folder-to-folder sessions (N to N) are not part of this program: their destination sets and
-// item maps do not exist, so such a type is refused like any other unknown kind.
+// Folder-to-folder sessions (N to N) have no convert type in this program; their set models are
+// made as for any kind, and fail where a part of them is missing from the factory.
 std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions &options)
 {
     if (options.Is1To1())
@@ -181,6 +214,9 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
     if (options.IsNTo1())
         return std::make_unique<TNItemSourceSetOptions>(TConvertTypeOptions::GetSetItemType(options.SourceType),
                                                         QStringLiteral("SetTypeNTo1"), *this);
+    if (options.IsNToN())
+        return std::make_unique<TNItemSourceSetOptions>(TConvertTypeOptions::GetSetItemType(options.SourceType),
+                                                        QStringLiteral("SetTypeNToN"), *this);
     throw KindError(QStringLiteral("NewSourceSetOptions"), options);
 }
 
@@ -188,6 +224,8 @@ std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions
 {
     if (options.Is1To1() || options.IsNTo1())
         return std::make_unique<T1ItemDestSetOptions>(options.DestType, *this);
+    if (options.IsNToN())
+        return std::make_unique<TNItemDestSetOptions>(TConvertTypeOptions::GetSetItemType(options.DestType), *this);
     throw KindError(QStringLiteral("NewDestSetOptions"), options);
 }
 
@@ -197,6 +235,8 @@ std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions
         return std::make_unique<T1To1ItemMapOptions>();
     if (options.IsNTo1())
         return std::make_unique<TNTo1ItemMapOptions>();
+    if (options.IsNToN())
+        return std::make_unique<TNToNItemMapOptions>(options, *this);
     throw KindError(QStringLiteral("NewItemMapOptions"), options);
 }
 

@@ -22,6 +22,10 @@ class TSourceSetChoiceOptions;
 class TSourceSetOptions;
 class TDestSetOptions;
 class TItemMapOptions;
+class TFileExportOptions;
+class TDestSetContainOptions;
+class TItemMapListOptions;
+class TItemMapDestOptions;
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory {
 public:
@@ -61,9 +65,17 @@ public:
 
     std::unique_ptr<TSourceOptions> NewSourceOptions(const QString &sourceType);
     std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString &sourceType);
+    // A type registered as "FileDestOptions" is a file destination of that type.
     std::unique_ptr<TDestOptions> NewDestOptions(const QString &destType);
+    std::unique_ptr<TFileExportOptions> NewFileExportOptions(const QString &destType);
+    // A type registered as "FolderContainOptions" is a folder of files of that type.
+    std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const QString &destType);
+    // The two parts of a one-to-one item map. No convert type of this program maps items one to
+    // one, so there are none to make: both raise.
+    std::unique_ptr<TItemMapListOptions> NewItemMapListOptions(const QString &sourceType);
+    std::unique_ptr<TItemMapDestOptions> NewItemMapDestOptions(const QString &destType);
 
-    // By the kind of convert type (one to one, N to one).
+    // By the kind of convert type (one to one, N to one, N to N).
     std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions &options);
     std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions &options);
     std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions &options);

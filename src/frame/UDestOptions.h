@@ -60,6 +60,10 @@ public:
     bool InSet = false;
     bool IsFirstItem = false;
     bool IsLastItem = false;
+    // Set by an item map that writes each source item into its own destination item: the
+    // destination item this run writes, and that the options were pointed at it.
+    QString ItemReference;
+    bool ItemMarked = false;
 
 protected:
     void AddItem(const TDestItemInfo &item, bool askMatcher);

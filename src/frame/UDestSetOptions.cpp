@@ -8,4 +8,9 @@ TDestSetOptions::TDestSetOptions(const QString &itemType, TConvertSessionObjectF
 {
 }
 
+TDestSetOptions::TDestSetOptions(const QString &itemType, std::unique_ptr<TDestOptions> itemOptions)
+    : FItemType(itemType), FItemOptions(std::move(itemOptions))
+{
+}
+
 TDestSetOptions::~TDestSetOptions() = default;

@@ -11,6 +11,8 @@ class TConvertSessionObjectFactory;
 class TDestSetOptions : public TDataConvertModel {
 public:
     TDestSetOptions(const QString &itemType, TConvertSessionObjectFactory &factory);
+    // With item options made by the caller.
+    TDestSetOptions(const QString &itemType, std::unique_ptr<TDestOptions> itemOptions);
     ~TDestSetOptions() override;
 
     virtual void SetItems(const QStringList &itemNames) = 0;

@@ -17,6 +17,24 @@
 #include "ui/UTableDestController.h"
 #include "ui/UTableDestUIPackage.h"
 #include "ui/UWizardPages.h"
+#include "ui/UBatchConvertUIPackage.h"
+#include "ui/UDestFileController.h"
+#include "ui/UDestFileUIPackage.h"
+#include "ui/UDestFolderController.h"
+#include "ui/UDestFolderUIPackage.h"
+#include "ui/UDestSetContainController.h"
+#include "ui/UFileDestController.h"
+#include "ui/UFileDestUIPackage.h"
+#include "ui/UFileExportController.h"
+#include "ui/UFolderContainController.h"
+#include "ui/UFolderContainUIPackage.h"
+#include "ui/UItemMapUIPackage.h"
+#include "ui/UNItemConvertExecuteUIPackage.h"
+#include "ui/UNItemDestSetController.h"
+#include "ui/UNItemDestSetUIPackage.h"
+#include "ui/UNToNItemMapController.h"
+#include "ui/UShowDataSourceController.h"
+#include "ui/UShowDataSourceUIPackage.h"
 
 void RegisterWizardClasses()
 {
@@ -24,7 +42,31 @@ void RegisterWizardClasses()
     TRttiUtil::RegisterClassType<TExcelSourceController>();
     TRttiUtil::RegisterClassType<TTableDestUIPackage>();
     TRttiUtil::RegisterClassType<TTableDestController>();
+    // The parts of file and folder destinations that need no type to be made.
+    TRttiUtil::RegisterClassType<TDestFileUIPackage>();
+    TRttiUtil::RegisterClassType<TDestFileController>();
+    TRttiUtil::RegisterClassType<TDestFolderUIPackage>();
+    TRttiUtil::RegisterClassType<TDestFolderController>();
+    TRttiUtil::RegisterClassType<TItemMapUIPackage>();
 }
+
+namespace {
+
+const QString ShortShowDataSourceUIPackage = QStringLiteral("ShowDataSourceUIPackage");
+const QString ShortShowDataSourceController = QStringLiteral("ShowDataSourceController");
+const QString ShortFileDestUIPackage = QStringLiteral("FileDestUIPackage");
+const QString ShortFileDestController = QStringLiteral("FileDestController");
+const QString ShortFolderContainUIPackage = QStringLiteral("FolderContainUIPackage");
+const QString ShortFolderContainController = QStringLiteral("FolderContainController");
+
+Exception MissingItemMapPart(const QString &operation, const QString &side, const QString &type)
+{
+    return Exception(QStringLiteral("TConvertSessionObjectFactory.%1 Error %2: %3, this program has no item map "
+                                    "part of any type")
+                         .arg(operation, side, type));
+}
+
+} // namespace
 
 TConvertSessionObjectFactory &TConvertSessionUIFactory::SessionFactory()
 {
@@ -43,22 +85,75 @@ void TConvertSessionUIFactory::RequireOneToOne(const QString &operation, const T
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewSourceUIPackage(const QString &sourceType)
 {
+    TConvertSessionObjectFactory &factory = SessionFactory();
+    if (factory.GetSourceTypeClass(sourceType, QStringLiteral("SourceUIPackage")) == ShortShowDataSourceUIPackage)
+        return std::make_unique<TShowDataSourceUIPackage>(TConvertSessionObjectFactory::OriginName(sourceType));
     return SessionFactory().NewSourceRole<TSourceUIPackage>(sourceType, QStringLiteral("SourceUIPackage"));
 }
 
 std::unique_ptr<TSourceController> TConvertSessionUIFactory::NewSourceController(const QString &sourceType)
 {
+    TConvertSessionObjectFactory &factory = SessionFactory();
+    if (factory.GetSourceTypeClass(sourceType, QStringLiteral("SourceController")) == ShortShowDataSourceController)
+        return std::make_unique<TShowDataSourceController>(TConvertSessionObjectFactory::OriginName(sourceType));
     return SessionFactory().NewSourceRole<TSourceController>(sourceType, QStringLiteral("SourceController"));
 }
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewDestUIPackage(const QString &destType)
 {
+    if (SessionFactory().GetDestTypeClass(destType, QStringLiteral("DestUIPackage")) == ShortFileDestUIPackage)
+        return std::make_unique<TFileDestUIPackage>(destType);
     return SessionFactory().NewDestRole<TPartUIPackage>(destType, QStringLiteral("DestUIPackage"));
 }
 
 std::unique_ptr<TDestController> TConvertSessionUIFactory::NewDestController(const QString &destType)
 {
+    if (SessionFactory().GetDestTypeClass(destType, QStringLiteral("DestController")) == ShortFileDestController)
+        return std::make_unique<TFileDestController>(destType);
     return SessionFactory().NewDestRole<TDestController>(destType, QStringLiteral("DestController"));
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewFileExportUIPackage(const QString &destType)
+{
+    return SessionFactory().NewDestRole<TPartUIPackage>(destType, QStringLiteral("FileExportUIPackage"));
+}
+
+std::unique_ptr<TFileExportController> TConvertSessionUIFactory::NewFileExportController(const QString &destType)
+{
+    return SessionFactory().NewDestRole<TFileExportController>(destType, QStringLiteral("FileExportController"));
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewDestSetContainUIPackage(const QString &destType)
+{
+    if (SessionFactory().GetDestTypeClass(destType, QStringLiteral("DestSetContainUIPackage")) ==
+        ShortFolderContainUIPackage)
+        return std::make_unique<TFolderContainUIPackage>(destType);
+    return SessionFactory().NewDestRole<TPartUIPackage>(destType, QStringLiteral("DestSetContainUIPackage"));
+}
+
+std::unique_ptr<TDestSetContainController>
+TConvertSessionUIFactory::NewDestSetContainController(const QString &destType)
+{
+    if (SessionFactory().GetDestTypeClass(destType, QStringLiteral("DestSetContainController")) ==
+        ShortFolderContainController)
+        return std::make_unique<TFolderContainController>(destType);
+    return SessionFactory().NewDestRole<TDestSetContainController>(destType,
+                                                                   QStringLiteral("DestSetContainController"));
+}
+
+std::unique_ptr<TItemMapListController> TConvertSessionUIFactory::NewItemMapListController(const QString &sourceType)
+{
+    throw MissingItemMapPart(QStringLiteral("NewItemMapListController"), QStringLiteral("SourceType"), sourceType);
+}
+
+std::unique_ptr<TItemMapGridController> TConvertSessionUIFactory::NewItemMapGridController(const QString &destType)
+{
+    throw MissingItemMapPart(QStringLiteral("NewItemMapGridController"), QStringLiteral("DestType"), destType);
+}
+
+std::unique_ptr<TItemMapDestController> TConvertSessionUIFactory::NewItemMapDestController(const QString &destType)
+{
+    throw MissingItemMapPart(QStringLiteral("NewItemMapDestController"), QStringLiteral("DestType"), destType);
 }
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewSourceAreaUIPackage(const TConvertTypeOptions &options)
@@ -69,11 +164,15 @@ std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewSourceAreaUIPackage
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewDestAreaUIPackage(const TConvertTypeOptions &options)
 {
+    if (options.IsNToN())
+        return std::make_unique<TNItemDestSetUIPackage>(TConvertTypeOptions::GetSetItemType(options.DestType));
     return NewDestUIPackage(options.DestType);
 }
 
-std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewItemMapUIPackage(const TConvertTypeOptions &)
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewItemMapUIPackage(const TConvertTypeOptions &options)
 {
+    if (options.IsNToN())
+        return std::make_unique<TItemMapUIPackage>();
     return std::make_unique<TPartUIPackage>();
 }
 
@@ -93,6 +192,8 @@ std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewPreviewUIPackage(co
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewExecuteUIPackage(const TConvertTypeOptions &options)
 {
+    if (options.IsNTo1() || options.IsNToN())
+        return std::make_unique<TNItemConvertExecuteUIPackage>();
     RequireOneToOne(QStringLiteral("NewExecuteUIPackage"), options);
     return std::make_unique<TConvertExecuteUIPackage>();
 }
@@ -106,12 +207,14 @@ std::unique_ptr<TSourceSetController> TConvertSessionUIFactory::NewSourceSetCont
 std::unique_ptr<TDestSetController> TConvertSessionUIFactory::NewDestSetController(const TConvertTypeOptions &options)
 {
     if (options.IsNToN())
-        RequireOneToOne(QStringLiteral("NewDestSetController"), options);
+        return std::make_unique<TNItemDestSetController>(TConvertTypeOptions::GetSetItemType(options.DestType));
     return std::make_unique<T1ItemDestSetController>(options.DestType);
 }
 
-std::unique_ptr<TItemMapController> TConvertSessionUIFactory::NewItemMapController(const TConvertTypeOptions &)
+std::unique_ptr<TItemMapController> TConvertSessionUIFactory::NewItemMapController(const TConvertTypeOptions &options)
 {
+    if (options.IsNToN())
+        return std::make_unique<TNToNItemMapController>(options);
     return std::make_unique<TNullItemMapController>();
 }
 
@@ -141,6 +244,8 @@ TConvertSessionUIFactory::NewExcuteController(const TConvertTypeOptions &options
 
 std::unique_ptr<TConvertUIPackage> TConvertSessionUIFactory::NewConvertUIPackage(const TConvertTypeOptions &options)
 {
+    if (options.IsNToN())
+        return std::make_unique<TBatchConvertUIPackage>(options);
     return std::make_unique<TConvertUIPackage>(options);
 }
 

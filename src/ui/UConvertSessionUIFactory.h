@@ -23,6 +23,11 @@ class TConvertSessionExecuteController;
 class TConvertUIPackage;
 class TConvertSessionViewConfiguration;
 class TWizardDlg;
+class TFileExportController;
+class TDestSetContainController;
+class TItemMapListController;
+class TItemMapGridController;
+class TItemMapDestController;
 
 // Enters the wizard's role classes in the class registry; the windowed run calls it at start.
 void RegisterWizardClasses();
@@ -32,10 +37,23 @@ public:
     // The session object factory of the application (GSessionObjectFactory); raises without one.
     static TConvertSessionObjectFactory &SessionFactory();
 
+    // A type whose class is registered as "ShowDataSourceUIPackage" / "ShowDataSourceController"
+    // shows the data of the source registered for its origin type (OriginName).
     static std::unique_ptr<TPartUIPackage> NewSourceUIPackage(const QString &sourceType);
     static std::unique_ptr<TSourceController> NewSourceController(const QString &sourceType);
+    // A type registered as "FileDestUIPackage" / "FileDestController" is a file destination.
     static std::unique_ptr<TPartUIPackage> NewDestUIPackage(const QString &destType);
     static std::unique_ptr<TDestController> NewDestController(const QString &destType);
+    static std::unique_ptr<TPartUIPackage> NewFileExportUIPackage(const QString &destType);
+    static std::unique_ptr<TFileExportController> NewFileExportController(const QString &destType);
+    // A type registered as "FolderContainUIPackage" / "FolderContainController" is a folder.
+    static std::unique_ptr<TPartUIPackage> NewDestSetContainUIPackage(const QString &destType);
+    static std::unique_ptr<TDestSetContainController> NewDestSetContainController(const QString &destType);
+    // The parts of a one-to-one item map. No convert type of this program maps items one to one,
+    // so there are none to make: each raises.
+    static std::unique_ptr<TItemMapListController> NewItemMapListController(const QString &sourceType);
+    static std::unique_ptr<TItemMapGridController> NewItemMapGridController(const QString &destType);
+    static std::unique_ptr<TItemMapDestController> NewItemMapDestController(const QString &destType);
 
     static std::unique_ptr<TPartUIPackage> NewSourceAreaUIPackage(const TConvertTypeOptions &options);
     static std::unique_ptr<TPartUIPackage> NewDestAreaUIPackage(const TConvertTypeOptions &options);

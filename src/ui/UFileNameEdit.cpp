@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStyle>
 
 TFileNameEdit::TFileNameEdit(QWidget *parent) : QLineEdit(parent)
@@ -20,6 +21,8 @@ void TFileNameEdit::Browse()
         chosen = QFileDialog::getSaveFileName(this, QString(), text(), FFilter);
     else
         chosen = QFileDialog::getOpenFileName(this, QString(), text(), FFilter);
+    if (!chosen.isEmpty() && FForSaving && !FDefaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QLatin1Char('.') + FDefaultExt;
     if (!chosen.isEmpty())
         setText(chosen);
 }

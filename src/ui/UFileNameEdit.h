@@ -11,6 +11,10 @@ public:
     QString FileName() const { return text(); }
     void SetFileName(const QString &fileName) { setText(fileName); }
     void SetFilter(const QString &filter) { FFilter = filter; }
+    const QString &Filter() const { return FFilter; }
+    // The extension (without dot) a saved name gets when the user types none.
+    void SetDefaultExt(const QString &extension) { FDefaultExt = extension; }
+    const QString &DefaultExt() const { return FDefaultExt; }
     void SetDirectInput(bool on) { setReadOnly(!on); }
     // A folder edit picks folders instead of files.
     void SetPickFolder(bool on) { FPickFolder = on; }
@@ -21,6 +25,7 @@ private:
     void Browse();
 
     QString FFilter;
+    QString FDefaultExt;
     bool FPickFolder = false;
     bool FForSaving = false;
 };

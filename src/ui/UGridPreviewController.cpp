@@ -18,18 +18,24 @@ void TGridPreviewController::InitUI()
     FGrid = TRttiUtil::Cast<TGridPreviewUIPackage>(GetPackage())->grdPreview;
 }
 
+void FitGridColumn(QTableWidget *grid, int column, const QString &text)
+{
+    constexpr int maxFitWidth = TGridPreviewController::MaxFitWidth;
+    if (column >= grid->columnCount())
+        return;
+    const int wanted = grid->font().pointSize() * static_cast<int>(text.size());
+    const int width = grid->columnWidth(column);
+    if (width <= maxFitWidth) {
+        if (width < wanted)
+            grid->setColumnWidth(column, wanted);
+    } else {
+        grid->setColumnWidth(column, maxFitWidth);
+    }
+}
+
 void TGridPreviewController::FitColumn(int column, const QString &text)
 {
-    if (column >= FGrid->columnCount())
-        return;
-    const int wanted = FGrid->font().pointSize() * static_cast<int>(text.size());
-    const int width = FGrid->columnWidth(column);
-    if (width <= MaxFitWidth) {
-        if (width < wanted)
-            FGrid->setColumnWidth(column, wanted);
-    } else {
-        FGrid->setColumnWidth(column, MaxFitWidth);
-    }
+    FitGridColumn(FGrid, column, text);
 }
 
 void TGridPreviewController::SetCell(int column, int row, const QString &text)

@@ -14,6 +14,10 @@ public:
     QTableWidget *grdPreview = nullptr;
 };
 
+// Widens a grid column to the text (point size per character) while it is at most MaxFitWidth
+// wide; a wider column is set back to MaxFitWidth.
+void FitGridColumn(QTableWidget *grid, int column, const QString &text);
+
 class TGridPreviewController : public TPreviewController {
 public:
     // Widest a column grows to by itself; one text may push it further until the next fit.
