@@ -3,8 +3,9 @@
 #include "spreadsheet/xls/BIFF_ReadII.h"
 #include "spreadsheet/xls/UCompoundFile.h"
 
-#include <QFileDevice>
 #include <QIODevice>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -26,37 +27,48 @@ QByteArray readContent(QIODevice &stream)
     return content;
 }
 
-// The rest of an open file, mapped into memory instead of copied: the file's pages come from the
-// system's cache as they are read, where a copy costs a fresh page of memory for every 4 KB.
-// The mapping ends with the object, so nothing may keep a copy of Bytes() beyond it.
-class TMappedContent {
+// The rest of a seekable stream, read into memory that the system may back with huge pages: a
+// fresh buffer otherwise costs a page fault for every 4 KB, which on a big workbook outweighs the
+// reading itself. The file is copied, not mapped, so another program truncating it while it is read
+// cannot bring the process down. Nothing may keep a pointer into Bytes() beyond the object.
+class TBufferedContent {
 public:
-    explicit TMappedContent(QIODevice &stream)
+    explicit TBufferedContent(QIODevice &stream)
     {
-        auto *file = qobject_cast<QFileDevice *>(&stream);
-        if (!file || file->isSequential()) return;
-        const qint64 at = file->pos(), left = file->size() - at;
+        if (stream.isSequential()) return;
+        const qint64 left = stream.size() - stream.pos();
         if (left <= 0 || left > TCompoundFile::MaxFileSize) return;
-        uchar *mapped = file->map(at, left);
-        if (!mapped) return;
-        FFile = file;
-        FMapped = mapped;
-        FBytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(left));
+        const size_t capacity = RoundUp(size_t(left));
+        void *memory = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return;
+        madvise(memory, capacity, MADV_HUGEPAGE);  // a hint: without huge pages the buffer still works
+        FMemory = static_cast<char *>(memory);
+        FCapacity = capacity;
+        qint64 got = 0;
+        while (got < left) {
+            const qint64 n = stream.read(FMemory + got, left - got);
+            if (n <= 0) break;
+            got += n;
+        }
+        FBytes = QByteArray::fromRawData(FMemory, qsizetype(got));
     }
-    ~TMappedContent()
+    ~TBufferedContent()
     {
         FBytes.clear();
-        if (FMapped) FFile->unmap(FMapped);
+        if (FMemory) munmap(FMemory, FCapacity);
     }
-    TMappedContent(const TMappedContent &) = delete;
-    TMappedContent &operator=(const TMappedContent &) = delete;
+    TBufferedContent(const TBufferedContent &) = delete;
+    TBufferedContent &operator=(const TBufferedContent &) = delete;
 
-    bool IsMapped() const { return FMapped != nullptr; }
+    bool IsRead() const { return FMemory != nullptr; }
     const QByteArray &Bytes() const { return FBytes; }
 
 private:
-    QFileDevice *FFile = nullptr;
-    uchar *FMapped = nullptr;
+    static constexpr size_t HugePage = size_t(2) << 20;
+    static size_t RoundUp(size_t size) { return (size + HugePage - 1) / HugePage * HugePage; }
+
+    char *FMemory = nullptr;
+    size_t FCapacity = 0;
     QByteArray FBytes;
 };
 
@@ -64,9 +76,9 @@ private:
 
 void TBIFFBook::ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName)
 {
-    // The reader copies every value it keeps into the model, so the mapping may end with the read.
-    const TMappedContent mapped(stream);
-    const QByteArray content = mapped.IsMapped() ? mapped.Bytes() : readContent(stream);
+    // The reader copies every value it keeps into the model, so the buffer may end with the read.
+    const TBufferedContent buffered(stream);
+    const QByteArray content = buffered.IsRead() ? buffered.Bytes() : readContent(stream);
     FPassword.clear();
     TXLSReadII reader(*this, model);
     reader.ReadWorkbook(fileName, &content);
