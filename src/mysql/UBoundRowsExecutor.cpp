@@ -256,3 +256,67 @@ void TBoundRowsExecutor::CommitRows(int first, int count)
         StoreOneAtATime(first, count);
     }
 }
+
+void TBoundRowsExecutor::WriteRowAlone(int slot)
+{
+    try {
+        Host->EnsureSession();
+        CountOneRowResult(ExecuteOneRow(slot));
+    } catch (const EDatabaseError &error) {
+        ClearPending();
+        if (error.IsConnectionLost())
+            throw Exception(MayBeStoredMessage(error.Message()));
+        throw;
+    }
+    ClearPending();
+}
+
+void TBoundRowsExecutor::SendPendingBatch()
+{
+    const int rows = PendingCount();
+    if (rows == 0)
+        return;
+    for (int attempt = 0;; ++attempt) {
+        TUniConnection *connection = Connection();
+        qint64 stored = 0;
+        try {
+            Host->EnsureSession();
+            connection->StartTransaction();
+            stored = ExecuteBatch(rows);
+        } catch (const EDatabaseError &error) {
+            RollbackQuietly();
+            if (IsRolledBackByServer(error) && attempt == 0)
+                continue;  // reconnected by EnsureSession, the rows go once more
+            if (IsRolledBackByServer(error))
+                RejectRows(0, rows, error.Message());
+            else
+                StoreOneAtATime(0, rows);  // find the rows the server refuses
+            ClearPending();
+            return;
+        }
+        if (stored < 0) {
+            RollbackQuietly();
+            StoreOneAtATime(0, rows);
+            ClearPending();
+            return;
+        }
+        try {
+            connection->Commit();
+        } catch (const EDatabaseError &error) {
+            if (error.IsConnectionLost()) {
+                RejectRows(0, rows, MayBeStoredMessage(error.Message()));
+            } else {
+                RollbackQuietly();
+                StoreOneAtATime(0, rows);
+            }
+            ClearPending();
+            return;
+        }
+        if (rows > 1)
+            ++FMultiRowBatches;
+        if (FKind == skInsert)
+            FSkippedDuplicates += qMax<qint64>(0, rows - stored);
+        ClearPending();
+        return;
+    }
+}

@@ -18,9 +18,13 @@ class TBoundRowsExecutor : public TDBWriteExecutor {
 public:
     ~TBoundRowsExecutor() override;
     void SetValue(int rowIndex, int columnIndex, const QString &value) override;
+    // Batches sent with more than one row (for tests and the debug log).
+    int MultiRowBatches() const { return FMultiRowBatches; }
 
     // The errors after which the server has rolled back the open transaction.
     static bool IsRolledBackByServer(const EDatabaseError &error);
+    // A row handed back on a connection lost during COMMIT or during a non-transactional statement.
+    static QString MayBeStoredMessage(const QString &message);
 
 protected:
     enum TStatementKind { skInsert, skUpdate, skUpsert };
@@ -44,6 +48,20 @@ protected:
     // Counts what the one-row statement's result says of a row that went in.
     void CountOneRowResult(qint64 affected);
 
+    // Sends the pending rows as one batch in a transaction of its own and empties the buffer. A
+    // batch the server rolled back is sent once more after reconnecting; a batch it refuses (or
+    // that ExecuteBatch does not accept) is rolled back and its rows go one at a time, so only the
+    // rows that fail are rejected.
+    void SendPendingBatch();
+    // Runs the batch of the first `rows` pending rows inside the open transaction: the rows stored
+    // (duplicate keys skipped by the statement count as not stored), or -1 when the batch must not
+    // be committed and its rows go one at a time instead (the default, for strategies that do not
+    // batch).
+    virtual qint64 ExecuteBatch(int) { return -1; }
+    // Without transactions a statement's rows cannot be taken back, so each row is a statement of
+    // its own and its failure is the failure of its Write.
+    void WriteRowAlone(int slot);
+
     // Stores the rows one statement each inside one transaction, committed at the end (on a
     // transactional table). A row the server refuses is rejected, except the row in `currentSlot`
     // (the one whose Write is running), whose error is returned instead of rejected.
@@ -53,8 +71,6 @@ protected:
     void CommitRows(int first, int count);
     void RejectRows(int first, int count, const QString &message);
     void RollbackQuietly();
-    // A row handed back on a connection lost during COMMIT or during a non-transactional statement.
-    static QString MayBeStoredMessage(const QString &message);
 
     TStatementKind FKind = skInsert;
     int FFieldCount = 0;
@@ -64,6 +80,7 @@ protected:
     std::vector<char> FRejected;
     std::unique_ptr<TBulkStatement> FOneRow;
     std::vector<int> FOneRowFields;
+    int FMultiRowBatches = 0;
 
 private:
     QStringList RowTexts(int slot) const;
