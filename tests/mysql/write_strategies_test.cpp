@@ -125,9 +125,9 @@ TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
     }
 }
 
-// A key that is stored already: the plain INSERTs of "batch_operate" and "loader" refuse the row
-// (alone); "simple_upsert" updates it, and a row equal to the stored one is neither an error nor
-// inserted twice.
+// Keys that are stored already: the plain INSERTs of "batch_operate" and "loader" refuse those
+// rows (each alone, the new row is stored); "simple_upsert" updates them, and a row equal to the
+// stored one is neither an error nor inserted twice.
 TEST_F(WriteStrategyTest, RowsWhoseKeyIsStoredAlready)
 {
     struct DuplicateCase {
@@ -137,8 +137,8 @@ TEST_F(WriteStrategyTest, RowsWhoseKeyIsStoredAlready)
     };
     const std::vector<DuplicateCase> cases = {
         {kStrategies[0], {"1|a|one", "2|b|two", "3|c|three"}, {}},
-        {kStrategies[1], {"1|a|one", "3|c|three"}, {"Row: 2"}},
-        {kStrategies[2], {"1|a|one", "3|c|three"}, {"Row: 2"}},
+        {kStrategies[1], {"1|a|one", "2|b|old", "3|c|three"}, {"Row: 1", "Row: 2"}},
+        {kStrategies[2], {"1|a|one", "2|b|old", "3|c|three"}, {"Row: 1", "Row: 2"}},
     };
     for (const DuplicateCase &c : cases) {
         SCOPED_TRACE(c.strategy.method);
@@ -149,12 +149,11 @@ TEST_F(WriteStrategyTest, RowsWhoseKeyIsStoredAlready)
         auto structure = StructFor(table, c.strategy);
         auto writer = MakeWriter(QString::fromLatin1(c.strategy.method), Factory->GetConnection(), structure.get());
         const TRunResult result = RunRows(*writer, Split({"1|a|one", "2|b|two", "3|c|three"}));
-        EXPECT_EQ(result.FailedPositions, c.failed) << result.Messages.join(QStringLiteral("\n")).toStdString();
+        QStringList failed = result.FailedPositions;
+        failed.sort();
+        EXPECT_EQ(failed, c.failed) << result.Messages.join(QStringLiteral("\n")).toStdString();
         EXPECT_EQ(result.Converted + result.Failed, result.Read);
-        QStringList expected = c.expected;
-        if (c.strategy.method != std::string_view("simple_upsert"))
-            expected.insert(1, QStringLiteral("2|b|old"));
-        EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)), expected);
+        EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)), c.expected);
     }
 }
 
