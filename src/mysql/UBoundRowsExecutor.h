@@ -8,11 +8,14 @@
 #include "mysql/UBulkStatement.h"
 #include "mysql/UDBWriteExecutor.h"
 #include "mysql/UFieldValueConverter.h"
+#include "mysql/db/UDatabaseError.h"
 
+#include <exception>
+#include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class EDatabaseError;
 
 class TBoundRowsExecutor : public TDBWriteExecutor {
 public:
@@ -30,8 +33,10 @@ protected:
     enum TStatementKind { skInsert, skUpdate, skUpsert };
 
     // Conversion, a buffer of `capacity` rows and the one-row statement `oneRowSql` (":name"
-    // parameters of the SQL text builder).
-    void PrepareRows(int capacity, const QString &oneRowSql);
+    // parameters of the SQL text builder). With `overlapped`, a batch runs on the server while the
+    // next one is converted: the buffer holds two batches, and the batch sent last is finished
+    // (committed, or its failed rows sent one at a time) before the next one goes.
+    void PrepareRows(int capacity, const QString &oneRowSql, bool overlapped = false);
     // Marker fields of a statement text: ":name" becomes "?", each name one of the fields.
     QString MarkersOf(const QString &namedSql, std::vector<int> &markerFields) const;
 
@@ -39,6 +44,8 @@ protected:
     int AppendRow();
     void ClearPending();
     int PendingCount() const { return FPending; }
+    // The slot of the first pending row.
+    int PendingFirst() const { return FBatchBase; }
     qsizetype PendingBytes() const { return FPendingBytes; }
     bool Transactional() const { return Host->IsTransactionalTable(); }
 
@@ -53,11 +60,15 @@ protected:
     // that ExecuteBatch does not accept) is rolled back and its rows go one at a time, so only the
     // rows that fail are rejected.
     void SendPendingBatch();
-    // Runs the batch of the first `rows` pending rows inside the open transaction: the rows stored
-    // (duplicate keys skipped by the statement count as not stored), or -1 when the batch must not
-    // be committed and its rows go one at a time instead (the default, for strategies that do not
-    // batch).
-    virtual qint64 ExecuteBatch(int) { return -1; }
+    // Finishes the batch still running on the server (overlapped strategies); the end of a run or
+    // of an item calls it after SendPendingBatch.
+    void FinishBatchInFlight();
+    // Runs the batch of the rows in slots [first, first + rows) inside the open transaction: the
+    // rows stored (duplicate keys skipped by the statement count as not stored), or -1 when the
+    // batch must not be committed and its rows go one at a time instead (the default, for
+    // strategies that do not batch). An overlapped strategy runs it on a worker thread, which
+    // alone uses the connection until the batch is finished.
+    virtual qint64 ExecuteBatch(int, int) { return -1; }
     // Without transactions a statement's rows cannot be taken back, so each row is a statement of
     // its own and its failure is the failure of its Write.
     void WriteRowAlone(int slot);
@@ -83,12 +94,32 @@ protected:
     int FMultiRowBatches = 0;
 
 private:
+    struct TBatchOutcome {
+        qint64 Stored = 0;
+        std::optional<EDatabaseError> Error;  // the server's refusal or a lost connection
+        std::exception_ptr Failure;           // anything else, raised again on the main thread
+    };
+    struct TBatchInFlight {
+        int First = 0;
+        int Rows = 0;
+        std::future<TBatchOutcome> Outcome;
+    };
+
+    // Sends the batch in slots [first, first + rows) and waits for it; `attempt` 1 when the
+    // server already rolled it back once.
+    void SendBatchNow(int first, int rows, int attempt);
+    void FinishBatch(int first, int rows, TBatchOutcome outcome, int attempt);
+    void CommitBatch(int first, int rows, qint64 stored);
     QStringList RowTexts(int slot) const;
     void Reject(int slot, const QString &message);
 
     TFieldValueConverter FConverter;
     int FCapacity = 0;
+    int FBatchCapacity = 0;
+    bool FOverlapped = false;
+    int FBatchBase = 0;  // first slot of the batch being filled
     int FPending = 0;
+    std::optional<TBatchInFlight> FInFlight;
     qsizetype FPendingBytes = 0;
     std::vector<const TBoundValue *> FBindList;
 };

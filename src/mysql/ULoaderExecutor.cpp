@@ -79,10 +79,10 @@ void TLoaderExecutor::EndRow(int)
         SendPendingBatch();
 }
 
-void TLoaderExecutor::FillBuffer(int rows)
+void TLoaderExecutor::FillBuffer(int first, int rows)
 {
     FBuffer.Clear();
-    for (int row = 0; row < rows; ++row) {
+    for (int row = first; row < first + rows; ++row) {
         const size_t base = size_t(row) * size_t(FFieldCount);
         for (int field = 0; field < FFieldCount; ++field) {
             const TBoundValue &value = FCells[base + size_t(field)];
@@ -106,11 +106,11 @@ void TLoaderExecutor::FillBuffer(int rows)
     }
 }
 
-qint64 TLoaderExecutor::ExecuteBatch(int rows)
+qint64 TLoaderExecutor::ExecuteBatch(int first, int rows)
 {
     if (FLocalDataRefused)
         return -1;
-    FillBuffer(rows);
+    FillBuffer(first, rows);
     unsigned warnings = 0;
     qint64 loaded = 0;
     try {

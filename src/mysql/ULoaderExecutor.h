@@ -24,11 +24,11 @@ public:
     int Loads() const { return FLoads; }
 
 protected:
-    qint64 ExecuteBatch(int rows) override;
+    qint64 ExecuteBatch(int first, int rows) override;
 
 private:
     QString BuildLoadSql() const;
-    void FillBuffer(int rows);
+    void FillBuffer(int first, int rows);
 
     QString FLoadSql;
     TLoadDataBuffer FBuffer;

@@ -41,7 +41,7 @@ void TValuesArrayExecutor::Prepare()
     const int perRow = qMax<int>(1, int(FRowFields.size()));
     FRowsPerStatement = qBound(1, kMaxParametersPerStatement / perRow, MaxRowsPerStatement());
     BatchSize = FRowsPerStatement;
-    PrepareRows(FRowsPerStatement, insert + FTail);
+    PrepareRows(FRowsPerStatement, insert + FTail, true);
     FKind = skInsert;
     FFullStatement.reset();
     FShortStatement.reset();
@@ -79,12 +79,13 @@ void TValuesArrayExecutor::EndRow(int)
         SendPendingBatch();
 }
 
-qint64 TValuesArrayExecutor::ExecuteBatch(int rows)
+qint64 TValuesArrayExecutor::ExecuteBatch(int first, int rows)
 {
-    return ExecuteRows(StatementFor(rows), FRowFields, 0, rows);
+    return ExecuteRows(StatementFor(rows), FRowFields, first, rows);
 }
 
 void TValuesArrayExecutor::Flush()
 {
     SendPendingBatch();
+    FinishBatchInFlight();
 }

@@ -4,7 +4,8 @@
 // max_allowed_packet allow, one transaction per statement. A row whose key is already stored is
 // skipped by the server (the key column is set onto itself), a value the server refuses fails
 // its row: the refused statement's rows are sent again one at a time, so every other row is
-// stored. On a table without transactions every row is a statement of its own.
+// stored. While the server stores one statement the next one's rows are converted. On a table
+// without transactions every row is a statement of its own.
 #include "mysql/UBoundRowsExecutor.h"
 
 class TValuesArrayExecutor : public TBoundRowsExecutor {
@@ -29,7 +30,7 @@ protected:
     virtual QString StatementTail() const;
     // The most rows one statement carries before the placeholder limit is applied.
     virtual int MaxRowsPerStatement() const { return kMaxRowsPerStatement; }
-    qint64 ExecuteBatch(int rows) override;
+    qint64 ExecuteBatch(int first, int rows) override;
 
 private:
     TBulkStatement &StatementFor(int rows);
