@@ -90,11 +90,43 @@ int TBoundRowsExecutor::AppendRow()
     const int slot = FBatchBase + FPending;
     FPositions[size_t(slot)] = Host->RowPosition();
     FRejected[size_t(slot)] = 0;
-    const size_t base = size_t(slot) * size_t(FFieldCount);
-    for (int i = 0; i < FFieldCount; ++i)
-        FPendingBytes += FCells[base + size_t(i)].PacketBytes();
+    FPendingBytes += RowBytes(slot);
     ++FPending;
     return slot;
+}
+
+qsizetype TBoundRowsExecutor::RowBytes(int slot) const
+{
+    qsizetype bytes = 0;
+    const size_t base = size_t(slot) * size_t(FFieldCount);
+    for (int i = 0; i < FFieldCount; ++i)
+        bytes += FCells[base + size_t(i)].PacketBytes();
+    return bytes;
+}
+
+void TBoundRowsExecutor::SendPendingBeforeLastRow()
+{
+    if (FPending < 2)
+        return;
+    const int last = FBatchBase + FPending - 1;
+    const qsizetype lastBytes = RowBytes(last);
+    --FPending;
+    FPendingBytes -= lastBytes;
+    SendPendingBatch();
+    // The row starts the next batch; the batch just sent does not reach its slot.
+    const int slot = FBatchBase + FPending;
+    if (slot != last) {
+        const size_t from = size_t(last) * size_t(FFieldCount);
+        const size_t to = size_t(slot) * size_t(FFieldCount);
+        for (int i = 0; i < FFieldCount; ++i) {
+            std::swap(FCells[to + size_t(i)], FCells[from + size_t(i)]);
+            std::swap(FTexts[to + size_t(i)], FTexts[from + size_t(i)]);
+        }
+        std::swap(FPositions[size_t(slot)], FPositions[size_t(last)]);
+        FRejected[size_t(slot)] = 0;
+    }
+    ++FPending;
+    FPendingBytes += lastBytes;
 }
 
 void TBoundRowsExecutor::ClearPending()

@@ -46,6 +46,8 @@ protected:
     int PendingCount() const { return FPending; }
     // The slot of the first pending row.
     int PendingFirst() const { return FBatchBase; }
+    // Sends every pending row but the last one appended, which then starts the next batch.
+    void SendPendingBeforeLastRow();
     qsizetype PendingBytes() const { return FPendingBytes; }
     bool Transactional() const { return Host->IsTransactionalTable(); }
 
@@ -111,6 +113,7 @@ private:
     void FinishBatch(int first, int rows, TBatchOutcome outcome, int attempt);
     void CommitBatch(int first, int rows, qint64 stored);
     QStringList RowTexts(int slot) const;
+    qsizetype RowBytes(int slot) const;
     void Reject(int slot, const QString &message);
 
     TFieldValueConverter FConverter;

@@ -64,7 +64,7 @@ void TUniDBWriter::EnsureSession()
     bool ok = false;
     const qsizetype packet = SingleText(connection, QStringLiteral("select @@max_allowed_packet")).toLongLong(&ok);
     if (ok && packet > 2 * kPacketReserve)
-        FMaxStatementBytes = packet - kPacketReserve;
+        FMaxStatementBytes = qMin(packet - kPacketReserve, kMaxStatementBytes);
     FSessionGeneration = connection->Generation();
 }
 

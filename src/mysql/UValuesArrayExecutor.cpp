@@ -75,7 +75,18 @@ void TValuesArrayExecutor::EndRow(int)
         WriteRowAlone(slot);
         return;
     }
-    if (PendingCount() >= FRowsPerStatement || PendingBytes() >= Host->MaxStatementBytes())
+    const qsizetype limit = Host->MaxStatementBytes();
+    if (PendingCount() > 1 && PendingBytes() > limit) {
+        // The row would take the statement past the server's packet limit: the rows before it go
+        // now, and later statements carry as many rows as fitted, so the same prepared statement
+        // serves them instead of one prepared for every new row count.
+        if (PendingCount() - 1 < FRowsPerStatement) {
+            FRowsPerStatement = PendingCount() - 1;
+            BatchSize = FRowsPerStatement;
+        }
+        SendPendingBeforeLastRow();
+    }
+    if (PendingCount() >= FRowsPerStatement || PendingBytes() >= limit)
         SendPendingBatch();
 }
 

@@ -350,3 +350,33 @@ TEST_F(TableWriterTest, RefusedRowsOfOverlappedBatchesFailAlone)
     EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count - refused.size()));
     EXPECT_EQ(Single(QStringLiteral("select label from `%1` where id = 5501").arg(table)), QStringLiteral("r501"));
 }
+
+// Rows so long that a few of them fill a statement: a statement never grows past the writer's
+// limit (the row that would not fit starts the next one, and later statements keep that row
+// count), and every row is stored whole.
+TEST_F(TableWriterTest, LongRowsStayWithinTheStatementLimit)
+{
+    const QString table = CreateTable(QStringLiteral("longrows"),
+                                      QStringLiteral("(id int primary key, body longtext) engine=InnoDB"));
+    const int rowBytes = 3 * 1024 * 1024;
+    const int count = 12;
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringList{QString::number(i), QString(rowBytes, QChar(u'a' + i % 26))};
+    int rowsPerStatement = 0;
+    const TRunResult result = RunRows(*writer, rows, [&](int r) {
+        if (r == count - 1)
+            rowsPerStatement = dynamic_cast<TValuesArrayExecutor &>(*writer->GetExecutor()).RowsPerStatement();
+    });
+    EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).left(2000).toStdString();
+    EXPECT_GE(rowsPerStatement, 1);
+    EXPECT_LE(qint64(rowsPerStatement) * rowBytes, TUniDBWriter::kMaxStatementBytes);
+    EXPECT_EQ(Single(QStringLiteral("select count(*), min(length(body)), max(length(body)) from `%1`").arg(table)),
+              QStringLiteral("%1|%2|%2").arg(count).arg(rowBytes));
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where body = repeat(char(97 + mod(id, 26)), %2)")
+                         .arg(table)
+                         .arg(rowBytes)),
+              QString::number(count));
+}
