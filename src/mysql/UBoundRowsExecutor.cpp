@@ -13,7 +13,12 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 }
 
-TBoundRowsExecutor::~TBoundRowsExecutor() = default;
+TBoundRowsExecutor::~TBoundRowsExecutor()
+{
+    // A run that ends by an error leaves its last batch uncommitted; the worker is waited for.
+    if (FInFlight && FInFlight->Outcome.valid())
+        FInFlight->Outcome.wait();
+}
 
 bool TBoundRowsExecutor::IsRolledBackByServer(const EDatabaseError &error)
 {
@@ -50,10 +55,14 @@ QString TBoundRowsExecutor::MarkersOf(const QString &namedSql, std::vector<int> 
     return parsed.Text;
 }
 
-void TBoundRowsExecutor::PrepareRows(int capacity, const QString &oneRowSql)
+void TBoundRowsExecutor::PrepareRows(int capacity, const QString &oneRowSql, bool overlapped)
 {
     FFieldCount = int(FieldNames.size());
-    FCapacity = qMax(1, capacity);
+    FBatchCapacity = qMax(1, capacity);
+    FOverlapped = overlapped;
+    FCapacity = overlapped ? 2 * FBatchCapacity : FBatchCapacity;
+    FBatchBase = 0;
+    FInFlight.reset();
     FConverter.Prepare(SqlCreator, FFieldCount);
     FCells.assign(size_t(FCapacity) * size_t(FFieldCount), TBoundValue());
     FTexts.assign(size_t(FCapacity) * size_t(FFieldCount), QString());
@@ -71,21 +80,53 @@ void TBoundRowsExecutor::SetValue(int, int columnIndex, const QString &value)
 {
     if (columnIndex < 0 || columnIndex >= FFieldCount)
         return;
-    const size_t cell = size_t(FPending) * size_t(FFieldCount) + size_t(columnIndex);
+    const size_t cell = size_t(FBatchBase + FPending) * size_t(FFieldCount) + size_t(columnIndex);
     FTexts[cell] = value;
     FConverter.Convert(columnIndex, value, FCells[cell]);
 }
 
 int TBoundRowsExecutor::AppendRow()
 {
-    const int slot = FPending;
+    const int slot = FBatchBase + FPending;
     FPositions[size_t(slot)] = Host->RowPosition();
     FRejected[size_t(slot)] = 0;
-    const size_t base = size_t(slot) * size_t(FFieldCount);
-    for (int i = 0; i < FFieldCount; ++i)
-        FPendingBytes += FCells[base + size_t(i)].PacketBytes();
+    FPendingBytes += RowBytes(slot);
     ++FPending;
     return slot;
+}
+
+qsizetype TBoundRowsExecutor::RowBytes(int slot) const
+{
+    qsizetype bytes = 0;
+    const size_t base = size_t(slot) * size_t(FFieldCount);
+    for (int i = 0; i < FFieldCount; ++i)
+        bytes += FCells[base + size_t(i)].PacketBytes();
+    return bytes;
+}
+
+void TBoundRowsExecutor::SendPendingBeforeLastRow()
+{
+    if (FPending < 2)
+        return;
+    const int last = FBatchBase + FPending - 1;
+    const qsizetype lastBytes = RowBytes(last);
+    --FPending;
+    FPendingBytes -= lastBytes;
+    SendPendingBatch();
+    // The row starts the next batch; the batch just sent does not reach its slot.
+    const int slot = FBatchBase + FPending;
+    if (slot != last) {
+        const size_t from = size_t(last) * size_t(FFieldCount);
+        const size_t to = size_t(slot) * size_t(FFieldCount);
+        for (int i = 0; i < FFieldCount; ++i) {
+            std::swap(FCells[to + size_t(i)], FCells[from + size_t(i)]);
+            std::swap(FTexts[to + size_t(i)], FTexts[from + size_t(i)]);
+        }
+        std::swap(FPositions[size_t(slot)], FPositions[size_t(last)]);
+        FRejected[size_t(slot)] = 0;
+    }
+    ++FPending;
+    FPendingBytes += lastBytes;
 }
 
 void TBoundRowsExecutor::ClearPending()
@@ -255,4 +296,143 @@ void TBoundRowsExecutor::CommitRows(int first, int count)
         RollbackQuietly();
         StoreOneAtATime(first, count);
     }
+}
+
+void TBoundRowsExecutor::WriteRowAlone(int slot)
+{
+    try {
+        Host->EnsureSession();
+        CountOneRowResult(ExecuteOneRow(slot));
+    } catch (const EDatabaseError &error) {
+        ClearPending();
+        if (error.IsConnectionLost())
+            throw Exception(MayBeStoredMessage(error.Message()));
+        throw;
+    }
+    ClearPending();
+}
+
+void TBoundRowsExecutor::SendPendingBatch()
+{
+    const int rows = PendingCount();
+    if (rows == 0)
+        return;
+    const int first = FBatchBase;
+    FinishBatchInFlight();
+    ClearPending();
+    if (!FOverlapped) {
+        SendBatchNow(first, rows, 0);
+        return;
+    }
+    FBatchBase = first == 0 ? FBatchCapacity : 0;
+    try {
+        Host->EnsureSession();
+        Connection()->StartTransaction();
+    } catch (const EDatabaseError &) {
+        RollbackQuietly();
+        SendBatchNow(first, rows, 0);
+        return;
+    }
+    FInFlight.emplace();
+    FInFlight->First = first;
+    FInFlight->Rows = rows;
+    FInFlight->Outcome = std::async(std::launch::async, [this, first, rows] {
+        TBatchOutcome outcome;
+        try {
+            outcome.Stored = ExecuteBatch(first, rows);
+        } catch (const EDatabaseError &error) {
+            outcome.Error = error;
+        } catch (...) {
+            outcome.Failure = std::current_exception();
+        }
+        return outcome;
+    });
+}
+
+void TBoundRowsExecutor::FinishBatchInFlight()
+{
+    if (!FInFlight)
+        return;
+    const int first = FInFlight->First;
+    const int rows = FInFlight->Rows;
+    TBatchOutcome outcome = FInFlight->Outcome.get();
+    FInFlight.reset();
+    if (outcome.Failure) {
+        RollbackQuietly();
+        std::rethrow_exception(outcome.Failure);
+    }
+    FinishBatch(first, rows, std::move(outcome), 0);
+}
+
+void TBoundRowsExecutor::FinishBatch(int first, int rows, TBatchOutcome outcome, int attempt)
+{
+    if (outcome.Error) {
+        RollbackQuietly();
+        if (IsRolledBackByServer(*outcome.Error) && attempt == 0)
+            SendBatchNow(first, rows, 1);  // reconnected by EnsureSession, the rows go once more
+        else if (IsRolledBackByServer(*outcome.Error))
+            RejectRows(first, rows, outcome.Error->Message());
+        else
+            StoreOneAtATime(first, rows);  // find the rows the server refuses
+        return;
+    }
+    if (outcome.Stored < 0) {
+        RollbackQuietly();
+        StoreOneAtATime(first, rows);
+        return;
+    }
+    // An overlapped batch waited for its commit while the next rows were converted: a session
+    // that ended meanwhile took the uncommitted rows with it, and they go once more.
+    TUniConnection *connection = Connection();
+    if (FOverlapped && !connection->Ping()) {
+        connection->Disconnect();
+        if (attempt == 0)
+            SendBatchNow(first, rows, 1);
+        else
+            RejectRows(first, rows, QStringLiteral("The connection was lost before the rows were committed."));
+        return;
+    }
+    CommitBatch(first, rows, outcome.Stored);
+}
+
+void TBoundRowsExecutor::SendBatchNow(int first, int rows, int attempt)
+{
+    for (;; ++attempt) {
+        TBatchOutcome outcome;
+        try {
+            Host->EnsureSession();
+            Connection()->StartTransaction();
+            outcome.Stored = ExecuteBatch(first, rows);
+        } catch (const EDatabaseError &error) {
+            RollbackQuietly();
+            if (IsRolledBackByServer(error) && attempt == 0)
+                continue;
+            if (IsRolledBackByServer(error))
+                RejectRows(first, rows, error.Message());
+            else
+                StoreOneAtATime(first, rows);
+            return;
+        }
+        FinishBatch(first, rows, std::move(outcome), attempt);
+        return;
+    }
+}
+
+void TBoundRowsExecutor::CommitBatch(int first, int rows, qint64 stored)
+{
+    try {
+        Connection()->Commit();
+    } catch (const EDatabaseError &error) {
+        if (error.IsConnectionLost()) {
+            RejectRows(first, rows, MayBeStoredMessage(error.Message()));
+        } else {
+            RollbackQuietly();
+            StoreOneAtATime(first, rows);
+        }
+        return;
+    }
+    if (rows > 1)
+        ++FMultiRowBatches;
+    if (FKind == skInsert)
+        FSkippedDuplicates += qMax<qint64>(0, rows - stored);
 }

@@ -9,8 +9,15 @@
 
 TBulkStatement::TBulkStatement(TUniConnection *connection, QString text, QString displayText, int paramCount)
     : FConnection(connection), FText(std::move(text)), FDisplayText(std::move(displayText)), FParamCount(paramCount),
-      FBinds(sizeof(MYSQL_BIND) * size_t(paramCount)), FLengths(size_t(paramCount)), FNulls(size_t(paramCount))
+      FBinds(sizeof(MYSQL_BIND) * size_t(paramCount)), FLengths(size_t(paramCount)), FNulls(size_t(paramCount), 1)
 {
+    auto *binds = reinterpret_cast<MYSQL_BIND *>(FBinds.data());
+    std::memset(binds, 0, FBinds.size());
+    for (int i = 0; i < FParamCount; ++i) {
+        binds[i].buffer_type = MYSQL_TYPE_NULL;
+        binds[i].length = &FLengths[size_t(i)];
+        binds[i].is_null = reinterpret_cast<my_bool *>(&FNulls[size_t(i)]);
+    }
 }
 
 TBulkStatement::~TBulkStatement()
@@ -25,11 +32,12 @@ void TBulkStatement::Close()
     FStmt = nullptr;
 }
 
-void TBulkStatement::Prepare()
+bool TBulkStatement::Prepare()
 {
     if (FStmt && FGeneration == FConnection->Generation() && FConnection->Connected())
-        return;
+        return false;
     Close();
+    FBound = false;
     MYSQL_STMT *stmt = mysql_stmt_init(FConnection->Handle());
     if (!stmt)
         FConnection->RaiseLastError(FDisplayText);
@@ -45,41 +53,57 @@ void TBulkStatement::Prepare()
                                                .arg(markers)
                                                .arg(FParamCount));
     }
+    return true;
 }
 
+// The bind array stays filled from one execution to the next: only a value whose type, buffer or
+// sign changed is written again, and the array is handed to the client library again only then
+// (which also spares sending the parameter types with every execution). A NULL keeps its
+// parameter's type and only raises its null flag.
 qint64 TBulkStatement::Execute(const TBoundValue *const *values)
 {
-    Prepare();
+    bool rebind = Prepare() || !FBound;
     auto *binds = reinterpret_cast<MYSQL_BIND *>(FBinds.data());
-    std::memset(binds, 0, FBinds.size());
     for (int i = 0; i < FParamCount; ++i) {
         MYSQL_BIND &bind = binds[i];
         const TBoundValue &value = *values[i];
-        bind.length = &FLengths[size_t(i)];
-        bind.is_null = reinterpret_cast<my_bool *>(&FNulls[size_t(i)]);
-        FNulls[size_t(i)] = 0;
+        enum_field_types type = bind.buffer_type;
+        void *buffer = bind.buffer;
+        my_bool isUnsigned = bind.is_unsigned;
+        unsigned long length = 0;
         switch (value.Kind) {
         case TBoundValue::bvNull:
-            bind.buffer_type = MYSQL_TYPE_NULL;
             FNulls[size_t(i)] = 1;
-            break;
+            continue;
         case TBoundValue::bvInteger:
         case TBoundValue::bvUnsigned:
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            bind.is_unsigned = value.Kind == TBoundValue::bvUnsigned;
-            bind.buffer = const_cast<qint64 *>(&value.Integer);
+            type = MYSQL_TYPE_LONGLONG;
+            isUnsigned = value.Kind == TBoundValue::bvUnsigned;
+            buffer = const_cast<qint64 *>(&value.Integer);
+            length = sizeof(qint64);
             break;
         case TBoundValue::bvText:
         case TBoundValue::bvBytes:
-            bind.buffer_type = value.Kind == TBoundValue::bvText ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
-            bind.buffer = const_cast<char *>(value.Text.constData());
-            bind.buffer_length = static_cast<unsigned long>(value.Text.size());
-            FLengths[size_t(i)] = bind.buffer_length;
+            type = value.Kind == TBoundValue::bvText ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
+            isUnsigned = 0;
+            buffer = const_cast<char *>(value.Text.constData());
+            length = static_cast<unsigned long>(value.Text.size());
             break;
         }
+        FNulls[size_t(i)] = 0;
+        FLengths[size_t(i)] = length;
+        if (type != bind.buffer_type || buffer != bind.buffer || isUnsigned != bind.is_unsigned) {
+            bind.buffer_type = type;
+            bind.buffer = buffer;
+            bind.is_unsigned = isUnsigned;
+            rebind = true;
+        }
     }
-    if (FParamCount > 0 && mysql_stmt_bind_param(FStmt, binds))
-        RaiseError();
+    if (rebind && FParamCount > 0) {
+        if (mysql_stmt_bind_param(FStmt, binds))
+            RaiseError();
+        FBound = true;
+    }
     if (mysql_stmt_execute(FStmt) != 0)
         RaiseError();
     const qint64 affected = static_cast<qint64>(mysql_stmt_affected_rows(FStmt));

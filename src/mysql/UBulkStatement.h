@@ -26,7 +26,8 @@ public:
     int ParamCount() const { return FParamCount; }
 
 private:
-    void Prepare();
+    // Prepares the statement on the connection's current session; true when it was (re)prepared.
+    bool Prepare();
     void Close();
     [[noreturn]] void RaiseError();
 
@@ -36,6 +37,7 @@ private:
     int FParamCount;
     st_mysql_stmt *FStmt = nullptr;
     quint64 FGeneration = 0;
+    bool FBound = false;  // the bind array has been handed to the prepared statement
     std::vector<unsigned char> FBinds;  // MYSQL_BIND array, kept opaque to the header
     std::vector<unsigned long> FLengths;
     std::vector<char> FNulls;

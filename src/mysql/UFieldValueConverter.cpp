@@ -46,6 +46,23 @@ bool IsPlainInteger(const QString &text)
     return true;
 }
 
+// An optional minus sign, digits, a point and digits - but not exactly three digits after the
+// point, which a locale grouping thousands with points reads as a whole number. Such a text is
+// its own SQL number in a field of plain numbers.
+bool IsPlainDecimal(const QString &text)
+{
+    const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype point = -1;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && point < 0)
+            point = i;
+        else if (c < u'0' || c > u'9')
+            return false;
+    }
+    return point > start && point < text.size() - 1 && text.size() - point - 1 != 3;
+}
+
 QString WithoutLineBreaks(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -59,10 +76,14 @@ void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
 {
     FCreator = creator;
     FClasses.assign(size_t(fieldCount), fcText);
+    FNullValues.assign(size_t(fieldCount), std::nullopt);
     FNames.clear();
+    const QStringList &nullValues = creator->TableStruct()->NullValues;
     for (int i = 0; i < fieldCount; ++i) {
         const QString name = creator->TableStruct()->FieldNames.value(i);
         FNames.append(name);
+        if (IndexOfName(nullValues, name) >= 0)
+            FNullValues[size_t(i)] = ValueOfName(nullValues, name).toUpper();
         const TFieldType type = creator->GetFieldType(i);
         TFieldClass fieldClass = fcText;
         if (creator->IsDateField(name))
@@ -80,7 +101,11 @@ void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
 void TFieldValueConverter::Convert(int index, const QString &text, TBoundValue &value)
 {
     const QString &name = FNames[index];
-    if (IsNullText(text) || FCreator->IsNullValue(name, text)) {
+    // The field's null value in any letter case, as TSqlCreator::IsNullValue reads it, without
+    // looking it up or upper-casing the text for every cell.
+    const std::optional<QString> &nullValue = FNullValues[size_t(index)];
+    if (IsNullText(text) ||
+        (nullValue && text.toUpper() == *nullValue)) {
         value.SetNull();
         return;
     }
@@ -116,9 +141,15 @@ void TFieldValueConverter::ConvertNumber(int index, TFieldClass fieldClass, cons
     }
     // Plain whole numbers of a field already read as plain numbers need no normalising: the hot
     // path of most integer columns.
-    if (FCreator->NumberClass(index) == nfNormal && IsPlainInteger(text)) {
-        value.SetInteger(text.toLongLong());
-        return;
+    if (FCreator->NumberClass(index) == nfNormal) {
+        if (IsPlainInteger(text)) {
+            value.SetInteger(text.toLongLong());
+            return;
+        }
+        if (fieldClass == fcDecimal && IsPlainDecimal(text)) {
+            value.SetText(text);
+            return;
+        }
     }
     const QString number = FCreator->ParseNumber(index, text.trimmed(), QStringLiteral("SQL"));
     bool ok = false;

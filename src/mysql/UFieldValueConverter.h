@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class TSqlCreator;
@@ -27,5 +28,6 @@ private:
 
     TSqlCreator *FCreator = nullptr;
     std::vector<TFieldClass> FClasses;
+    std::vector<std::optional<QString>> FNullValues;  // upper-cased, for fields that have one
     QStringList FNames;
 };

@@ -55,6 +55,9 @@ public:
 
     int FieldCount() const;
     QString GetParamName(int index) const;
+    // The value expression of field `index` in the write statements: ":param", or the date
+    // expression around it (after Prepare).
+    QString GetValueExpr(int index) const { return FValueExprs.value(index); }
     TFieldType GetFieldType(int index) const;
     QString GetDBFieldType(int index) const;
     bool IsDateField(const QString &fieldName) const;

@@ -5,8 +5,11 @@
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
 #include "frame/base/ULogger.h"
+#include "mysql/UBatchOperateExecutor.h"
 #include "mysql/UDBHelper.h"
+#include "mysql/ULoaderExecutor.h"
 #include "mysql/UOneByOneExecutor.h"
+#include "mysql/USimpleUpsertExecutor.h"
 #include "mysql/USqlCreator.h"
 #include "mysql/UValuesArrayExecutor.h"
 #include "mysql/db/UDatabaseError.h"
@@ -61,7 +64,7 @@ void TUniDBWriter::EnsureSession()
     bool ok = false;
     const qsizetype packet = SingleText(connection, QStringLiteral("select @@max_allowed_packet")).toLongLong(&ok);
     if (ok && packet > 2 * kPacketReserve)
-        FMaxStatementBytes = packet - kPacketReserve;
+        FMaxStatementBytes = qMin(packet - kPacketReserve, kMaxStatementBytes);
     FSessionGeneration = connection->Generation();
 }
 
@@ -143,8 +146,14 @@ void TUniDBWriter::BeforeWork()
 
 std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor(const QString &method) const
 {
+    if (method == QLatin1String("loader"))
+        return std::make_unique<TLoaderExecutor>();
+    if (method == QLatin1String("batch_operate"))
+        return std::make_unique<TBatchOperateExecutor>();
     if (method == QLatin1String("values_array"))
         return std::make_unique<TValuesArrayExecutor>();
+    if (method == QLatin1String("simple_upsert"))
+        return std::make_unique<TSimpleUpsertExecutor>();
     return std::make_unique<TOneByOneExecutor>();
 }
 

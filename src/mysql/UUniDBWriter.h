@@ -44,6 +44,9 @@ public:
 
     // Bytes kept free in a statement below max_allowed_packet for the statement's own framing.
     static constexpr qsizetype kPacketReserve = 64 * 1024;
+    // The most bytes of values one statement carries, however large the server's packet limit:
+    // larger statements only hold more rows in memory twice and cost more when one is refused.
+    static constexpr qsizetype kMaxStatementBytes = 16 * 1024 * 1024;
 
 protected:
     void EnsureSession() override;
@@ -60,7 +63,7 @@ private:
     std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString &method) const;
 
     bool FTransactional = true;
-    qsizetype FMaxStatementBytes = 1024 * 1024;
+    qsizetype FMaxStatementBytes = 1024 * 1024;  // until the server's limit is read
     quint64 FSessionGeneration = 0;
     bool FSqlModeSaved = false;
     QString FSavedSqlMode;

@@ -15,10 +15,20 @@ QString DuplicateKeySkipClause(const TSqlCreator &creator)
 
 TValuesArrayExecutor::~TValuesArrayExecutor() = default;
 
+QString TValuesArrayExecutor::StatementTail() const
+{
+    return DuplicateKeySkipClause(*SqlCreator);
+}
+
+QString TValuesArrayExecutor::InsertSql() const
+{
+    return SqlCreator->GetWriteSql();
+}
+
 void TValuesArrayExecutor::Prepare()
 {
-    const QString insert = SqlCreator->GetWriteSql();
-    FTail = DuplicateKeySkipClause(*SqlCreator);
+    const QString insert = InsertSql();
+    FTail = StatementTail();
     // The INSERT is the builder's own text: its head is rebuilt here and must match exactly, so
     // the word values inside a quoted table or column name can never split the statement.
     const QString head = QStringLiteral("insert into ") + SqlCreator->GetQualifiedTableName() + QStringLiteral(" (") +
@@ -29,12 +39,13 @@ void TValuesArrayExecutor::Prepare()
     PrepareRows(1, insert + FTail);  // sized again below, once the markers per row are known
     FRowMarkers = MarkersOf(insert.mid(head.size()).trimmed(), FRowFields);
     const int perRow = qMax<int>(1, int(FRowFields.size()));
-    FRowsPerStatement = qBound(1, kMaxParametersPerStatement / perRow, kMaxRowsPerStatement);
+    FRowsPerStatement = qBound(1, kMaxParametersPerStatement / perRow, MaxRowsPerStatement());
     BatchSize = FRowsPerStatement;
-    PrepareRows(FRowsPerStatement, insert + FTail);
+    PrepareRows(FRowsPerStatement, insert + FTail, true);
+    FKind = skInsert;
     FFullStatement.reset();
     FShortStatement.reset();
-    FMultiRowStatements = 0;
+    FMultiRowBatches = 0;
     RollbackQuietly();
 }
 
@@ -64,70 +75,28 @@ void TValuesArrayExecutor::EndRow(int)
         WriteRowAlone(slot);
         return;
     }
-    if (PendingCount() >= FRowsPerStatement || PendingBytes() >= Host->MaxStatementBytes())
-        SendBatch();
+    const qsizetype limit = Host->MaxStatementBytes();
+    if (PendingCount() > 1 && PendingBytes() > limit) {
+        // The row would take the statement past the server's packet limit: the rows before it go
+        // now, and later statements carry as many rows as fitted, so the same prepared statement
+        // serves them instead of one prepared for every new row count.
+        if (PendingCount() - 1 < FRowsPerStatement) {
+            FRowsPerStatement = PendingCount() - 1;
+            BatchSize = FRowsPerStatement;
+        }
+        SendPendingBeforeLastRow();
+    }
+    if (PendingCount() >= FRowsPerStatement || PendingBytes() >= limit)
+        SendPendingBatch();
 }
 
-// Without transactions a statement's rows cannot be taken back, so each row is its own statement
-// and its failure is the failure of its Write.
-void TValuesArrayExecutor::WriteRowAlone(int slot)
+qint64 TValuesArrayExecutor::ExecuteBatch(int first, int rows)
 {
-    try {
-        Host->EnsureSession();
-        CountOneRowResult(ExecuteOneRow(slot));
-    } catch (const EDatabaseError &error) {
-        ClearPending();
-        if (error.IsConnectionLost())
-            throw Exception(MayBeStoredMessage(error.Message()));
-        throw;
-    }
-    ClearPending();
-}
-
-void TValuesArrayExecutor::SendBatch()
-{
-    const int rows = PendingCount();
-    if (rows == 0)
-        return;
-    for (int attempt = 0;; ++attempt) {
-        TUniConnection *connection = Connection();
-        qint64 affected = 0;
-        try {
-            Host->EnsureSession();
-            connection->StartTransaction();
-            affected = ExecuteRows(StatementFor(rows), FRowFields, 0, rows);
-        } catch (const EDatabaseError &error) {
-            RollbackQuietly();
-            if (IsRolledBackByServer(error) && attempt == 0)
-                continue;  // reconnected by EnsureSession, the rows go once more
-            if (IsRolledBackByServer(error))
-                RejectRows(0, rows, error.Message());
-            else
-                StoreOneAtATime(0, rows);  // find the rows the server refuses
-            ClearPending();
-            return;
-        }
-        try {
-            connection->Commit();
-        } catch (const EDatabaseError &error) {
-            if (error.IsConnectionLost()) {
-                RejectRows(0, rows, MayBeStoredMessage(error.Message()));
-            } else {
-                RollbackQuietly();
-                StoreOneAtATime(0, rows);
-            }
-            ClearPending();
-            return;
-        }
-        if (rows > 1)
-            ++FMultiRowStatements;
-        FSkippedDuplicates += qMax<qint64>(0, rows - affected);
-        ClearPending();
-        return;
-    }
+    return ExecuteRows(StatementFor(rows), FRowFields, first, rows);
 }
 
 void TValuesArrayExecutor::Flush()
 {
-    SendBatch();
+    SendPendingBatch();
+    FinishBatchInFlight();
 }

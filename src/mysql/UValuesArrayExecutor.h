@@ -4,7 +4,8 @@
 // max_allowed_packet allow, one transaction per statement. A row whose key is already stored is
 // skipped by the server (the key column is set onto itself), a value the server refuses fails
 // its row: the refused statement's rows are sent again one at a time, so every other row is
-// stored. On a table without transactions every row is a statement of its own.
+// stored. While the server stores one statement the next one's rows are converted. On a table
+// without transactions every row is a statement of its own.
 #include "mysql/UBoundRowsExecutor.h"
 
 class TValuesArrayExecutor : public TBoundRowsExecutor {
@@ -16,24 +17,29 @@ public:
     void EndRow(int rowIndex) override;
 
     int RowsPerStatement() const { return FRowsPerStatement; }
-    // Statements sent with more than one row (for tests and the debug log).
-    int MultiRowStatements() const { return FMultiRowStatements; }
+    int MultiRowStatements() const { return MultiRowBatches(); }
 
     static constexpr int kMaxParametersPerStatement = 65535;
     // Beyond this many rows a statement gains little and a refused one costs a long replay.
     static constexpr int kMaxRowsPerStatement = 5000;
 
+protected:
+    // The one-row INSERT whose rows the statement repeats.
+    virtual QString InsertSql() const;
+    // What follows the rows of the INSERT: the duplicate-key clause.
+    virtual QString StatementTail() const;
+    // The most rows one statement carries before the placeholder limit is applied.
+    virtual int MaxRowsPerStatement() const { return kMaxRowsPerStatement; }
+    qint64 ExecuteBatch(int first, int rows) override;
+
 private:
-    void SendBatch();
-    void WriteRowAlone(int slot);
     TBulkStatement &StatementFor(int rows);
 
     QString FHead;          // the INSERT up to and including "values "
     QString FRowMarkers;    // one row's "(...)" with "?" markers
-    QString FTail;          // the duplicate-key clause
+    QString FTail;
     std::vector<int> FRowFields;
     int FRowsPerStatement = 1;
-    int FMultiRowStatements = 0;
     std::unique_ptr<TBulkStatement> FFullStatement;
     std::unique_ptr<TBulkStatement> FShortStatement;
 };

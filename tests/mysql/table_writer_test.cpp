@@ -321,3 +321,62 @@ TEST_F(TableWriterTest, NullTextsAndNullValues)
               (QStringList{QStringLiteral("1|NULL|NULL|NULL"), QStringLiteral("2|NULL|NULL|NULL"),
                            QStringLiteral("3|NULL|NULL|2023-12-31"), QStringLiteral("4|ok|7|NULL")}));
 }
+
+// Batches run on the server while the next rows are converted: rows refused in any of them, also
+// in the last one sent at the end, still fail alone with their own values and positions, after
+// their Write had returned, and every other row is stored once.
+TEST_F(TableWriterTest, RefusedRowsOfOverlappedBatchesFailAlone)
+{
+    const QString table = CreateTable(QStringLiteral("overlap"),
+                                      QStringLiteral("(id int primary key, label varchar(5)) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    const int count = 12001;
+    const QSet<int> refused = {10, 5500, 9999, 12001};
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringList{QString::number(i), refused.contains(i) ? QStringLiteral("long %1").arg(i)
+                                                                     : QStringLiteral("r%1").arg(i % 1000)};
+    const TRunResult result = RunRows(*writer, rows);
+    ASSERT_EQ(result.FailedPositions.size(), refused.size()) << result.Messages.join(QStringLiteral("\n")).toStdString();
+    for (int i = 0; i < result.FailedPositions.size(); ++i) {
+        const int row = result.FailedPositions[i].mid(QStringLiteral("Row: ").size()).toInt();
+        EXPECT_TRUE(refused.contains(row)) << result.FailedPositions[i].toStdString();
+        EXPECT_EQ(result.BadValues[i], rows[row - 1]);
+        EXPECT_TRUE(result.Messages[i].contains(QStringLiteral("label"))) << result.Messages[i].toStdString();
+    }
+    EXPECT_EQ(result.Converted, count - int(refused.size()));
+    EXPECT_EQ(result.Converted + result.Failed, result.Read);
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count - refused.size()));
+    EXPECT_EQ(Single(QStringLiteral("select label from `%1` where id = 5501").arg(table)), QStringLiteral("r501"));
+}
+
+// Rows so long that a few of them fill a statement: a statement never grows past the writer's
+// limit (the row that would not fit starts the next one, and later statements keep that row
+// count), and every row is stored whole.
+TEST_F(TableWriterTest, LongRowsStayWithinTheStatementLimit)
+{
+    const QString table = CreateTable(QStringLiteral("longrows"),
+                                      QStringLiteral("(id int primary key, body longtext) engine=InnoDB"));
+    const int rowBytes = 3 * 1024 * 1024;
+    const int count = 12;
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringList{QString::number(i), QString(rowBytes, QChar(u'a' + i % 26))};
+    int rowsPerStatement = 0;
+    const TRunResult result = RunRows(*writer, rows, [&](int r) {
+        if (r == count - 1)
+            rowsPerStatement = dynamic_cast<TValuesArrayExecutor &>(*writer->GetExecutor()).RowsPerStatement();
+    });
+    EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).left(2000).toStdString();
+    EXPECT_GE(rowsPerStatement, 1);
+    EXPECT_LE(qint64(rowsPerStatement) * rowBytes, TUniDBWriter::kMaxStatementBytes);
+    EXPECT_EQ(Single(QStringLiteral("select count(*), min(length(body)), max(length(body)) from `%1`").arg(table)),
+              QStringLiteral("%1|%2|%2").arg(count).arg(rowBytes));
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where body = repeat(char(97 + mod(id, 26)), %2)")
+                         .arg(table)
+                         .arg(rowBytes)),
+              QString::number(count));
+}

@@ -2,6 +2,8 @@
 
 #include <mysql.h>
 
+#include <cstring>
+
 namespace {
 
 const QString NotConnected = QStringLiteral("Not connected");
@@ -11,6 +13,55 @@ void EnsureLibraryInitialised()
 {
     static const bool initialised = [] { return mysql_library_init(0, nullptr, nullptr) == 0; }();
     (void)initialised;
+}
+
+// LOCAL INFILE requests are answered from the buffer LoadLocalData offers, never from a file: a
+// request for a name that was not offered, or while nothing is offered, is refused.
+struct TLocalReader {
+    TUniConnection::TLocalData *Data = nullptr;
+    QByteArray Error;
+};
+
+int LocalInit(void **state, const char *fileName, void *userData)
+{
+    auto *reader = new TLocalReader;
+    *state = reader;
+    auto **offered = static_cast<TUniConnection::TLocalData **>(userData);
+    TUniConnection::TLocalData *data = offered ? *offered : nullptr;
+    if (!data || !fileName || data->FileName != QByteArray(fileName)) {
+        reader->Error = QByteArrayLiteral("The server asked for a local file this client did not offer");
+        return 1;
+    }
+    reader->Data = data;
+    return 0;
+}
+
+int LocalRead(void *state, char *buffer, unsigned int length)
+{
+    auto *reader = static_cast<TLocalReader *>(state);
+    if (!reader->Data) return -1;
+    TUniConnection::TLocalData &data = *reader->Data;
+    const qsizetype count = qMin<qsizetype>(length, data.Data.size() - data.Offset);
+    if (count > 0) std::memcpy(buffer, data.Data.data() + data.Offset, size_t(count));
+    data.Offset += count;
+    return int(count);
+}
+
+void LocalEnd(void *state)
+{
+    delete static_cast<TLocalReader *>(state);
+}
+
+int LocalError(void *state, char *message, unsigned int length)
+{
+    auto *reader = static_cast<TLocalReader *>(state);
+    const QByteArray text = reader && !reader->Error.isEmpty() ? reader->Error : QByteArrayLiteral("Local data unreadable");
+    if (length > 0) {
+        const size_t count = qMin<size_t>(size_t(text.size()), size_t(length) - 1);
+        std::memcpy(message, text.constData(), count);
+        message[count] = 0;
+    }
+    return 2000;  // CR_UNKNOWN_ERROR
 }
 
 }  // namespace
@@ -60,6 +111,11 @@ void TUniConnection::Connect()
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     const my_bool noReconnect = 0;
     mysql_optionsv(handle, MYSQL_OPT_RECONNECT, &noReconnect);
+    // The bulk loader sends rows as LOCAL INFILE data from memory. The handler below serves only
+    // the buffer offered for the running statement, so the flag lets no server read a file.
+    const unsigned localInfile = 1;
+    mysql_optionsv(handle, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    mysql_set_local_infile_handler(handle, LocalInit, LocalRead, LocalEnd, LocalError, &FLocalData);
 
     const QByteArray host = (FServer.isEmpty() ? QStringLiteral("127.0.0.1") : FServer).toUtf8();
     const QByteArray user = FUsername.toUtf8();
@@ -134,6 +190,36 @@ qint64 TUniConnection::ExecSQL(const QString &sql)
         affected = static_cast<qint64>(mysql_affected_rows(handle));
     }
     return affected;
+}
+
+qint64 TUniConnection::LastMatchedRows() const
+{
+    // "Rows matched: 1  Changed: 0  Warnings: 0"
+    const char *info = FHandle ? mysql_info(FHandle) : nullptr;
+    if (!info) return -1;
+    const QByteArray text(info);
+    const qsizetype at = text.indexOf("matched:");
+    if (at < 0) return -1;
+    bool ok = false;
+    const qint64 rows = text.mid(at + 8).trimmed().split(' ').value(0).toLongLong(&ok);
+    return ok ? rows : -1;
+}
+
+qint64 TUniConnection::LoadLocalData(const QString &sql, const QString &fileName, QByteArrayView data,
+                                     unsigned *warnings)
+{
+    MYSQL *handle = Handle();
+    TLocalData offered{fileName.toUtf8(), data, 0};
+    FLocalData = &offered;
+    struct TWithdraw {
+        TLocalData *&Slot;
+        ~TWithdraw() { Slot = nullptr; }
+    } withdraw{FLocalData};
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(handle, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+        RaiseLastError(sql);
+    if (warnings) *warnings = mysql_warning_count(handle);
+    return static_cast<qint64>(mysql_affected_rows(handle));
 }
 
 QString TUniConnection::ServerVersion() const

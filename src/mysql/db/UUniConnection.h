@@ -5,6 +5,7 @@
 // the logon driver's connection check decides when to reopen.
 #include "mysql/db/UDatabaseError.h"
 
+#include <QByteArrayView>
 #include <QMap>
 #include <QString>
 #include <memory>
@@ -72,6 +73,13 @@ public:
 
     // Runs one statement without result rows through the text protocol; returns the affected rows.
     qint64 ExecSQL(const QString &sql);
+    // The rows the last UPDATE found by its condition, changed or not (-1 when the server did not say).
+    qint64 LastMatchedRows() const;
+    // Runs a LOAD DATA LOCAL INFILE statement for the file name `fileName` and answers the server's
+    // request for that file with `data` from memory; no file is ever read. Returns the affected
+    // rows; `warnings` receives the statement's warning count. A request for any other file name
+    // (a server asking for what it was not offered) is refused, here and on every other statement.
+    qint64 LoadLocalData(const QString &sql, const QString &fileName, QByteArrayView data, unsigned *warnings);
 
     QString ServerVersion() const;
     // The server's id of this session (for KILL), 0 when closed.
@@ -84,6 +92,13 @@ public:
     // Raises the handle's last error as an EDatabaseError for `statement`; drops a lost connection
     // so that Connected() tells the truth afterwards.
     [[noreturn]] void RaiseLastError(const QString &statement);
+
+    // The bytes offered to the server's next LOCAL INFILE request, and how far it has read them.
+    struct TLocalData {
+        QByteArray FileName;
+        QByteArrayView Data;
+        qsizetype Offset = 0;
+    };
 
 private:
     void ApplyDatabase();
@@ -100,4 +115,5 @@ private:
     st_mysql *FHandle = nullptr;
     bool FInTransaction = false;
     quint64 FGeneration = 0;
+    TLocalData *FLocalData = nullptr;  // set only while LoadLocalData runs; the handler reads it
 };

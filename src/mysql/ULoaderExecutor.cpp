@@ -1,0 +1,137 @@
+#include "mysql/ULoaderExecutor.h"
+
+#include "frame/UTableStruct.h"
+#include "frame/base/UException.h"
+#include "frame/base/ULog.h"
+#include "frame/base/ULogger.h"
+#include "mysql/UDBHelper.h"
+#include "mysql/USqlCreator.h"
+#include "mysql/db/UDatabaseError.h"
+#include "mysql/db/USqlLexer.h"
+#include "mysql/db/UUniConnection.h"
+
+#include <mysqld_error.h>
+
+namespace {
+
+// The server's refusals of LOCAL INFILE (disabled on the server, or for this client).
+bool IsLocalDataRefusal(const EDatabaseError &error)
+{
+    return error.ErrorCode() == ER_NOT_ALLOWED_COMMAND || error.ErrorCode() == 4166 /* local infile disabled */ ||
+           error.ErrorCode() == 3948 /* MySQL: loading local data is disabled */;
+}
+
+}  // namespace
+
+void TLoaderExecutor::Prepare()
+{
+    BatchSize = kRowsPerLoad;
+    SqlCreator->Prepare();
+    // Rows that go one at a time take the INSERT with the same value expressions as the load.
+    PrepareRows(kRowsPerLoad, SqlCreator->GetInsertExprSql());
+    FKind = skInsert;
+    FLoadSql = BuildLoadSql();
+    FLoads = 0;
+    FLocalDataRefused = false;
+    RollbackQuietly();
+}
+
+// Fields whose value expression is the bare parameter are loaded straight into their column; the
+// others (dates through their format) are read into a variable and set through the expression.
+QString TLoaderExecutor::BuildLoadSql() const
+{
+    const TDBHelper &helper = SqlCreator->DBHelper();
+    QStringList targets;
+    QStringList assignments;
+    for (int i = 0; i < FFieldCount; ++i) {
+        const QString column = helper.QuoteName(FieldNames.value(i));
+        const QString expr = SqlCreator->GetValueExpr(i);
+        if (expr == QLatin1Char(':') + SqlCreator->GetParamName(i)) {
+            targets << column;
+            continue;
+        }
+        const QString variable = QStringLiteral("@v%1").arg(i);
+        const TParsedStatement parsed = ParseNamedParams(expr);
+        if (parsed.ParamNames.size() != 1 || parsed.Text.count(QLatin1Char('?')) != 1)
+            throw Exception(QStringLiteral("TLoaderExecutor.Prepare: the value expression of %1 cannot be loaded:\r\n%2")
+                                .arg(FieldNames.value(i), expr));
+        QString assigned = parsed.Text;
+        assigned.replace(QLatin1Char('?'), variable);
+        targets << variable;
+        assignments << column + QLatin1Char('=') + assigned;
+    }
+    QString sql = QStringLiteral("load data local infile '%1' into table %2 character set utf8mb4 %3 (%4)")
+                      .arg(QLatin1String(kDataName), SqlCreator->GetQualifiedTableName(), TLoadDataBuffer::FormatClause(),
+                           targets.join(QLatin1Char(',')));
+    if (!assignments.isEmpty())
+        sql += QStringLiteral(" set ") + assignments.join(QLatin1Char(','));
+    return sql;
+}
+
+void TLoaderExecutor::EndRow(int)
+{
+    const int slot = AppendRow();
+    if (!Transactional()) {
+        WriteRowAlone(slot);
+        return;
+    }
+    if (PendingCount() >= BatchSize)
+        SendPendingBatch();
+}
+
+void TLoaderExecutor::FillBuffer(int first, int rows)
+{
+    FBuffer.Clear();
+    for (int row = first; row < first + rows; ++row) {
+        const size_t base = size_t(row) * size_t(FFieldCount);
+        for (int field = 0; field < FFieldCount; ++field) {
+            const TBoundValue &value = FCells[base + size_t(field)];
+            switch (value.Kind) {
+            case TBoundValue::bvNull:
+                FBuffer.AppendNull();
+                break;
+            case TBoundValue::bvInteger:
+                FBuffer.AppendInteger(value.Integer);
+                break;
+            case TBoundValue::bvUnsigned:
+                FBuffer.AppendUnsigned(static_cast<quint64>(value.Integer));
+                break;
+            case TBoundValue::bvText:
+            case TBoundValue::bvBytes:
+                FBuffer.AppendBytes(value.Text);
+                break;
+            }
+        }
+        FBuffer.EndRow();
+    }
+}
+
+qint64 TLoaderExecutor::ExecuteBatch(int first, int rows)
+{
+    if (FLocalDataRefused)
+        return -1;
+    FillBuffer(first, rows);
+    unsigned warnings = 0;
+    qint64 loaded = 0;
+    try {
+        loaded = Connection()->LoadLocalData(FLoadSql, QLatin1String(kDataName), FBuffer.Data(), &warnings);
+    } catch (const EDatabaseError &error) {
+        if (!IsLocalDataRefusal(error))
+            throw;
+        FLocalDataRefused = true;
+        TLog::GetGlobalLogger()->Warn(QStringLiteral("TLoaderExecutor: the server does not take local data, the "
+                                                     "rows go one at a time: ") +
+                                      error.ServerMessage());
+        return -1;
+    }
+    // A warning may be a value cut or zeroed, or a duplicate key skipped: none of that is stored.
+    if (warnings > 0 || loaded != rows)
+        return -1;
+    ++FLoads;
+    return loaded;
+}
+
+void TLoaderExecutor::Flush()
+{
+    SendPendingBatch();
+}

@@ -1,0 +1,292 @@
+// The write strategies the MySQL writer never picks by itself ("simple_upsert", "batch_operate",
+// "loader"), forced by name and run against the real MariaDB server: rows stored, a refused row
+// failing alone with its own values and position, exact numbers, texts that must arrive byte for
+// byte, tables without transactions and a connection killed in the middle of a run.
+#include "WriterFixtures.h"
+
+#include "mysql/UMysqlWriter.h"
+#include "mysql/db/ULoadDataBuffer.h"
+
+using namespace writertest;
+
+namespace {
+
+// The MySQL writer with its strategy given by name instead of chosen by the load type.
+class TForcedMethodWriter : public TMysqlWriter {
+public:
+    explicit TForcedMethodWriter(QString method) : FMethod(std::move(method)) {}
+    void ChooseWriteMethod() override { WriteMethod = FMethod; }
+
+private:
+    QString FMethod;
+};
+
+std::unique_ptr<TForcedMethodWriter> MakeWriter(const QString &method, TUniConnection *connection,
+                                                TTableStruct *structure)
+{
+    auto writer = std::make_unique<TForcedMethodWriter>(method);
+    writer->SetConnection(connection);
+    writer->SetTableStruct(structure);
+    return writer;
+}
+
+QList<QStringList> Split(const QStringList &rows)
+{
+    QList<QStringList> result;
+    for (const QString &row : rows)
+        result << row.split(QLatin1Char('|'));
+    return result;
+}
+
+QString Hex(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toHex().toUpper());
+}
+
+// Each strategy with the load type it is tried under ("simple_upsert" needs a key).
+struct StrategyCase {
+    const char *method;
+    const char *loadType;
+    const char *key;
+};
+
+const std::vector<StrategyCase> kStrategies = {
+    {"simple_upsert", "Upsert", "id"},
+    {"batch_operate", "Append", ""},
+    {"loader", "Append", ""},
+};
+
+}  // namespace
+
+class WriteStrategyTest : public DestinationTest {
+protected:
+    std::unique_ptr<TDBTableStruct> StructFor(const QString &table, const StrategyCase &c)
+    {
+        return StructOf(table, QString::fromLatin1(c.loadType), QString::fromLatin1(c.key));
+    }
+
+    // The writer connection's own status counter (statements it ran of one kind).
+    qint64 SessionStatus(const QString &name)
+    {
+        TUniQuery query(Factory->GetConnection());
+        query.SetParamCheck(false);
+        query.SetSQL(QStringLiteral("show session status like '%1'").arg(name));
+        query.Open();
+        return query.Eof() ? -1 : query.Fields(1).AsString().toLongLong();
+    }
+};
+
+// Enough rows to cross the batches of "batch_operate" (1000) and "loader" (2000); one name too
+// long for its column fails alone, every other row is stored with its exact values.
+TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
+{
+    for (const StrategyCase &c : kStrategies) {
+        const QString method = QString::fromLatin1(c.method);
+        SCOPED_TRACE(c.method);
+        const bool perRow = method == QLatin1String("simple_upsert");
+        const int count = perRow ? 301 : 4501;
+        const int refused = perRow ? 150 : 2700;
+        const QString table = CreateTable(QStringLiteral("strat"),
+                                          QStringLiteral("(id int primary key, code varchar(10) unique, name "
+                                                         "varchar(20) not null, amount decimal(12,2), day date, flag "
+                                                         "tinyint(1)) engine=InnoDB"));
+        auto structure = StructFor(table, c);
+        SetValueOfName(structure->DateFormats, QStringLiteral("day"), QStringLiteral("dd/mm/yyyy"));
+        auto writer = MakeWriter(method, Factory->GetConnection(), structure.get());
+        QList<QStringList> rows;
+        for (int i = 1; i <= count; ++i)
+            rows << QStringList{QString::number(i), QStringLiteral("c%1").arg(i),
+                                i == refused ? QStringLiteral("a name far too long for it") : QStringLiteral("n%1").arg(i),
+                                QStringLiteral("%1.25").arg(i), QStringLiteral("%1/01/2024").arg(i % 28 + 1),
+                                QString::number(i % 2)};
+        const qint64 loadsBefore = SessionStatus(QStringLiteral("Com_load"));
+        const TRunResult result = RunRows(*writer, rows);
+        EXPECT_EQ(writer->GetWriteMethod(), method);
+        EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: %1").arg(refused)})
+            << result.Messages.join(QStringLiteral("\n")).toStdString();
+        ASSERT_EQ(result.BadValues.size(), 1);
+        EXPECT_EQ(result.BadValues[0], rows[refused - 1]);
+        EXPECT_TRUE(result.Messages.value(0).contains(QStringLiteral("name"))) << result.Messages.value(0).toStdString();
+        EXPECT_EQ(result.Converted, count - 1);
+        EXPECT_EQ(result.Converted + result.Failed, result.Read);
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count - 1));
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where id = %2").arg(table).arg(refused)),
+                  QStringLiteral("0"));
+        EXPECT_EQ(Single(QStringLiteral("select * from `%1` where id = 27").arg(table)),
+                  QStringLiteral("27|c27|n27|27.25|2024-01-28|1"));
+        EXPECT_EQ(Single(QStringLiteral("select * from `%1` where id = %2").arg(table).arg(count)),
+                  QStringLiteral("%1|c%1|n%1|%1.25|2024-01-%2|%3")
+                      .arg(count)
+                      .arg(count % 28 + 1, 2, 10, QLatin1Char('0'))
+                      .arg(count % 2));
+        if (method == QLatin1String("loader")) {
+            EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, 3) << "one load per 2000 rows";
+        }
+    }
+}
+
+// Keys that are stored already: the plain INSERTs of "batch_operate" and "loader" refuse those
+// rows (each alone, the new row is stored); "simple_upsert" updates them, and a row equal to the
+// stored one is neither an error nor inserted twice.
+TEST_F(WriteStrategyTest, RowsWhoseKeyIsStoredAlready)
+{
+    struct DuplicateCase {
+        StrategyCase strategy;
+        QStringList expected;
+        QStringList failed;
+    };
+    const std::vector<DuplicateCase> cases = {
+        {kStrategies[0], {"1|a|one", "2|b|two", "3|c|three"}, {}},
+        {kStrategies[1], {"1|a|one", "2|b|old", "3|c|three"}, {"Row: 1", "Row: 2"}},
+        {kStrategies[2], {"1|a|one", "2|b|old", "3|c|three"}, {"Row: 1", "Row: 2"}},
+    };
+    for (const DuplicateCase &c : cases) {
+        SCOPED_TRACE(c.strategy.method);
+        const QString table = CreateTable(QStringLiteral("dup"),
+                                          QStringLiteral("(id int primary key, code varchar(10), name varchar(20)) "
+                                                         "engine=InnoDB"));
+        Exec(QStringLiteral("insert into `%1` values (1, 'a', 'one'), (2, 'b', 'old')").arg(table));
+        auto structure = StructFor(table, c.strategy);
+        auto writer = MakeWriter(QString::fromLatin1(c.strategy.method), Factory->GetConnection(), structure.get());
+        const TRunResult result = RunRows(*writer, Split({"1|a|one", "2|b|two", "3|c|three"}));
+        QStringList failed = result.FailedPositions;
+        failed.sort();
+        EXPECT_EQ(failed, c.failed) << result.Messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(result.Converted + result.Failed, result.Read);
+        EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)), c.expected);
+    }
+}
+
+// Big integers and decimals arrive exactly; a boolean reads from its words or an integer, and
+// one that cannot be read fails its row.
+TEST_F(WriteStrategyTest, NumbersAndBooleansArriveExactly)
+{
+    for (const StrategyCase &c : kStrategies) {
+        SCOPED_TRACE(c.method);
+        const QString table = CreateTable(QStringLiteral("exact"),
+                                          QStringLiteral("(id int primary key, big bigint, ubig bigint unsigned, "
+                                                         "amount decimal(30,10), flag tinyint(1)) engine=InnoDB"));
+        auto structure = StructFor(table, c);
+        auto writer = MakeWriter(QString::fromLatin1(c.method), Factory->GetConnection(), structure.get());
+        const TRunResult result = RunRows(
+            *writer, Split({"1|9007199254740993|18446744073709551615|12345678901234567890.1234567891|1",
+                            "2|-9223372036854775808|0|-0.0000000001|0", "3|5|5|5|maybe", "4|7|7|7|-1"}));
+        EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 3")})
+            << result.Messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(result.Converted + result.Failed, result.Read);
+        EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
+                  (QStringList{QStringLiteral("1|9007199254740993|18446744073709551615|12345678901234567890.1234567891|1"),
+                               QStringLiteral("2|-9223372036854775808|0|-0.0000000001|0"),
+                               QStringLiteral("4|7|7|7.0000000000|-1")}));
+    }
+}
+
+// Texts with the characters the loader's data format uses for itself, and characters SQL text
+// quotes, arrive byte for byte through every strategy, also when the session does not read
+// backslashes as escapes.
+TEST_F(WriteStrategyTest, TextsArriveByteForByte)
+{
+    const QStringList texts = {
+        QStringLiteral("tab\there"),   QStringLiteral("two\nlines"),  QStringLiteral("crlf\r\nend"),
+        QStringLiteral("back\\slash"), QStringLiteral("\\N"),         QStringLiteral("NULL"),
+        QString(),                     QStringLiteral("trailing\\"),  QStringLiteral("it's \"quoted\""),
+        QStringLiteral("ünïcödé € 😀"), QStringLiteral("nul") + QChar(0) + QStringLiteral("byte"),
+        QStringLiteral("\\t\\n\\0 seen as text"),
+    };
+    for (const char *mode : {"", "NO_BACKSLASH_ESCAPES"}) {
+        for (const StrategyCase &c : kStrategies) {
+            SCOPED_TRACE(std::string(c.method) + " sql_mode='" + mode + "'");
+            const QString table = CreateTable(QStringLiteral("texts"),
+                                              QStringLiteral("(id int primary key, label varchar(40)) engine=InnoDB "
+                                                             "character set utf8mb4"));
+            TUniConnection *connection = Factory->GetConnection();
+            connection->ExecSQL(QStringLiteral("set SESSION sql_mode = '%1'").arg(QLatin1String(mode)));
+            auto structure = StructFor(table, c);
+            auto writer = MakeWriter(QString::fromLatin1(c.method), connection, structure.get());
+            QList<QStringList> rows;
+            for (int i = 0; i < texts.size(); ++i)
+                rows << QStringList{QString::number(i + 1), texts[i]};
+            rows << QStringList{QStringLiteral("100"), QStringLiteral("null")};
+            const TRunResult result = RunRows(*writer, rows);
+            EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+            QStringList expected;
+            for (int i = 0; i < texts.size(); ++i)
+                expected << QStringLiteral("%1|%2").arg(i + 1).arg(Hex(texts[i]));
+            expected << QStringLiteral("100|NULL");
+            EXPECT_EQ(Rows(QStringLiteral("select id, hex(label) from `%1` order by id").arg(table)), expected);
+            connection->ExecSQL(QStringLiteral("set SESSION sql_mode = DEFAULT"));
+        }
+    }
+}
+
+// Without transactions every row is a statement of its own: the refused row takes no other
+// with it.
+TEST_F(WriteStrategyTest, TableWithoutTransactions)
+{
+    for (const StrategyCase &c : kStrategies) {
+        SCOPED_TRACE(c.method);
+        const QString table = CreateTable(QStringLiteral("myisam"),
+                                          QStringLiteral("(id int primary key, label varchar(3)) engine=MyISAM"));
+        auto structure = StructFor(table, c);
+        auto writer = MakeWriter(QString::fromLatin1(c.method), Factory->GetConnection(), structure.get());
+        const TRunResult result = RunRows(*writer, Split({"1|a", "2|long", "3|c"}));
+        EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 2")});
+        EXPECT_EQ(result.BadValues.value(0), (QStringList{QStringLiteral("2"), QStringLiteral("long")}));
+        EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
+                  (QStringList{QStringLiteral("1|a"), QStringLiteral("3|c")}));
+    }
+}
+
+// Killing the writer's connection in the middle of a run: every row is stored exactly once,
+// rows the server rolled back are written again, and the counts add up.
+TEST_F(WriteStrategyTest, KilledConnectionLosesAndDuplicatesNoRow)
+{
+    for (const StrategyCase &c : kStrategies) {
+        SCOPED_TRACE(c.method);
+        const bool perRow = std::string_view(c.method) == "simple_upsert";
+        const int count = perRow ? 200 : 6000;
+        const std::vector<int> killBefore = perRow ? std::vector<int>{50, 120} : std::vector<int>{1500, 2600, 4100};
+        const QString table = CreateTable(QStringLiteral("kill"),
+                                          QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+        auto structure = StructFor(table, c);
+        TUniConnection *connection = Factory->GetConnection();
+        auto writer = MakeWriter(QString::fromLatin1(c.method), connection, structure.get());
+        QList<QStringList> rows;
+        for (int i = 1; i <= count; ++i)
+            rows << QStringList{QString::number(i), QStringLiteral("r%1").arg(i)};
+        const TRunResult result = RunRows(*writer, rows, [&](int r) {
+            if (std::find(killBefore.begin(), killBefore.end(), r) != killBefore.end())
+                Admin->ExecSQL(QStringLiteral("kill connection %1").arg(connection->ThreadId()));
+        });
+        EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(result.Converted + result.Failed, result.Read);
+        EXPECT_EQ(Single(QStringLiteral("select count(distinct id) from `%1`").arg(table)), QString::number(count));
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count));
+    }
+}
+
+// The loader's data layout: separators and escapes inside values are escaped, NULL is \N.
+TEST(LoadDataBufferTest, EscapesEveryCharacterTheLayoutUses)
+{
+    struct Case {
+        QByteArray value;
+        QByteArray written;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "plain"},
+        {"a\tb", "a\\tb"},
+        {"a\nb\r", "a\\nb\\r"},
+        {"c:\\dir\\", "c:\\\\dir\\\\"},
+        {QByteArray("x\0y", 3), "x\\0y"},
+        {"\\N", "\\\\N"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        TLoadDataBuffer buffer;
+        buffer.AppendBytes(c.value);
+        buffer.AppendNull();
+        buffer.AppendInteger(-42);
+        buffer.EndRow();
+        EXPECT_EQ(buffer.Data().toByteArray(), c.written + "\t\\N\t-42\n") << c.value.toStdString();
+    }
+}
