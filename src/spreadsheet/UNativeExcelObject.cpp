@@ -6,7 +6,10 @@
 #include "spreadsheet/xls/BIFFBook.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 
+#include <QFile>
 #include <algorithm>
+
+#include <sys/stat.h>
 
 TNativeExcelObject::TNativeExcelObject() : FBook(std::make_unique<TXLSBook>())
 {
@@ -16,12 +19,29 @@ TNativeExcelObject::TNativeExcelObject() : FBook(std::make_unique<TXLSBook>())
 
 TNativeExcelObject::~TNativeExcelObject() = default;
 
+TNativeExcelObject::TFileStamp TNativeExcelObject::StampOf(const QString &path)
+{
+    TFileStamp stamp;
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0) return stamp;
+    stamp.Path = path;
+    stamp.Device = qint64(info.st_dev);
+    stamp.Inode = qint64(info.st_ino);
+    stamp.Size = qint64(info.st_size);
+    stamp.ModifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
 void TNativeExcelObject::OpenFile()
 {
     FCurrent = nullptr;
+    const TFileStamp stamp = StampOf(FileName);
+    if (stamp.Size >= 0 && stamp == FLoaded) return;
+    FLoaded = TFileStamp();
     try {
         FBook->SetFilename(FileName);
         FBook->Read();
+        FLoaded = stamp;
     } catch (const std::exception &error) {
         throw Exception(QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: ") +
                         ErrorMessageOf(error));

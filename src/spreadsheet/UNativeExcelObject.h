@@ -33,6 +33,16 @@ private:
     // from the list, list positions no longer match the workbook's own sheet positions.
     TXLSWorksheet *Worksheet(int index);
 
+    // What identifies the file last read into the book: opening the same, unchanged file again
+    // (a session reads its sample first, then its rows) keeps the cells instead of reading twice.
+    struct TFileStamp {
+        QString Path;
+        qint64 Device = 0, Inode = 0, Size = -1, ModifiedNs = 0;
+        bool operator==(const TFileStamp &) const = default;
+    };
+    static TFileStamp StampOf(const QString &path);
+
     std::unique_ptr<TXLSBook> FBook;
     TXLSWorksheet *FCurrent = nullptr;
+    TFileStamp FLoaded;
 };

@@ -316,3 +316,30 @@ TEST(ExcelObjectNative, SheetsAreAddressedByNameAfterEmptyOnesAreDropped)
     object.Open(path);
     EXPECT_EQ(object.CurrentSheetIndex, 0);
 }
+
+// A session reads its sample and then its rows through two opens of one file: the second open of
+// an unchanged file keeps what the first read, while a file rewritten in between is read again.
+TEST(NativeExcelObjectReopen, AnUnchangedFileIsKeptAndARewrittenOneIsReadAgain)
+{
+    REQUIRE_WORKBOOK_WRITERS();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("again.xlsx"));
+    WriteWorkbook(path, {{QStringLiteral("S"), {{"name"}, {"first"}}}});
+    TNativeExcelObject object;
+    object.Open(path);
+    object.SetCurrentSheet(0);
+    EXPECT_EQ(object.GetCellText(2, 1), QStringLiteral("first"));
+
+    object.Open(path);
+    object.SetCurrentSheet(0);
+    EXPECT_EQ(object.GetCellText(2, 1), QStringLiteral("first"));
+
+    WriteWorkbook(path, {{QStringLiteral("S"), {{"name"}, {"second"}, {"third"}}}});
+    object.Open(path);
+    object.SetCurrentSheet(0);
+    EXPECT_EQ(object.GetCellText(2, 1), QStringLiteral("second"));
+    EXPECT_EQ(object.GetSheetRowCountByName(QStringLiteral("S")), 3);
+
+    QFile::remove(path);
+    EXPECT_THROW(object.Open(path), Exception) << "a file gone since the last read is not served from memory";
+}

@@ -8,32 +8,50 @@
 
 namespace {
 
-constexpr int HashBuckets = 65535;
+constexpr size_t MinHashBuckets = size_t(1) << 16;
 constexpr size_t ArenaChunk = 256 * 1024;
+
+// FNV-1a over the UTF-16 code units, the same for a text held in one byte or two per character.
+// A sheet of a few hundred thousand similar texts ("Note 1", "Note 2", ...) must spread evenly:
+// a weaker mix gave chains long enough to dominate the reading of such sheets.
+constexpr uint32_t HashSeed = 2166136261u;
+inline uint32_t HashStep(uint32_t hash, char16_t c)
+{
+    hash = (hash ^ (c & 0xFF)) * 16777619u;
+    return (hash ^ (c >> 8)) * 16777619u;
+}
 
 uint32_t TextHash(QStringView text)
 {
-    uint32_t hash = 0;
-    for (QChar c : text) hash = ((hash << 2) | (hash >> 30)) ^ c.unicode();
+    uint32_t hash = HashSeed;
+    for (QChar c : text) hash = HashStep(hash, c.unicode());
     return hash;
 }
 
 uint32_t Latin1Hash(const uint8_t *bytes, int64_t length)
 {
-    uint32_t hash = 0;
-    for (int64_t i = 0; i < length; ++i) hash = ((hash << 2) | (hash >> 30)) ^ bytes[i];
+    uint32_t hash = HashSeed;
+    for (int64_t i = 0; i < length; ++i) hash = HashStep(hash, bytes[i]);
     return hash;
 }
 
 uint32_t Utf16Hash(const uint8_t *data, int64_t length)
 {
-    uint32_t hash = 0;
+    uint32_t hash = HashSeed;
     for (int64_t i = 0; i < length; ++i) {
         char16_t c;
         std::memcpy(&c, data + 2 * i, 2);
-        hash = ((hash << 2) | (hash >> 30)) ^ c;
+        hash = HashStep(hash, c);
     }
     return hash;
+}
+
+// Buckets for `entries` texts: a power of two at least as large, so chains stay about one long.
+size_t BucketCountFor(size_t entries)
+{
+    size_t buckets = MinHashBuckets;
+    while (buckets < entries) buckets *= 2;
+    return buckets;
 }
 
 }  // namespace
@@ -100,8 +118,11 @@ int TXmDataSST::Append(const uint8_t *bytes, int64_t length, bool oneByte, std::
     if (FEntries.size() == FEntries.capacity()) FEntries.reserve(FEntries.size() * 2 + 255);
     FEntries.push_back(entry);
     const int index = int(FEntries.size()) - 1;
-    if (FHashBuilt && !entry.Rich)
+    if (FHashBuilt && FEntries.size() > FBuckets.size() * 2) {
+        RebuildHash();  // takes in the new entry too
+    } else if (FHashBuilt && !entry.Rich) {
         HashInsert(index, oneByte ? Latin1Hash(entry.Data, length) : Utf16Hash(entry.Data, length));
+    }
     return index;
 }
 
@@ -157,14 +178,14 @@ bool TXmDataSST::EntryEquals(const Entry &entry, QStringView text) const
 void TXmDataSST::HashInsert(int index, uint32_t hash)
 {
     if (FNextInChain.size() <= size_t(index)) FNextInChain.resize(std::max(size_t(index) + 1, FNextInChain.size() * 2), -1);
-    const size_t bucket = hash % HashBuckets;
+    const size_t bucket = hash & (FBuckets.size() - 1);
     FNextInChain[size_t(index)] = FBuckets[bucket];
     FBuckets[bucket] = index;
 }
 
 void TXmDataSST::RebuildHash()
 {
-    FBuckets.assign(HashBuckets, -1);
+    FBuckets.assign(BucketCountFor(FEntries.size()), -1);
     FNextInChain.assign(FEntries.capacity(), -1);
     for (size_t i = 0; i < FEntries.size(); ++i) {
         const Entry &e = FEntries[i];
@@ -178,7 +199,7 @@ int TXmDataSST::FindOrAdd(QStringView text)
 {
     if (!FHashBuilt) RebuildHash();
     const uint32_t hash = TextHash(text);
-    for (int32_t i = FBuckets[hash % HashBuckets]; i >= 0; i = FNextInChain[size_t(i)])
+    for (int32_t i = FBuckets[hash & (FBuckets.size() - 1)]; i >= 0; i = FNextInChain[size_t(i)])
         if (EntryEquals(FEntries[size_t(i)], text)) return i;
     return AddText(text);
 }
