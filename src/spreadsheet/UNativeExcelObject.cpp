@@ -38,6 +38,7 @@ void TNativeExcelObject::OpenFile()
     const TFileStamp stamp = StampOf(FileName);
     if (stamp.Size >= 0 && stamp == FLoaded) return;
     FLoaded = TFileStamp();
+    FMeasured.clear();
     try {
         FBook->SetFilename(FileName);
         FBook->Read();
@@ -65,6 +66,15 @@ void TNativeExcelObject::LoadSheetNames()
         SheetNames << FBook->GetItems(i).GetName();
 }
 
+void TNativeExcelObject::EnsureDimensions(TXLSWorksheet &sheet)
+{
+    // Walking every cell of a big sheet is not free, and the sheet list asks for its dimensions
+    // three times; the book does not change until it is read again.
+    if (FMeasured.contains(&sheet)) return;
+    sheet.CalcDimensions();
+    FMeasured.insert(&sheet);
+}
+
 bool TNativeExcelObject::IsSheetEmpty(int index)
 {
     return GetSheetRowCount(index) == 0;
@@ -75,7 +85,7 @@ int TNativeExcelObject::GetSheetRowCount(int index)
     TXLSWorksheet *sheet = Worksheet(index);
     if (!sheet)
         return 0;
-    sheet->CalcDimensions();
+    EnsureDimensions(*sheet);
     // A sheet without cells reports a large negative last row.
     return std::max(sheet->GetLastRow() + 1, 0);
 }
@@ -86,7 +96,7 @@ QStringList TNativeExcelObject::GetFirstRowCells(int index)
     TXLSWorksheet *sheet = Worksheet(index);
     if (!sheet)
         return cells;
-    sheet->CalcDimensions();
+    EnsureDimensions(*sheet);
     const int lastCol = sheet->GetLastCol();
     for (int col = 0; col <= lastCol; ++col)
         cells << sheet->GetAsString(col, 0);

@@ -3,6 +3,7 @@
 // cells handed on as the display texts the workbook shows.
 #include "spreadsheet/UExcelObject.h"
 
+#include <QSet>
 #include <memory>
 
 class TXLSBook;
@@ -32,6 +33,7 @@ private:
     // The worksheet listed at index of SheetNames, found by its name: once empty sheets are dropped
     // from the list, list positions no longer match the workbook's own sheet positions.
     TXLSWorksheet *Worksheet(int index);
+    void EnsureDimensions(TXLSWorksheet &sheet);
 
     // What identifies the file last read into the book: opening the same, unchanged file again
     // (a session reads its sample first, then its rows) keeps the cells instead of reading twice.
@@ -45,4 +47,5 @@ private:
     std::unique_ptr<TXLSBook> FBook;
     TXLSWorksheet *FCurrent = nullptr;
     TFileStamp FLoaded;
+    QSet<const TXLSWorksheet *> FMeasured;  // sheets whose dimensions were computed since the read
 };
