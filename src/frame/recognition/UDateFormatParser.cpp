@@ -352,7 +352,13 @@ void TDateFormatParser::TranslateAmPm()
 void TDateFormatParser::TranslateMonthName()
 {
     if (!FMonthFormats.contains(FCurrentFormat)) {
-        if (!FCurrentFormat.toUpper().contains(QLatin1String("MON")) || !FTranslator->HasLocalMonthName(FCurrentValue))
+        if (FFormatsWithoutMonthWords.contains(FCurrentFormat))
+            return;
+        if (!FCurrentFormat.contains(QLatin1String("MON"), Qt::CaseInsensitive)) {
+            FFormatsWithoutMonthWords.insert(FCurrentFormat);
+            return;
+        }
+        if (!FTranslator->HasLocalMonthName(FCurrentValue))
             return;
         FMonthFormats.insert(FCurrentFormat);
     }
@@ -368,8 +374,9 @@ QString TDateFormatParser::ResolveFormatName(const QString &value, const QString
     EnsureDialectTables();
     if (FDBFormats.contains(format))
         return FDBFormats.value(format);
-    const QString lower = format.trimmed().toLower();
-    if (lower.isEmpty() || lower == QLatin1String("auto detect") || lower == DetectPerRecord())
+    const QStringView name = QStringView(format).trimmed();
+    if (name.isEmpty() || name.compare(QLatin1String("auto detect"), Qt::CaseInsensitive) == 0 ||
+        name.compare(DetectPerRecord(), Qt::CaseInsensitive) == 0)
         return FDetector->Detect(value);
     throw EConvertError(QStringLiteral("'%1' is not a known date format").arg(format));
 }

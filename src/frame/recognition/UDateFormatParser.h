@@ -100,6 +100,7 @@ private:
     QStringList FPreprocessFormats;
     QStringList FFormatNames;
     QSet<QString> FMonthFormats;
+    QSet<QString> FFormatsWithoutMonthWords;  // known not to name a month: nothing to translate
     QSet<QString> FAmPmFormats;
 };
 
