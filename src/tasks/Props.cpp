@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -285,63 +284,24 @@ QWidget *TPropsDlg::BuildScheduleTab()
     cbSchedule = Named(new QComboBox(tab), "cbSchedule");
     btnEdit = Named(new QPushButton(QStringLiteral("&Edit..."), tab), "btnEdit");
 
-    pnlOneTimeOnly = Named(new QWidget(tab), "pnlOneTimeOnly");
-    dtStartTimeOnce = NowTimeEdit("dtStartTimeOnce", pnlOneTimeOnly);
-    dtStartDateOnce = TodayDateEdit("dtStartDateOnce", pnlOneTimeOnly);
-    {
-        auto *form = new QFormLayout(pnlOneTimeOnly);
-        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlOneTimeOnly));
-        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeOnce, pnlOneTimeOnly), dtStartTimeOnce);
-        form->addRow(BuddyLabel(QStringLiteral("Start &date:"), dtStartDateOnce, pnlOneTimeOnly), dtStartDateOnce);
-    }
+    const TOnceTriggerPanel once = MakeOnceTriggerPanel(tab);
+    pnlOneTimeOnly = once.Panel;
+    dtStartTimeOnce = once.StartTime;
+    dtStartDateOnce = once.StartDate;
 
-    pnlDaily = Named(new QWidget(tab), "pnlDaily");
-    dtStartTimeDaily = NowTimeEdit("dtStartTimeDaily", pnlDaily);
-    rbEveryDay = Named(new QRadioButton(QStringLiteral("Every d&ay"), pnlDaily), "rbEveryDay");
-    rbEvery = Named(new QRadioButton(QStringLiteral("&Every"), pnlDaily), "rbEvery");
-    udIntervalDaily = Named(new QSpinBox(pnlDaily), "udIntervalDaily");
-    udIntervalDaily->setRange(1, 255);
-    auto *lblDays = new QLabel(QStringLiteral("days"), pnlDaily);
-    dtStartDateDaily = TodayDateEdit("dtStartDateDaily", pnlDaily);
-    rbEveryDay->setChecked(true);
-    udIntervalDaily->setEnabled(false);
-    lblDays->setEnabled(false);
-    {
-        auto *every = new QHBoxLayout;
-        every->addWidget(rbEvery);
-        every->addWidget(udIntervalDaily);
-        every->addWidget(lblDays);
-        auto *form = new QFormLayout(pnlDaily);
-        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlDaily));
-        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeDaily, pnlDaily), dtStartTimeDaily);
-        form->addRow(new QLabel(QStringLiteral("Perform this task:"), pnlDaily), rbEveryDay);
-        form->addRow(QString(), every);
-        form->addRow(BuddyLabel(QStringLiteral("Start &date:"), dtStartDateDaily, pnlDaily), dtStartDateDaily);
-    }
-    connect(rbEvery, &QRadioButton::toggled, udIntervalDaily, &QWidget::setEnabled);
-    connect(rbEvery, &QRadioButton::toggled, lblDays, &QWidget::setEnabled);
+    const TDailyTriggerPanel daily = MakeDailyTriggerPanel("udIntervalDaily", tab);
+    pnlDaily = daily.Panel;
+    dtStartTimeDaily = daily.StartTime;
+    rbEveryDay = daily.EveryDay;
+    rbEvery = daily.Every;
+    udIntervalDaily = daily.Interval;
+    dtStartDateDaily = daily.StartDate;
 
-    pnlWeekly = Named(new QWidget(tab), "pnlWeekly");
-    dtStartTimeWeekly = NowTimeEdit("dtStartTimeWeekly", pnlWeekly);
-    udWeekInterval = Named(new QSpinBox(pnlWeekly), "udWeekInterval");
-    udWeekInterval->setRange(1, 52);
-    WeekDayBoxes = MakeWeekDayBoxes(pnlWeekly);
-    {
-        auto *interval = new QHBoxLayout;
-        interval->addWidget(new QLabel(QStringLiteral("Every"), pnlWeekly));
-        interval->addWidget(udWeekInterval);
-        interval->addWidget(new QLabel(QStringLiteral("weeks"), pnlWeekly));
-        interval->addStretch();
-        auto *days = new QGridLayout;
-        for (int i = 0; i < WeekDayBoxes.size(); ++i)
-            days->addWidget(WeekDayBoxes[i], i / 4, i % 4);
-        auto *form = new QFormLayout(pnlWeekly);
-        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlWeekly));
-        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeWeekly, pnlWeekly), dtStartTimeWeekly);
-        form->addRow(interval);
-        form->addRow(new QLabel(QStringLiteral("Select the week day below:"), pnlWeekly));
-        form->addRow(days);
-    }
+    const TWeeklyTriggerPanel weekly = MakeWeeklyTriggerPanel("udWeekInterval", tab);
+    pnlWeekly = weekly.Panel;
+    dtStartTimeWeekly = weekly.StartTime;
+    udWeekInterval = weekly.Interval;
+    WeekDayBoxes = weekly.WeekDayBoxes;
 
     pnlMonthly = Named(new QWidget(tab), "pnlMonthly");
     dtStartTimeMonthly = NowTimeEdit("dtStartTimeMonthly", pnlMonthly);
@@ -360,12 +320,8 @@ QWidget *TPropsDlg::BuildScheduleTab()
         choices->addWidget(rbMonthlyDow, 1, 0);
         choices->addWidget(cbWhichWeek, 1, 1);
         choices->addWidget(cbDaysOfTheWeeks, 1, 2);
-        auto *months = new QGridLayout;
-        for (int month = 0; month < 12; ++month)
-            months->addWidget(MonthBoxes[month], month / 6, month % 6);
-        auto *form = new QFormLayout(pnlMonthly);
-        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlMonthly));
-        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeMonthly, pnlMonthly), dtStartTimeMonthly);
+        QGridLayout *months = MonthBoxGrid(MonthBoxes);
+        QFormLayout *form = TriggerPanelForm(pnlMonthly, dtStartTimeMonthly);
         form->addRow(choices);
         form->addRow(new QLabel(QStringLiteral("of the month(s):"), pnlMonthly));
         form->addRow(months);
@@ -669,10 +625,7 @@ void TPropsDlg::btDeleteActionClick()
 
 void TPropsDlg::BrowseProgram()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), LabeledEditName->text(),
-                                                      QStringLiteral("Applications (*.exe);;All Files (*)"));
-    if (!file.isEmpty())
-        LabeledEditName->setText(file);
+    BrowseForProgram(this, LabeledEditName);
 }
 
 // ---------------------------------------------------------------- schedule tab
@@ -864,14 +817,7 @@ bool ExecuteTaskPropertiesDialog(TTaskItem *task, QWidget *parent)
 {
     TPropsDlg form(task, parent);
     task->Activate();
-    TTaskScheduler *scheduler = task->TaskScheduler();
-    const bool privilegesShown = !scheduler->UseTaskScheduler1Only;
-    form.ckbVistaHighestPrivileges->setVisible(privilegesShown);
-    if (privilegesShown) {
-        form.ckbVistaHighestPrivileges->setEnabled(IsUserAdmin());
-        if (!form.ckbVistaHighestPrivileges->isEnabled())
-            form.ckbVistaHighestPrivileges->setChecked(false);
-    }
+    ShowPrivilegesBox(form.ckbVistaHighestPrivileges, !task->TaskScheduler()->UseTaskScheduler1Only);
     form.LoadVista();
     form.btnEdit->setVisible(false);
     const bool ok = form.exec() == QDialog::Accepted;

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,12 +43,6 @@ const TKindEntry KindEntries[] = {
     {"On workstation unlock", ttOnUnlock},
 };
 constexpr int NewerSchedulerOnlyEntries = 5;
-
-QWidget *TriggerPanel(const char *name, QWidget *parent)
-{
-    auto *panel = Named(new QWidget(parent), name);
-    return panel;
-}
 }
 
 bool IsEventTrigger(TTriggerType kind)
@@ -175,65 +168,27 @@ QWidget *TNewTaskWizard::BuildTriggerDetailsPage()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
 
-    pnlOneTimeOnly = TriggerPanel("pnlOneTimeOnly", page);
-    dtStartTimeOnce = NowTimeEdit("dtStartTimeOnce", pnlOneTimeOnly);
-    dtStartDateOnce = TodayDateEdit("dtStartDateOnce", pnlOneTimeOnly);
-    {
-        auto *form = new QFormLayout(pnlOneTimeOnly);
-        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlOneTimeOnly));
-        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeOnce, pnlOneTimeOnly), dtStartTimeOnce);
-        form->addRow(BuddyLabel(QStringLiteral("Start &date:"), dtStartDateOnce, pnlOneTimeOnly), dtStartDateOnce);
-    }
+    const TOnceTriggerPanel once = MakeOnceTriggerPanel(page);
+    pnlOneTimeOnly = once.Panel;
+    dtStartTimeOnce = once.StartTime;
+    dtStartDateOnce = once.StartDate;
 
-    pnlDaily = TriggerPanel("pnlDaily", page);
-    dtStartTimeDaily = NowTimeEdit("dtStartTimeDaily", pnlDaily);
-    rbEveryDay = Named(new QRadioButton(QStringLiteral("Every d&ay"), pnlDaily), "rbEveryDay");
-    rbEvery = Named(new QRadioButton(QStringLiteral("&Every"), pnlDaily), "rbEvery");
-    seIntervalDaily = Named(new QSpinBox(pnlDaily), "seIntervalDaily");
-    seIntervalDaily->setRange(1, 255);
-    lblDays = Named(new QLabel(QStringLiteral("days"), pnlDaily), "lblDays");
-    dtStartDateDaily = TodayDateEdit("dtStartDateDaily", pnlDaily);
-    rbEveryDay->setChecked(true);
-    seIntervalDaily->setEnabled(false);
-    lblDays->setEnabled(false);
-    {
-        auto *every = new QHBoxLayout;
-        every->addWidget(rbEvery);
-        every->addWidget(seIntervalDaily);
-        every->addWidget(lblDays);
-        auto *form = new QFormLayout(pnlDaily);
-        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlDaily));
-        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeDaily, pnlDaily), dtStartTimeDaily);
-        form->addRow(new QLabel(QStringLiteral("Perform this task:"), pnlDaily), rbEveryDay);
-        form->addRow(QString(), every);
-        form->addRow(BuddyLabel(QStringLiteral("Start &date:"), dtStartDateDaily, pnlDaily), dtStartDateDaily);
-    }
-    connect(rbEvery, &QRadioButton::toggled, seIntervalDaily, &QWidget::setEnabled);
-    connect(rbEvery, &QRadioButton::toggled, lblDays, &QWidget::setEnabled);
+    const TDailyTriggerPanel daily = MakeDailyTriggerPanel("seIntervalDaily", page);
+    pnlDaily = daily.Panel;
+    dtStartTimeDaily = daily.StartTime;
+    rbEveryDay = daily.EveryDay;
+    rbEvery = daily.Every;
+    seIntervalDaily = daily.Interval;
+    lblDays = Named(daily.DaysLabel, "lblDays");
+    dtStartDateDaily = daily.StartDate;
 
-    pnlWeekly = TriggerPanel("pnlWeekly", page);
-    dtStartTimeWeekly = NowTimeEdit("dtStartTimeWeekly", pnlWeekly);
-    seWeekInterval = Named(new QSpinBox(pnlWeekly), "seWeekInterval");
-    seWeekInterval->setRange(1, 52);
-    WeekDayBoxes = MakeWeekDayBoxes(pnlWeekly);
-    {
-        auto *interval = new QHBoxLayout;
-        interval->addWidget(new QLabel(QStringLiteral("Every"), pnlWeekly));
-        interval->addWidget(seWeekInterval);
-        interval->addWidget(new QLabel(QStringLiteral("weeks"), pnlWeekly));
-        interval->addStretch();
-        auto *days = new QGridLayout;
-        for (int i = 0; i < WeekDayBoxes.size(); ++i)
-            days->addWidget(WeekDayBoxes[i], i / 4, i % 4);
-        auto *form = new QFormLayout(pnlWeekly);
-        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlWeekly));
-        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeWeekly, pnlWeekly), dtStartTimeWeekly);
-        form->addRow(interval);
-        form->addRow(new QLabel(QStringLiteral("Select the week day below:"), pnlWeekly));
-        form->addRow(days);
-    }
+    const TWeeklyTriggerPanel weekly = MakeWeeklyTriggerPanel("seWeekInterval", page);
+    pnlWeekly = weekly.Panel;
+    dtStartTimeWeekly = weekly.StartTime;
+    seWeekInterval = weekly.Interval;
+    WeekDayBoxes = weekly.WeekDayBoxes;
 
-    pnlMonthly = TriggerPanel("pnlMonthly", page);
+    pnlMonthly = Named(new QWidget(page), "pnlMonthly");
     dtStartTimeMonthly = NowTimeEdit("dtStartTimeMonthly", pnlMonthly);
     rbMonthlyDate = Named(new QRadioButton(QStringLiteral("&Day"), pnlMonthly), "rbMonthlyDate");
     seMonthDay = Named(new QSpinBox(pnlMonthly), "seMonthDay");
@@ -257,12 +212,8 @@ QWidget *TNewTaskWizard::BuildTriggerDetailsPage()
         byWeekDay->addWidget(cbWhichWeek);
         byWeekDay->addWidget(cbDaysOfTheWeek);
         byWeekDay->addStretch();
-        auto *months = new QGridLayout;
-        for (int month = 0; month < 12; ++month)
-            months->addWidget(MonthBoxes[month], month / 6, month % 6);
-        auto *form = new QFormLayout(pnlMonthly);
-        form->addRow(new QLabel(QString::fromUtf8(TriggerPanelHeading), pnlMonthly));
-        form->addRow(BuddyLabel(QStringLiteral("Start &time:"), dtStartTimeMonthly, pnlMonthly), dtStartTimeMonthly);
+        QGridLayout *months = MonthBoxGrid(MonthBoxes);
+        QFormLayout *form = TriggerPanelForm(pnlMonthly, dtStartTimeMonthly);
         form->addRow(byDate);
         form->addRow(byWeekDay);
         form->addRow(new QLabel(QStringLiteral("of the month(s):"), pnlMonthly));
@@ -340,12 +291,8 @@ TTriggerType TNewTaskWizard::SelectedKind() const
 void TNewTaskWizard::UpdateButtons()
 {
     const bool privilegesShown = FScheduler && FScheduler->RunningVistaOrLater() && !FScheduler->UseTaskScheduler1Only;
-    ckbVistaHighestPrivileges->setVisible(privilegesShown);
-    if (privilegesShown) {
-        ckbVistaHighestPrivileges->setEnabled(IsUserAdmin());
-        if (!ckbVistaHighestPrivileges->isEnabled())
-            ckbVistaHighestPrivileges->setChecked(false);
-    } else if (!FCommentsEnlarged) {
+    ShowPrivilegesBox(ckbVistaHighestPrivileges, privilegesShown);
+    if (!privilegesShown && !FCommentsEnlarged) {
         memComments->setMaximumHeight(QWIDGETSIZE_MAX);
         FCommentsEnlarged = true;
     }
@@ -594,10 +541,7 @@ void TNewTaskWizard::btnBackClick()
 
 void TNewTaskWizard::btnBrowseClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), edtApplicationName->text(),
-                                                      QStringLiteral("Applications (*.exe);;All Files (*)"));
-    if (!file.isEmpty())
-        edtApplicationName->setText(file);
+    BrowseForProgram(this, edtApplicationName);
 }
 
 void TNewTaskWizard::btnAdvancedClick()

@@ -1,8 +1,12 @@
 #include "tasks/UTaskWindowUtil.h"
 
 #include "frame/UApp.h"
+#include "tasks/USchedulerUtil.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <pwd.h>
@@ -49,4 +53,22 @@ QString CurrentUserName()
     if (name.isEmpty())
         name = qEnvironmentVariable("LOGNAME");
     return name.left(260);
+}
+
+void BrowseForProgram(QWidget *parent, QLineEdit *edit)
+{
+    const QString file = QFileDialog::getOpenFileName(parent, QString(), edit->text(),
+                                                      QStringLiteral("Applications (*.exe);;All Files (*)"));
+    if (!file.isEmpty())
+        edit->setText(file);
+}
+
+void ShowPrivilegesBox(QCheckBox *box, bool shown)
+{
+    box->setVisible(shown);
+    if (!shown)
+        return;
+    box->setEnabled(IsUserAdmin());
+    if (!box->isEnabled())
+        box->setChecked(false);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 
 class QAction;
+class QCheckBox;
+class QLineEdit;
 class QWidget;
 
 // Hands a failure to the application's error display (logged, and reported in the windowed run).
@@ -20,3 +22,10 @@ QString LongRunTimeText(const QDateTime &when);
 
 // The current user's login name.
 QString CurrentUserName();
+
+// Lets the user pick a program for edit, starting from the edit's text; Cancel leaves it as it is.
+void BrowseForProgram(QWidget *parent, QLineEdit *edit);
+
+// Shows the "Run with highest privileges" box where the scheduler offers it; only an administrator
+// may tick it, so for anyone else it is disabled and cleared.
+void ShowPrivilegesBox(QCheckBox *box, bool shown);

@@ -6,7 +6,11 @@
 
 class QCheckBox;
 class QDateEdit;
+class QFormLayout;
+class QGridLayout;
 class QLabel;
+class QRadioButton;
+class QSpinBox;
 class QTimeEdit;
 class QWidget;
 
@@ -33,3 +37,37 @@ QTimeEdit *NowTimeEdit(const char *name, QWidget *parent);
 QDateEdit *TodayDateEdit(const char *name, QWidget *parent);
 
 extern const char *const TriggerPanelHeading;
+
+// The form of a trigger panel, opened with the heading and the start time.
+QFormLayout *TriggerPanelForm(QWidget *panel, QTimeEdit *startTime);
+// The month boxes in two rows of six.
+QGridLayout *MonthBoxGrid(const QList<QCheckBox *> &monthBoxes);
+
+// The panels both windows show for a one-time, daily and weekly trigger. The controls carry the
+// same names in both; only the interval spin boxes are named by the caller, since the two windows
+// name them differently.
+struct TOnceTriggerPanel {
+    QWidget *Panel;
+    QTimeEdit *StartTime;
+    QDateEdit *StartDate;
+};
+TOnceTriggerPanel MakeOnceTriggerPanel(QWidget *parent);
+
+struct TDailyTriggerPanel {
+    QWidget *Panel;
+    QTimeEdit *StartTime;
+    QRadioButton *EveryDay;
+    QRadioButton *Every;
+    QSpinBox *Interval; // enabled with "&Every"
+    QLabel *DaysLabel;  // unnamed; enabled with "&Every"
+    QDateEdit *StartDate;
+};
+TDailyTriggerPanel MakeDailyTriggerPanel(const char *intervalName, QWidget *parent);
+
+struct TWeeklyTriggerPanel {
+    QWidget *Panel;
+    QTimeEdit *StartTime;
+    QSpinBox *Interval;
+    QList<QCheckBox *> WeekDayBoxes;
+};
+TWeeklyTriggerPanel MakeWeeklyTriggerPanel(const char *intervalName, QWidget *parent);

@@ -66,6 +66,22 @@ QDate RecordDate(quint16 year, quint16 month, quint16 day)
     return date.isValid() ? date : QDate();
 }
 
+void SetFlag(quint32 &flags, quint32 flag, bool on)
+{
+    if (on)
+        flags |= flag;
+    else
+        flags &= ~flag;
+}
+
+// A date kept as year, month and day; all zero for no date.
+void StoreDate(const QDate &date, quint16 &year, quint16 &month, quint16 &day)
+{
+    year = date.isValid() ? date.year() : 0;
+    month = date.isValid() ? date.month() : 0;
+    day = date.isValid() ? date.day() : 0;
+}
+
 int CompareNames(const QString &a, const QString &b)
 {
     const int folded = QString::compare(a, b, Qt::CaseInsensitive);
@@ -104,9 +120,7 @@ QDate TTrigger::BeginDate() const
 
 void TTrigger::SetBeginDate(const QDate &date)
 {
-    FTaskTrigger.wBeginYear = date.isValid() ? date.year() : 0;
-    FTaskTrigger.wBeginMonth = date.isValid() ? date.month() : 0;
-    FTaskTrigger.wBeginDay = date.isValid() ? date.day() : 0;
+    StoreDate(date, FTaskTrigger.wBeginYear, FTaskTrigger.wBeginMonth, FTaskTrigger.wBeginDay);
     if (TTriggerDefinition *t = Bound())
         t->StartBoundary = StartBoundaryText();
 }
@@ -118,9 +132,7 @@ QDate TTrigger::EndDate() const
 
 void TTrigger::SetEndDate(const QDate &date)
 {
-    FTaskTrigger.wEndYear = date.isValid() ? date.year() : 0;
-    FTaskTrigger.wEndMonth = date.isValid() ? date.month() : 0;
-    FTaskTrigger.wEndDay = date.isValid() ? date.day() : 0;
+    StoreDate(date, FTaskTrigger.wEndYear, FTaskTrigger.wEndMonth, FTaskTrigger.wEndDay);
 }
 
 QTime TTrigger::StartTime() const
@@ -170,18 +182,12 @@ void TTrigger::SetEnabled(bool enabled)
         FTaskTriggers->TaskItem()->Definition().Enabled = enabled;
         return;
     }
-    if (enabled)
-        FTaskTrigger.rgFlags &= ~TASK_TRIGGER_FLAG_DISABLED;
-    else
-        FTaskTrigger.rgFlags |= TASK_TRIGGER_FLAG_DISABLED;
+    SetFlag(FTaskTrigger.rgFlags, TASK_TRIGGER_FLAG_DISABLED, !enabled);
 }
 
 void TTrigger::SetHasEndDate(bool value)
 {
-    if (value)
-        FTaskTrigger.rgFlags |= TASK_TRIGGER_FLAG_HAS_END_DATE;
-    else
-        FTaskTrigger.rgFlags &= ~TASK_TRIGGER_FLAG_HAS_END_DATE;
+    SetFlag(FTaskTrigger.rgFlags, TASK_TRIGGER_FLAG_HAS_END_DATE, value);
 }
 
 bool TTrigger::KillAtDurationEnd() const
@@ -193,10 +199,7 @@ bool TTrigger::KillAtDurationEnd() const
 
 void TTrigger::SetKillAtDurationEnd(bool value)
 {
-    if (value)
-        FTaskTrigger.rgFlags |= TASK_TRIGGER_FLAG_KILL_AT_DURATION_END;
-    else
-        FTaskTrigger.rgFlags &= ~TASK_TRIGGER_FLAG_KILL_AT_DURATION_END;
+    SetFlag(FTaskTrigger.rgFlags, TASK_TRIGGER_FLAG_KILL_AT_DURATION_END, value);
     if (TTriggerDefinition *t = Bound())
         t->StopAtDurationEnd = value;
 }
@@ -658,83 +661,33 @@ int TTaskItem::ActionsCount() const
     return int(Definition().Actions.size());
 }
 
-TActionDefinition *TTaskItem::CurrentActionOf(TActionKind) const
+// The mail and message fields read and write the current action whatever its kind, and do
+// nothing before an action is chosen.
+QString TTaskItem::CurrentActionText(QString TActionDefinition::*field) const
 {
-    if (CurrentAction <= 0)
-        return nullptr;
-    return &Action(CurrentAction);
+    return CurrentAction > 0 ? Action(CurrentAction).*field : QString();
 }
 
-QString TTaskItem::MailSendFrom() const
+void TTaskItem::SetCurrentActionText(QString TActionDefinition::*field, const QString &value)
 {
-    const auto *a = CurrentActionOf(TActionKind::SendEmail);
-    return a ? a->From : QString();
+    if (CurrentAction > 0)
+        Action(CurrentAction).*field = value;
 }
-void TTaskItem::SetMailSendFrom(const QString &value)
-{
-    if (auto *a = CurrentActionOf(TActionKind::SendEmail))
-        a->From = value;
-}
-QString TTaskItem::MailContent() const
-{
-    const auto *a = CurrentActionOf(TActionKind::SendEmail);
-    return a ? a->Body : QString();
-}
-void TTaskItem::SetMailContent(const QString &value)
-{
-    if (auto *a = CurrentActionOf(TActionKind::SendEmail))
-        a->Body = value;
-}
-QString TTaskItem::MailServer() const
-{
-    const auto *a = CurrentActionOf(TActionKind::SendEmail);
-    return a ? a->Server : QString();
-}
-void TTaskItem::SetMailServer(const QString &value)
-{
-    if (auto *a = CurrentActionOf(TActionKind::SendEmail))
-        a->Server = value;
-}
-QString TTaskItem::MailSendTo() const
-{
-    const auto *a = CurrentActionOf(TActionKind::SendEmail);
-    return a ? a->To : QString();
-}
-void TTaskItem::SetMailSendTo(const QString &value)
-{
-    if (auto *a = CurrentActionOf(TActionKind::SendEmail))
-        a->To = value;
-}
-QString TTaskItem::MailSubject() const
-{
-    const auto *a = CurrentActionOf(TActionKind::SendEmail);
-    return a ? a->Subject : QString();
-}
-void TTaskItem::SetMailSubject(const QString &value)
-{
-    if (auto *a = CurrentActionOf(TActionKind::SendEmail))
-        a->Subject = value;
-}
-QString TTaskItem::MessTitle() const
-{
-    const auto *a = CurrentActionOf(TActionKind::ShowMessage);
-    return a ? a->Title : QString();
-}
-void TTaskItem::SetMessTitle(const QString &value)
-{
-    if (auto *a = CurrentActionOf(TActionKind::ShowMessage))
-        a->Title = value;
-}
-QString TTaskItem::MessText() const
-{
-    const auto *a = CurrentActionOf(TActionKind::ShowMessage);
-    return a ? a->MessageBody : QString();
-}
-void TTaskItem::SetMessText(const QString &value)
-{
-    if (auto *a = CurrentActionOf(TActionKind::ShowMessage))
-        a->MessageBody = value;
-}
+
+QString TTaskItem::MailSendFrom() const { return CurrentActionText(&TActionDefinition::From); }
+void TTaskItem::SetMailSendFrom(const QString &value) { SetCurrentActionText(&TActionDefinition::From, value); }
+QString TTaskItem::MailContent() const { return CurrentActionText(&TActionDefinition::Body); }
+void TTaskItem::SetMailContent(const QString &value) { SetCurrentActionText(&TActionDefinition::Body, value); }
+QString TTaskItem::MailServer() const { return CurrentActionText(&TActionDefinition::Server); }
+void TTaskItem::SetMailServer(const QString &value) { SetCurrentActionText(&TActionDefinition::Server, value); }
+QString TTaskItem::MailSendTo() const { return CurrentActionText(&TActionDefinition::To); }
+void TTaskItem::SetMailSendTo(const QString &value) { SetCurrentActionText(&TActionDefinition::To, value); }
+QString TTaskItem::MailSubject() const { return CurrentActionText(&TActionDefinition::Subject); }
+void TTaskItem::SetMailSubject(const QString &value) { SetCurrentActionText(&TActionDefinition::Subject, value); }
+QString TTaskItem::MessTitle() const { return CurrentActionText(&TActionDefinition::Title); }
+void TTaskItem::SetMessTitle(const QString &value) { SetCurrentActionText(&TActionDefinition::Title, value); }
+QString TTaskItem::MessText() const { return CurrentActionText(&TActionDefinition::MessageBody); }
+void TTaskItem::SetMessText(const QString &value) { SetCurrentActionText(&TActionDefinition::MessageBody, value); }
 
 void TTaskItem::Activate()
 {

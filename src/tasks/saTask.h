@@ -220,7 +220,8 @@ private:
     void NeedRegistered() const;
     void EnsureAction();
     TActionDefinition &Action(int index) const;
-    TActionDefinition *CurrentActionOf(TActionKind kind) const;
+    QString CurrentActionText(QString TActionDefinition::*field) const;
+    void SetCurrentActionText(QString TActionDefinition::*field, const QString &value);
     void Register();
 
     TTaskScheduler *FTaskManager;

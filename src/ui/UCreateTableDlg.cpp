@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
+#include <functional>
 
 namespace {
 
@@ -30,6 +31,48 @@ const QString AutoDetect = QStringLiteral("Auto Detect");
 const QString Unique = QStringLiteral("UNIQUE");
 const QString NonUnique = QStringLiteral("NON_UNIQUE");
 const QString RowText = QStringLiteral("Row: ");
+
+using TNameCheck = QString (TTableCreator::*)(const QString &) const;
+
+// Why a row's name cannot stand: it is empty, or the creator's check refuses it; empty when it can.
+QString NameRefusal(const QString &name, const QString &emptyPrompt, const TTableCreator &creator, TNameCheck check,
+                    const QString &rowNumber)
+{
+    if (name.isEmpty())
+        return emptyPrompt + RowText + rowNumber;
+    const QString message = (creator.*check)(name);
+    return message.isEmpty() ? QString() : message + QStringLiteral(" ") + RowText + rowNumber;
+}
+
+// The refusal of a name some earlier row of grid holds already; empty when none does.
+QString DuplicateRefusal(const QTableWidget *grid, int row, int nameColumn, const QString &name, const QString &what)
+{
+    for (int earlier = 0; earlier < row; ++earlier) {
+        const QTableWidgetItem *item = grid->item(earlier, nameColumn);
+        if (item && item->text().trimmed() == name)
+            return QStringLiteral("Duplicate %1 name \"").arg(what) + name + QStringLiteral("\" at row ")
+                + QString::number(earlier + 1) + QStringLiteral(" and row ") + QString::number(row + 1);
+    }
+    return {};
+}
+
+// Runs work with info lent to creator and takes it back however work ends; answers the message of
+// the Exception work raised, empty when it went through.
+QString WithTableInfo(TTableCreator &creator, TTableInfo *info, const std::function<void()> &work)
+{
+    creator.SetTableInfo(info);
+    QString failure;
+    try {
+        work();
+    } catch (const Exception &e) {
+        failure = e.Message();
+    } catch (...) {
+        creator.SetTableInfo(nullptr);
+        throw;
+    }
+    creator.SetTableInfo(nullptr);
+    return failure;
+}
 
 // A cell edited through a drop-down: the data types (typing allowed) or the index kinds (a list).
 class TComboDelegate : public QStyledItemDelegate {
@@ -484,13 +527,10 @@ bool TCreateTableDlg::ValidateColumns()
     for (int row = 0; row < grdColumns->rowCount(); ++row) {
         const QString n = QString::number(row + 1);
         const QString name = CellText(grdColumns, row, clmFieldName).trimmed();
-        if (name.isEmpty()) {
-            Refuse(QStringLiteral("Please input Field Name, ") + RowText + n, grdColumns, row, clmFieldName);
-            return false;
-        }
-        const QString nameMessage = FTableCreator->CheckFieldName(name);
-        if (!nameMessage.isEmpty()) {
-            Refuse(nameMessage + QStringLiteral(" ") + RowText + n, grdColumns, row, clmFieldName);
+        const QString nameRefusal = NameRefusal(name, QStringLiteral("Please input Field Name, "), *FTableCreator,
+                                                &TTableCreator::CheckFieldName, n);
+        if (!nameRefusal.isEmpty()) {
+            Refuse(nameRefusal, grdColumns, row, clmFieldName);
             return false;
         }
         const QString type = CellText(grdColumns, row, clmDataType).trimmed();
@@ -502,13 +542,10 @@ bool TCreateTableDlg::ValidateColumns()
             Refuse(QStringLiteral("can not set primary key to data type ") + type, grdColumns, row, clmPK);
             return false;
         }
-        for (int earlier = 0; earlier < row; ++earlier) {
-            if (CellText(grdColumns, earlier, clmFieldName).trimmed() == name) {
-                Refuse(QStringLiteral("Duplicate column name \"") + name + QStringLiteral("\" at row ")
-                           + QString::number(earlier + 1) + QStringLiteral(" and row ") + n,
-                       grdColumns, row, clmFieldName);
-                return false;
-            }
+        const QString duplicate = DuplicateRefusal(grdColumns, row, clmFieldName, name, QStringLiteral("column"));
+        if (!duplicate.isEmpty()) {
+            Refuse(duplicate, grdColumns, row, clmFieldName);
+            return false;
         }
     }
     return true;
@@ -519,26 +556,20 @@ bool TCreateTableDlg::ValidateIndexes()
     for (int row = 0; row < grdIndexes->rowCount(); ++row) {
         const QString n = QString::number(row + 1);
         const QString name = CellText(grdIndexes, row, clmIndexName).trimmed();
-        if (name.isEmpty()) {
-            Refuse(QStringLiteral("Please input Index Name, ") + RowText + n, grdIndexes, row, clmIndexName);
-            return false;
-        }
-        const QString nameMessage = FTableCreator->CheckIndexName(name);
-        if (!nameMessage.isEmpty()) {
-            Refuse(nameMessage + QStringLiteral(" ") + RowText + n, grdIndexes, row, clmIndexName);
+        const QString nameRefusal = NameRefusal(name, QStringLiteral("Please input Index Name, "), *FTableCreator,
+                                                &TTableCreator::CheckIndexName, n);
+        if (!nameRefusal.isEmpty()) {
+            Refuse(nameRefusal, grdIndexes, row, clmIndexName);
             return false;
         }
         if (CellText(grdIndexes, row, clmColumns).trimmed().isEmpty()) {
             Refuse(QStringLiteral("Please input Columns, ") + RowText + n, grdIndexes, row, clmColumns);
             return false;
         }
-        for (int earlier = 0; earlier < row; ++earlier) {
-            if (CellText(grdIndexes, earlier, clmIndexName).trimmed() == name) {
-                Refuse(QStringLiteral("Duplicate index name \"") + name + QStringLiteral("\" at row ")
-                           + QString::number(earlier + 1) + QStringLiteral(" and row ") + n,
-                       grdIndexes, row, clmIndexName);
-                return false;
-            }
+        const QString duplicate = DuplicateRefusal(grdIndexes, row, clmIndexName, name, QStringLiteral("index"));
+        if (!duplicate.isEmpty()) {
+            Refuse(duplicate, grdIndexes, row, clmIndexName);
+            return false;
         }
     }
     return true;
@@ -583,18 +614,8 @@ void TCreateTableDlg::pmiViewSQLClick()
     pnlDesign->hide();
     pnlSql->show();
     const std::unique_ptr<TTableInfo> info = TableInfoFromForm();
-    FTableCreator->SetTableInfo(info.get());
-    QString failure;
-    try {
-        FTableCreator->BuildSql();
-    } catch (const Exception &e) {
-        // A default value that its column's type cannot take: back to the design to mend it.
-        failure = e.Message();
-    } catch (...) {
-        FTableCreator->SetTableInfo(nullptr);
-        throw;
-    }
-    FTableCreator->SetTableInfo(nullptr);
+    const QString failure = WithTableInfo(*FTableCreator, info.get(), [this] { FTableCreator->BuildSql(); });
+    // A default value that its column's type cannot take: back to the design to mend it.
     if (!failure.isEmpty()) {
         SetSqlText(QString());
         pmiViewFormClick();
@@ -620,23 +641,15 @@ void TCreateTableDlg::OKBtnClick()
     FCreated = false;
     if (!Validate()) return;
     const std::unique_ptr<TTableInfo> info = TableInfoFromForm();
-    FTableCreator->SetTableInfo(info.get());
     bool built = false;
     bool created = false;
-    QString failure;
-    try {
+    const QString failure = WithTableInfo(*FTableCreator, info.get(), [&] {
         FTableCreator->BuildSql();
         built = true;
         created = FTableCreator->RunSql();
-    } catch (const Exception &e) {
-        // The server's refusal goes to the user beside the statement it refused; the design stays
-        // open for a correction.
-        failure = e.Message();
-    } catch (...) {
-        FTableCreator->SetTableInfo(nullptr);
-        throw;
-    }
-    FTableCreator->SetTableInfo(nullptr);
+    });
+    // The server's refusal goes to the user beside the statement it refused; the design stays open
+    // for a correction.
     if (!failure.isEmpty())
         FSqlMessageForm->SetMessage(QStringLiteral("Table create failed.\r\n") + failure, true);
     else

@@ -10,12 +10,14 @@
 #include "mysql/UDBTableStruct.h"
 #include "mysql/UMysqlConvertClassInit.h"
 #include "mysql/UMysqlDBClassInit.h"
+#include "mysql/UMysqlWriter.h"
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniQuery.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -53,6 +55,9 @@ struct TRunResult : TRejectedRowSink {
     QStringList Messages;
     QList<QStringList> BadValues;
 
+    // Every failure message, one a line, for an assertion's explanation.
+    std::string MessageText() const { return Messages.join(QStringLiteral("\n")).toStdString(); }
+
     void RowRejected(const TRejectedRow &row) override
     {
         --Converted;
@@ -62,6 +67,35 @@ struct TRunResult : TRejectedRowSink {
         BadValues << row.Values;
     }
 };
+
+// "a|b|c" rows as value lists.
+inline QList<QStringList> Split(const QStringList &rows)
+{
+    QList<QStringList> result;
+    for (const QString &row : rows)
+        result << row.split(QLatin1Char('|'));
+    return result;
+}
+
+// Rows "i|r<i>" for i from 1 to count, for an (id int primary key, label varchar) table.
+inline QList<QStringList> NumberedRows(int count)
+{
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringList{QString::number(i), QStringLiteral("r%1").arg(i)};
+    return rows;
+}
+
+// A MySQL writer (or a test's subclass of it, built from args) on connection, writing to the
+// table structure describes.
+template <class Writer = TMysqlWriter, class... Args>
+std::unique_ptr<Writer> MakeWriter(TUniConnection *connection, TTableStruct *structure, Args &&...args)
+{
+    auto writer = std::make_unique<Writer>(std::forward<Args>(args)...);
+    writer->SetConnection(connection);
+    writer->SetTableStruct(structure);
+    return writer;
+}
 
 // Runs rows through a writer as the record loop does; `beforeRow` may act between rows.
 template <class BeforeRow>
@@ -166,6 +200,17 @@ protected:
     }
 
     QString Single(const QString &sql) { return Rows(sql).value(0); }
+
+    // Runs rows through writer, killing the server session of connection before each row index
+    // in killBefore.
+    TRunResult RunRowsKilling(TDataWriter &writer, const QList<QStringList> &rows, TUniConnection *connection,
+                              const std::vector<int> &killBefore)
+    {
+        return RunRows(writer, rows, [&](int r) {
+            if (std::find(killBefore.begin(), killBefore.end(), r) != killBefore.end())
+                Admin->ExecSQL(QStringLiteral("kill connection %1").arg(connection->ThreadId()));
+        });
+    }
 
     // The live structure of a table, as the destination options fill it.
     std::unique_ptr<TDBTableStruct> StructOf(const QString &table, const QString &loadType,

@@ -9,26 +9,6 @@
 
 using namespace writertest;
 
-namespace {
-
-std::unique_ptr<TMysqlWriter> MakeWriter(TUniConnection *connection, TTableStruct *structure)
-{
-    auto writer = std::make_unique<TMysqlWriter>();
-    writer->SetConnection(connection);
-    writer->SetTableStruct(structure);
-    return writer;
-}
-
-QList<QStringList> Split(const QStringList &rows)
-{
-    QList<QStringList> result;
-    for (const QString &row : rows)
-        result << row.split(QLatin1Char('|'));
-    return result;
-}
-
-}  // namespace
-
 class TableWriterTest : public DestinationTest {};
 
 // One table with a primary key, a unique key and a NOT NULL column, loaded with each load type.
@@ -72,7 +52,7 @@ TEST_F(TableWriterTest, EachLoadTypeOnKeysAndNotNull)
         auto writer = MakeWriter(Factory->GetConnection(), structure.get());
         const TRunResult result = RunRows(*writer, Split(c.rows));
         EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)), c.expected);
-        EXPECT_EQ(result.FailedPositions, c.failed) << result.Messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(result.FailedPositions, c.failed) << result.MessageText();
         EXPECT_EQ(result.Converted + result.Failed, result.Read);
     }
 }
@@ -130,7 +110,7 @@ TEST_F(TableWriterTest, ReplaceOnAReferencedTableFallsBackToDelete)
     auto structure = StructOf(parent, QStringLiteral("Replace"));
     auto writer = MakeWriter(Factory->GetConnection(), structure.get());
     const TRunResult result = RunRows(*writer, Split({"5", "6"}));
-    EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(result.Failed, 0) << result.MessageText();
     EXPECT_EQ(Rows(QStringLiteral("select id from `%1` order by id").arg(parent)),
               (QStringList{QStringLiteral("5"), QStringLiteral("6")}));
     (void)child;
@@ -207,13 +187,7 @@ TEST_F(TableWriterTest, KilledConnectionLosesAndDuplicatesNoRow)
         auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
         TUniConnection *connection = Factory->GetConnection();
         auto writer = MakeWriter(connection, structure.get());
-        QList<QStringList> rows;
-        for (int i = 1; i <= c.rows; ++i)
-            rows << QStringList{QString::number(i), QStringLiteral("r%1").arg(i)};
-        const TRunResult result = RunRows(*writer, rows, [&](int r) {
-            if (std::find(c.killBefore.begin(), c.killBefore.end(), r) != c.killBefore.end())
-                Admin->ExecSQL(QStringLiteral("kill connection %1").arg(connection->ThreadId()));
-        });
+        const TRunResult result = RunRowsKilling(*writer, NumberedRows(c.rows), connection, c.killBefore);
         EXPECT_EQ(result.Converted + result.Failed, result.Read);
         const QStringList stored = Rows(QStringLiteral("select id from `%1` order by id").arg(table));
         EXPECT_EQ(Single(QStringLiteral("select count(distinct id) from `%1`").arg(table)), QString::number(stored.size()));
@@ -223,7 +197,7 @@ TEST_F(TableWriterTest, KilledConnectionLosesAndDuplicatesNoRow)
             EXPECT_FALSE(storedIds.contains(bad.value(0))) << "row stored and failed: " << bad.value(0).toStdString();
         EXPECT_EQ(stored.size() + result.BadValues.size(), c.rows);
         // Rows lost with a rolled-back transaction were written again, not reported.
-        EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
     }
 }
 
@@ -316,7 +290,7 @@ TEST_F(TableWriterTest, NullTextsAndNullValues)
     auto writer = MakeWriter(Factory->GetConnection(), structure.get());
     const TRunResult result = RunRows(*writer, Split({"1|null|(null)|null", "2|NULL|-|", "3|Nothing|N/A|31/12/2023",
                                                       "4|ok|7|1900-01-01"}));
-    EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(result.Failed, 0) << result.MessageText();
     EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
               (QStringList{QStringLiteral("1|NULL|NULL|NULL"), QStringLiteral("2|NULL|NULL|NULL"),
                            QStringLiteral("3|NULL|NULL|2023-12-31"), QStringLiteral("4|ok|7|NULL")}));
@@ -338,7 +312,7 @@ TEST_F(TableWriterTest, RefusedRowsOfOverlappedBatchesFailAlone)
         rows << QStringList{QString::number(i), refused.contains(i) ? QStringLiteral("long %1").arg(i)
                                                                      : QStringLiteral("r%1").arg(i % 1000)};
     const TRunResult result = RunRows(*writer, rows);
-    ASSERT_EQ(result.FailedPositions.size(), refused.size()) << result.Messages.join(QStringLiteral("\n")).toStdString();
+    ASSERT_EQ(result.FailedPositions.size(), refused.size()) << result.MessageText();
     for (int i = 0; i < result.FailedPositions.size(); ++i) {
         const int row = result.FailedPositions[i].mid(QStringLiteral("Row: ").size()).toInt();
         EXPECT_TRUE(refused.contains(row)) << result.FailedPositions[i].toStdString();

@@ -21,21 +21,10 @@ private:
     QString FMethod;
 };
 
-std::unique_ptr<TForcedMethodWriter> MakeWriter(const QString &method, TUniConnection *connection,
+std::unique_ptr<TForcedMethodWriter> MakeForcedWriter(const QString &method, TUniConnection *connection,
                                                 TTableStruct *structure)
 {
-    auto writer = std::make_unique<TForcedMethodWriter>(method);
-    writer->SetConnection(connection);
-    writer->SetTableStruct(structure);
-    return writer;
-}
-
-QList<QStringList> Split(const QStringList &rows)
-{
-    QList<QStringList> result;
-    for (const QString &row : rows)
-        result << row.split(QLatin1Char('|'));
-    return result;
+    return writertest::MakeWriter<TForcedMethodWriter>(connection, structure, method);
 }
 
 QString Hex(const QString &text)
@@ -92,7 +81,7 @@ TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
                                                          "tinyint(1)) engine=InnoDB"));
         auto structure = StructFor(table, c);
         SetValueOfName(structure->DateFormats, QStringLiteral("day"), QStringLiteral("dd/mm/yyyy"));
-        auto writer = MakeWriter(method, Factory->GetConnection(), structure.get());
+        auto writer = MakeForcedWriter(method, Factory->GetConnection(), structure.get());
         QList<QStringList> rows;
         for (int i = 1; i <= count; ++i)
             rows << QStringList{QString::number(i), QStringLiteral("c%1").arg(i),
@@ -103,7 +92,7 @@ TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
         const TRunResult result = RunRows(*writer, rows);
         EXPECT_EQ(writer->GetWriteMethod(), method);
         EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: %1").arg(refused)})
-            << result.Messages.join(QStringLiteral("\n")).toStdString();
+            << result.MessageText();
         ASSERT_EQ(result.BadValues.size(), 1);
         EXPECT_EQ(result.BadValues[0], rows[refused - 1]);
         EXPECT_TRUE(result.Messages.value(0).contains(QStringLiteral("name"))) << result.Messages.value(0).toStdString();
@@ -147,11 +136,11 @@ TEST_F(WriteStrategyTest, RowsWhoseKeyIsStoredAlready)
                                                          "engine=InnoDB"));
         Exec(QStringLiteral("insert into `%1` values (1, 'a', 'one'), (2, 'b', 'old')").arg(table));
         auto structure = StructFor(table, c.strategy);
-        auto writer = MakeWriter(QString::fromLatin1(c.strategy.method), Factory->GetConnection(), structure.get());
+        auto writer = MakeForcedWriter(QString::fromLatin1(c.strategy.method), Factory->GetConnection(), structure.get());
         const TRunResult result = RunRows(*writer, Split({"1|a|one", "2|b|two", "3|c|three"}));
         QStringList failed = result.FailedPositions;
         failed.sort();
-        EXPECT_EQ(failed, c.failed) << result.Messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(failed, c.failed) << result.MessageText();
         EXPECT_EQ(result.Converted + result.Failed, result.Read);
         EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)), c.expected);
     }
@@ -167,12 +156,12 @@ TEST_F(WriteStrategyTest, NumbersAndBooleansArriveExactly)
                                           QStringLiteral("(id int primary key, big bigint, ubig bigint unsigned, "
                                                          "amount decimal(30,10), flag tinyint(1)) engine=InnoDB"));
         auto structure = StructFor(table, c);
-        auto writer = MakeWriter(QString::fromLatin1(c.method), Factory->GetConnection(), structure.get());
+        auto writer = MakeForcedWriter(QString::fromLatin1(c.method), Factory->GetConnection(), structure.get());
         const TRunResult result = RunRows(
             *writer, Split({"1|9007199254740993|18446744073709551615|12345678901234567890.1234567891|1",
                             "2|-9223372036854775808|0|-0.0000000001|0", "3|5|5|5|maybe", "4|7|7|7|-1"}));
         EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 3")})
-            << result.Messages.join(QStringLiteral("\n")).toStdString();
+            << result.MessageText();
         EXPECT_EQ(result.Converted + result.Failed, result.Read);
         EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
                   (QStringList{QStringLiteral("1|9007199254740993|18446744073709551615|12345678901234567890.1234567891|1"),
@@ -202,13 +191,13 @@ TEST_F(WriteStrategyTest, TextsArriveByteForByte)
             TUniConnection *connection = Factory->GetConnection();
             connection->ExecSQL(QStringLiteral("set SESSION sql_mode = '%1'").arg(QLatin1String(mode)));
             auto structure = StructFor(table, c);
-            auto writer = MakeWriter(QString::fromLatin1(c.method), connection, structure.get());
+            auto writer = MakeForcedWriter(QString::fromLatin1(c.method), connection, structure.get());
             QList<QStringList> rows;
             for (int i = 0; i < texts.size(); ++i)
                 rows << QStringList{QString::number(i + 1), texts[i]};
             rows << QStringList{QStringLiteral("100"), QStringLiteral("null")};
             const TRunResult result = RunRows(*writer, rows);
-            EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+            EXPECT_EQ(result.Failed, 0) << result.MessageText();
             QStringList expected;
             for (int i = 0; i < texts.size(); ++i)
                 expected << QStringLiteral("%1|%2").arg(i + 1).arg(Hex(texts[i]));
@@ -228,7 +217,7 @@ TEST_F(WriteStrategyTest, TableWithoutTransactions)
         const QString table = CreateTable(QStringLiteral("myisam"),
                                           QStringLiteral("(id int primary key, label varchar(3)) engine=MyISAM"));
         auto structure = StructFor(table, c);
-        auto writer = MakeWriter(QString::fromLatin1(c.method), Factory->GetConnection(), structure.get());
+        auto writer = MakeForcedWriter(QString::fromLatin1(c.method), Factory->GetConnection(), structure.get());
         const TRunResult result = RunRows(*writer, Split({"1|a", "2|long", "3|c"}));
         EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 2")});
         EXPECT_EQ(result.BadValues.value(0), (QStringList{QStringLiteral("2"), QStringLiteral("long")}));
@@ -250,15 +239,9 @@ TEST_F(WriteStrategyTest, KilledConnectionLosesAndDuplicatesNoRow)
                                           QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
         auto structure = StructFor(table, c);
         TUniConnection *connection = Factory->GetConnection();
-        auto writer = MakeWriter(QString::fromLatin1(c.method), connection, structure.get());
-        QList<QStringList> rows;
-        for (int i = 1; i <= count; ++i)
-            rows << QStringList{QString::number(i), QStringLiteral("r%1").arg(i)};
-        const TRunResult result = RunRows(*writer, rows, [&](int r) {
-            if (std::find(killBefore.begin(), killBefore.end(), r) != killBefore.end())
-                Admin->ExecSQL(QStringLiteral("kill connection %1").arg(connection->ThreadId()));
-        });
-        EXPECT_EQ(result.Failed, 0) << result.Messages.join(QStringLiteral("\n")).toStdString();
+        auto writer = MakeForcedWriter(QString::fromLatin1(c.method), connection, structure.get());
+        const TRunResult result = RunRowsKilling(*writer, NumberedRows(count), connection, killBefore);
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
         EXPECT_EQ(result.Converted + result.Failed, result.Read);
         EXPECT_EQ(Single(QStringLiteral("select count(distinct id) from `%1`").arg(table)), QString::number(count));
         EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count));
