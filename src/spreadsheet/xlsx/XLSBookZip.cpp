@@ -6,10 +6,19 @@ QByteArray TXLSOwnerStream::ReadAll()
     bytes.resize(static_cast<qsizetype>(FEntry->Size()));
     std::int64_t filled = 0;
     while (filled < bytes.size()) {
-        const std::int64_t got = FEntry->Read(bytes.data() + filled, bytes.size() - filled);
+        const std::int64_t got = ReadBytes(bytes.data() + filled, bytes.size() - filled);
         if (got <= 0) break;
         filled += got;
     }
     bytes.truncate(static_cast<qsizetype>(filled));
     return bytes;
+}
+
+TXLSOwnerStream::~TXLSOwnerStream() { FReadAhead.reset(); }
+
+std::int64_t TXLSOwnerStream::ReadBytes(char *buffer, std::int64_t maxBytes)
+{
+    if (!FReadAhead && FEntry->Position() == 0 && FEntry->Size() >= ReadAheadFrom)
+        FReadAhead = std::make_unique<TXLSReadAhead>(*FEntry);
+    return FReadAhead ? FReadAhead->ReadBytes(buffer, maxBytes) : FEntry->Read(buffer, maxBytes);
 }

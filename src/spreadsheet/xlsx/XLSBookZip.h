@@ -1,5 +1,6 @@
 #pragma once
 // An entry of a zip archive opened by name: the stream a package part is parsed from.
+#include "spreadsheet/xlsx/XLSReadAhead.h"
 #include "spreadsheet/xlsx/XLSZip.h"
 #include "spreadsheet/xlsx/xpPXMLSource.h"
 
@@ -9,14 +10,19 @@ class TXLSOwnerStream : public TXpSource {
 public:
     TXLSOwnerStream(std::unique_ptr<TXLSZipEntryReader> entry, const QString &name)
         : FEntry(std::move(entry)), FName(name) {}
+    ~TXLSOwnerStream() override;
 
     const QString &Name() const override { return FName; }
-    std::int64_t ReadBytes(char *buffer, std::int64_t maxBytes) override { return FEntry->Read(buffer, maxBytes); }
+    // A big entry is inflated ahead on a worker thread while the caller parses.
+    std::int64_t ReadBytes(char *buffer, std::int64_t maxBytes) override;
     std::uint64_t Size() const { return FEntry->Size(); }
     // Reads the whole entry into memory (for small parts kept as bytes).
     QByteArray ReadAll();
 
+    static constexpr std::uint64_t ReadAheadFrom = std::uint64_t(4) << 20;
+
 private:
     std::unique_ptr<TXLSZipEntryReader> FEntry;
     QString FName;
+    std::unique_ptr<TXLSReadAhead> FReadAhead;  // destroyed first: its worker uses FEntry
 };

@@ -1,0 +1,84 @@
+// A big part is inflated ahead on a worker thread: what the parser reads must be exactly the
+// entry, a damaged entry must fail in the reader's thread, and a parse given up half-way must
+// stop the worker cleanly.
+#include "spreadsheet/xlsx/XLSBookZip.h"
+
+#include "ZipBuilder.h"
+#include "frame/base/UException.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Over 4 MB of varied text, so the entry takes the read-ahead path and chunks differ.
+QByteArray BigSheetText()
+{
+    QByteArray text;
+    for (int row = 1; text.size() < (5 << 20); ++row)
+        text += "<row r=\"" + QByteArray::number(row) + "\"><c><v>" + QByteArray::number(row * 7919 % 100003) +
+                "</v></c></row>";
+    return text;
+}
+
+struct TBigEntryZip {
+    QByteArray Text = BigSheetText();
+    QByteArray Bytes;
+    QBuffer Device;
+    TXLSZipArchive Zip;
+    explicit TBigEntryZip(std::int64_t declaredCrc = -1)
+    {
+        ziptest::Builder builder;
+        builder.Add("xl/worksheets/sheet1.xml", Text).DeclaredCrc = declaredCrc;
+        Bytes = builder.Build();
+        Device.setBuffer(&Bytes);
+        Device.open(QIODevice::ReadOnly);
+        Zip.OpenRead(&Device);
+    }
+    std::unique_ptr<TXLSOwnerStream> Open()
+    {
+        return std::make_unique<TXLSOwnerStream>(Zip.OpenFile(QStringLiteral("xl/worksheets/sheet1.xml")),
+                                                 QStringLiteral("sheet1.xml"));
+    }
+};
+
+QByteArray ReadInPieces(TXLSOwnerStream &stream, int piece)
+{
+    QByteArray out;
+    std::vector<char> buffer(static_cast<std::size_t>(piece));
+    for (;;) {
+        const std::int64_t got = stream.ReadBytes(buffer.data(), piece);
+        if (got <= 0) break;
+        out.append(buffer.data(), static_cast<qsizetype>(got));
+    }
+    return out;
+}
+
+TEST(ReadAhead, ABigEntryReadsBackWholeInAnyPieceSize)
+{
+    TBigEntryZip zip;
+    ASSERT_GE(zip.Text.size(), qsizetype(TXLSOwnerStream::ReadAheadFrom));
+    for (int piece : {1000, 65536, 3 << 20}) {
+        auto stream = zip.Open();
+        EXPECT_EQ(ReadInPieces(*stream, piece), zip.Text) << piece;
+    }
+}
+
+TEST(ReadAhead, ADamagedEntryFailsInTheReadersThread)
+{
+    TBigEntryZip zip(0x12345678);
+    auto stream = zip.Open();
+    EXPECT_THROW(ReadInPieces(*stream, 65536), Exception);
+}
+
+TEST(ReadAhead, AStreamGivenUpHalfWayStopsItsWorker)
+{
+    TBigEntryZip zip;
+    auto stream = zip.Open();
+    char buffer[4096];
+    ASSERT_GT(stream->ReadBytes(buffer, sizeof buffer), 0);
+    stream.reset();  // joins the worker; the archive is free for the next part
+    EXPECT_EQ(ReadInPieces(*zip.Open(), 1 << 20), zip.Text);
+}
+
+}  // namespace
