@@ -11,7 +11,11 @@
 #include "ui/UConvertUIPackage.h"
 #include "ui/UDataConvertView.h"
 #include "ui/UFieldMapController.h"
+#include "ui/UNItemSourceSetController.h"
+#include "ui/UNItemSourceSetUIPackage.h"
 #include "ui/URoleControllers.h"
+#include "frame/USourceSetOptions.h"
+#include "frame/base/URttiUtil.h"
 
 #include <QEventLoop>
 
@@ -215,4 +219,68 @@ void T1To1Wizard::SourceNext()
 {
     if (FConfiguration->SourceSetController()->Validate())
         HandOver(FSourcePage, FDestPage);
+}
+
+TNTo1Wizard::TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> options) : TConvertWizard(std::move(options))
+{
+    Build();
+}
+
+void TNTo1Wizard::AddSourcePages()
+{
+    FHasFirstFilePage =
+        TConvertSessionObjectFactory::IsFileType(TConvertTypeOptions::GetSetItemType(FOptions->SourceType));
+    FSourceSetPage = AddPage(TConvertSessionUIFactory::NewDialog(FOptions->SourceType, QStringLiteral("SourceSet")));
+    FSourceSetPage->OnNext = [this](TWizardDlg *) { SourceSetNext(); };
+    if (!FHasFirstFilePage)
+        return;
+    FSourceFirstPage =
+        AddPage(TConvertSessionUIFactory::NewDialog(FOptions->SourceType, QStringLiteral("SourceFirst")));
+    FSourceFirstPage->OnNext = [this](TWizardDlg *) { SourceFirstNext(); };
+}
+
+void TNTo1Wizard::FillSteps()
+{
+    AddStep(QStringLiteral("Open Source"), QStringLiteral("Open Source Set"));
+    if (FHasFirstFilePage)
+        AddStep(QStringLiteral("Source Config"), QStringLiteral("Config Source"));
+    AddStep(QStringLiteral("Target"), QStringLiteral("Set Target"));
+    AddStep(QStringLiteral("Summary"), QStringLiteral("Summary"));
+    AddStep(QStringLiteral("Convert"), QStringLiteral("Convert Data"));
+}
+
+void TNTo1Wizard::InstallUIPackages()
+{
+    auto *sourceSet = TRttiUtil::Cast<TNItemSourceSetUIPackage>(FPackage->SourceArea());
+    sourceSet->FolderChoice()->Install(FSourceSetPage);
+    if (FHasFirstFilePage)
+        sourceSet->ItemSource()->Install(FSourceFirstPage);
+    FPackage->DestArea()->Install(FDestPage);
+    FPackage->FieldMap()->Install(FDestPage);
+    FPackage->Misc()->Install(FSummaryPage);
+    FPackage->RowsSelect()->Install(FSummaryPage);
+    FPackage->Preview()->Install(FSummaryPage);
+    FPackage->Execute()->Install(FConvertPage);
+}
+
+TWizardDlg *TNTo1Wizard::PageAfterSourceSet() const
+{
+    return FSourceFirstPage ? FSourceFirstPage : FDestPage;
+}
+
+void TNTo1Wizard::SourceSetNext()
+{
+    auto *sourceSet = TRttiUtil::Cast<TNItemSourceSetController>(FConfiguration->SourceSetController());
+    sourceSet->CommitFolderChoice();
+    if (!sourceSet->Validate())
+        return;
+    sourceSet->GetSourceSetOptions()->SelectItem(0);
+    sourceSet->Commit();
+    HandOver(FSourceSetPage, PageAfterSourceSet());
+}
+
+void TNTo1Wizard::SourceFirstNext()
+{
+    if (FConfiguration->SourceSetController()->Validate())
+        HandOver(FSourceFirstPage, FDestPage);
 }

@@ -94,3 +94,28 @@ private:
 
     TWizardDlg *FSourcePage = nullptr;
 };
+
+// Every workbook of a folder into one table ("ExcelSetToTable"): the folder page, the page of the
+// folder's first workbook (for file items), then Target, Summary and Convert.
+class TNTo1Wizard : public TConvertWizard {
+public:
+    explicit TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> options);
+    TWizardDlg *SourceSetPage() const { return FSourceSetPage; }
+    // Null when the set's items are not files.
+    TWizardDlg *SourceFirstPage() const { return FSourceFirstPage; }
+
+protected:
+    void AddSourcePages() override;
+    void FillSteps() override;
+    void InstallUIPackages() override;
+
+private:
+    void SourceSetNext();
+    void SourceFirstNext();
+    // The page after the folder page.
+    TWizardDlg *PageAfterSourceSet() const;
+
+    bool FHasFirstFilePage = false;
+    TWizardDlg *FSourceSetPage = nullptr;
+    TWizardDlg *FSourceFirstPage = nullptr;
+};

@@ -1,0 +1,217 @@
+// The folder wizard end to end: the folder page counts the workbooks of a folder, the next page
+// shows the first of them, and the run stores the rows of every workbook in one MariaDB table.
+#include "WizardFixture.h"
+
+#include "ui/UFolderChoiceView.h"
+#include "ui/UWizardPages.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+void Click(QWidget *page, const char *button)
+{
+    auto *control = page->findChild<QPushButton *>(QString::fromLatin1(button));
+    ASSERT_NE(control, nullptr) << button;
+    ASSERT_TRUE(control->isEnabled()) << button;
+    control->click();
+}
+
+// Rows "id, label" under a header in a sheet named `sheet`; ids start at `first`.
+QString OpenpyxlRows(const QString &sheet, int first, int count)
+{
+    return QStringLiteral("ws = wb.active\nws.title = '%1'\nws.append(['id', 'label'])\n"
+                          "for i in range(%2, %3):\n    ws.append([i, 'row %d' % i])\n")
+        .arg(sheet)
+        .arg(first)
+        .arg(first + count);
+}
+
+class FolderWizardTest : public uitest::WizardTest {
+protected:
+    void TearDown() override
+    {
+        FolderWizard.reset();
+        WizardTest::TearDown();
+    }
+
+    QString MakeFolder(const QString &name)
+    {
+        QDir(Dir.path()).mkpath(name);
+        return Dir.filePath(name);
+    }
+
+    // An .xls written by xlwt, rows as OpenpyxlRows.
+    void WriteXls(const QString &path, const QString &sheet, int first, int count)
+    {
+        const QString script =
+            QStringLiteral("import xlwt\nwb = xlwt.Workbook()\nws = wb.add_sheet('%1')\nws.write(0, 0, 'id')\n"
+                           "ws.write(0, 1, 'label')\nfor n, i in enumerate(range(%2, %3)):\n"
+                           "    ws.write(n + 1, 0, i)\n    ws.write(n + 1, 1, 'row %d' % i)\nwb.save(%4)\n")
+                .arg(sheet)
+                .arg(first)
+                .arg(first + count)
+                .arg(PythonText(path));
+        QProcess python;
+        python.start(testenv::systemPython(), {QStringLiteral("-c"), script});
+        python.waitForFinished(30000);
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    }
+
+    void NewFolderWizard()
+    {
+        FolderWizard =
+            std::make_unique<TNTo1Wizard>(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelSetToTable")));
+        FolderWizard->ShowFirstPage();
+    }
+
+    void ChooseFolder(const QString &folder, const QString &mask)
+    {
+        QWidget *page = FolderWizard->SourceSetPage();
+        Find<QLineEdit>(page, "edtDataFolder")->setText(folder);
+        uitest::Choose(Find<QComboBox>(page, "cbbFilter"), mask);
+    }
+
+    std::unique_ptr<TNTo1Wizard> FolderWizard;
+};
+
+}  // namespace
+
+TEST_F(FolderWizardTest, EveryWorkbookOfTheFolderGoesIntoOneTable)
+{
+    const QString table =
+        CreateTable(uitest::UniqueName(QStringLiteral("wzf")), QStringLiteral("(id int, label varchar(40))"));
+    const QString folder = MakeFolder(QStringLiteral("books"));
+    WriteWorkbook(QStringLiteral("books/a.xlsx"), OpenpyxlRows(table, 1, 3));
+    WriteXls(folder + QStringLiteral("/b.xls"), table, 100, 2);
+    WriteWorkbook(QStringLiteral("books/c.xlsx"), OpenpyxlRows(table, 200, 4));
+
+    NewFolderWizard();
+    QStringList captions;
+    for (const auto &page : FolderWizard->Pages())
+        captions << page->windowTitle();
+    EXPECT_EQ(captions, (QStringList{"Open Source", "Source Config", "Target", "Summary", "Convert"}));
+    EXPECT_EQ(FolderWizard->Pages().front()->StepList()->count(), 5);
+    QWidget *folderPage = FolderWizard->SourceSetPage();
+    ASSERT_EQ(FolderWizard->VisiblePage(), folderPage);
+    EXPECT_EQ(folderPage->findChild<QPushButton *>(QStringLiteral("btnBack")), nullptr);
+    EXPECT_EQ(Find<QComboBox>(folderPage, "cbbFilter")->currentText(), QStringLiteral("*.xls"))
+        << "the first of the factory's masks";
+
+    ChooseFolder(folder, QStringLiteral("*.*"));
+    EXPECT_TRUE(Find<QLabel>(folderPage, "hintPreview")->isVisibleTo(folderPage)) << "a change asks for a preview";
+    Click(folderPage, "btnPreview");
+    EXPECT_FALSE(Find<QLabel>(folderPage, "hintPreview")->isVisibleTo(folderPage));
+    EXPECT_EQ(Find<QLabel>(folderPage, "lblFileCount")->text(), QStringLiteral("Files : 3"));
+    EXPECT_EQ(Find<QLabel>(folderPage, "lblFirstFile")->text(),
+              QStringLiteral("First File : ") + folder + QStringLiteral("/a.xlsx"));
+
+    Click(folderPage, "btnNext");
+    TWizardDlg *firstPage = FolderWizard->SourceFirstPage();
+    ASSERT_EQ(FolderWizard->VisiblePage(), firstPage) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    auto *dataFile = Find<QLineEdit>(firstPage, "edtDataFile");
+    EXPECT_FALSE(dataFile->isEnabled()) << "the file comes from the folder";
+    EXPECT_EQ(dataFile->text(), folder + QStringLiteral("/a.xlsx"));
+    EXPECT_EQ(Find<QComboBox>(firstPage, "cbbSheet")->currentText(), table);
+    EXPECT_EQ(Find<QLabel>(firstPage, "lblRows")->text(), QStringLiteral("3 Rows"));
+
+    Click(firstPage, "btnNext");
+    ASSERT_EQ(FolderWizard->VisiblePage(), FolderWizard->DestPage())
+        << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Find<QComboBox>(FolderWizard->DestPage(), "cbbDestTable")->currentText(), table);
+    Click(FolderWizard->DestPage(), "btnNext");
+    ASSERT_EQ(FolderWizard->VisiblePage(), FolderWizard->SummaryPage())
+        << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+
+    Click(FolderWizard->SummaryPage(), "btnNext");
+    TWizardDlg *convert = FolderWizard->ConvertPage();
+    EXPECT_EQ(FolderWizard->VisiblePage(), convert);
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select id, label from `%1` order by id").arg(table)),
+              (QStringList{"1|row 1", "2|row 2", "3|row 3", "100|row 100", "101|row 101", "200|row 200",
+                           "201|row 201", "202|row 202", "203|row 203"}));
+    auto *batch = Find<QProgressBar>(convert, "pbBatch");
+    EXPECT_EQ(batch->value(), batch->maximum()) << "every file counted on the items' bar";
+    EXPECT_EQ(batch->maximum(), 3);
+    EXPECT_TRUE(Find<QPushButton>(convert, "btnClose")->isEnabled());
+
+    // Back from the first-file page leads to the folder page with its values kept.
+    FolderWizard->Back(firstPage);
+    EXPECT_EQ(FolderWizard->VisiblePage(), folderPage);
+    EXPECT_EQ(Find<QLineEdit>(folderPage, "edtDataFolder")->text(), folder);
+}
+
+TEST_F(FolderWizardTest, TheFolderPageRefusesWhatCannotBeImported)
+{
+    const QString empty = MakeFolder(QStringLiteral("nothing"));
+    QFile text(empty + QStringLiteral("/readme.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a workbook");
+    text.close();
+    const QString books = MakeFolder(QStringLiteral("books"));
+    WriteWorkbook(QStringLiteral("books/a.xlsx"), OpenpyxlRows(QStringLiteral("S"), 1, 2));
+    const QString missing = Dir.filePath(QStringLiteral("gone"));
+
+    struct Case {
+        const char *what;
+        QString folder;
+        QString mask;
+        bool moveFiles;
+        QString moveTo;
+        QString message;
+        const char *focused;
+    };
+    const std::vector<Case> cases = {
+        {"no folder", QString(), QStringLiteral("*.xls"), false, QString(), QStringLiteral("Please select data folder."),
+         "edtDataFolder"},
+        {"no workbook matches", empty, QStringLiteral("*.xls"), false, QString(),
+         QStringLiteral("No *.xls file in this folder."), "edtDataFolder"},
+        {"move without a folder", books, QStringLiteral("*.xlsx"), true, QString(),
+         QStringLiteral("Please select Move To Folder."), "edtMoveToFolder"},
+        {"move to a missing folder", books, QStringLiteral("*.xlsx"), true, missing,
+         QStringLiteral("The Move To Folder \"%1\" not exists.").arg(missing), "edtMoveToFolder"},
+        {"move into the data folder", books, QStringLiteral("*.xlsx"), true, books,
+         QStringLiteral("The Move To Folder can not same to Data Folder."), "edtMoveToFolder"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        FolderWizard.reset();
+        Catcher.Messages.clear();
+        NewFolderWizard();
+        QWidget *page = FolderWizard->SourceSetPage();
+        ChooseFolder(test.folder, test.mask);
+        Find<QCheckBox>(page, "chkMoveFiles")->setChecked(test.moveFiles);
+        EXPECT_EQ(Find<QLineEdit>(page, "edtMoveToFolder")->isEnabled(), test.moveFiles);
+        Find<QLineEdit>(page, "edtMoveToFolder")->setText(test.moveTo);
+        Click(page, "btnNext");
+        EXPECT_EQ(Catcher.Messages, QStringList{test.message});
+        EXPECT_EQ(FolderWizard->VisiblePage(), page) << "the page stays";
+        EXPECT_EQ(page->focusWidget() ? page->focusWidget()->objectName() : QString(),
+                  QString::fromLatin1(test.focused));
+    }
+}
+
+TEST(FolderPage, FileMasksSplitAtSemicolonsOutsideQuotes)
+{
+    struct Case {
+        QString masks;
+        QStringList items;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("*.xls;*.xlsx;*.xlsb;*.xlsm;*.*"),
+         {QStringLiteral("*.xls"), QStringLiteral("*.xlsx"), QStringLiteral("*.xlsb"), QStringLiteral("*.xlsm"),
+          QStringLiteral("*.*")}},
+        {QStringLiteral("\"a;b\";*.c"), {QStringLiteral("a;b"), QStringLiteral("*.c")}},
+        {QString(), {}},
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(TOpenFolderDlg::SplitMasks(test.masks), test.items) << test.masks.toStdString();
+}
