@@ -11,7 +11,9 @@
 #include "ui/UConvertUIPackage.h"
 #include "ui/UDataConvertView.h"
 #include "ui/UFieldMapController.h"
+#include "frame/USourceOptions.h"
 #include "ui/UNItemSourceSetController.h"
+#include "ui/UOpenUrlDlg.h"
 #include "ui/UNItemSourceSetUIPackage.h"
 #include "ui/URoleControllers.h"
 #include "frame/USourceSetOptions.h"
@@ -187,18 +189,35 @@ T1To1Wizard::T1To1Wizard(std::unique_ptr<TConvertTypeOptions> options) : TConver
     Build();
 }
 
+bool T1To1Wizard::FromUrl() const
+{
+    return FOptions->SourceStoreType == QLatin1String("Url");
+}
+
 void T1To1Wizard::AddSourcePages()
 {
-    if (FOptions->SourceStoreType == QLatin1String("Url"))
-        throw Exception(QStringLiteral("Error ItemType/DlgType: %1/Url").arg(FOptions->SourceType));
+    if (FromUrl()) {
+        auto urlPage = std::make_unique<TOpenUrlDlg>();
+        urlPage->SetItemType(FOptions->SourceType);
+        urlPage->HideBackButton();
+        FUrlPage = urlPage.get();
+        AddPage(std::move(urlPage));
+        FUrlPage->OnNext = [this](TWizardDlg *) { UrlNext(); };
+    }
     FSourcePage = AddPage(TConvertSessionUIFactory::NewDialog(FOptions->SourceType, QStringLiteral("Source")));
     FSourcePage->OnNext = [this](TWizardDlg *) { SourceNext(); };
-    FSourcePage->HideBackButton();
+    if (!FromUrl())
+        FSourcePage->HideBackButton();
 }
 
 void T1To1Wizard::FillSteps()
 {
-    AddStep(QStringLiteral("Source"), QStringLiteral("Open Source"));
+    if (FromUrl()) {
+        AddStep(QStringLiteral("Url"), QStringLiteral("Open Url"));
+        AddStep(QStringLiteral("Source"), QStringLiteral("Config Source"));
+    } else {
+        AddStep(QStringLiteral("Source"), QStringLiteral("Open Source"));
+    }
     AddStep(QStringLiteral("Target"), QStringLiteral("Set Target"));
     AddStep(QStringLiteral("Summary"), QStringLiteral("Summary"));
     AddStep(QStringLiteral("Convert"), QStringLiteral("Convert Data"));
@@ -213,6 +232,27 @@ void T1To1Wizard::InstallUIPackages()
     FPackage->Misc()->Install(FSummaryPage);
     FPackage->Preview()->Install(FSummaryPage);
     FPackage->Execute()->Install(FConvertPage);
+}
+
+void T1To1Wizard::UrlNext()
+{
+    if (!FUrlPage->CheckDownload())
+        return;
+    HandOver(FUrlPage, FSourcePage);
+    FConfiguration->SourceSetController()->SetDataFile(FUrlPage->GetSaveToFileName().trimmed());
+    FSession->GetSourceSetOptions()->GetItemOptions()->SetParam(QStringLiteral("Url"), FUrlPage->GetUrl().trimmed());
+}
+
+void T1To1Wizard::ShowLoadedSession()
+{
+    if (!FromUrl()) {
+        TConvertWizard::ShowLoadedSession();
+        return;
+    }
+    TSourceOptions *source = FSession->GetSourceSetOptions()->GetItemOptions();
+    FUrlPage->SetUrl(source->GetParam(QStringLiteral("Url")));
+    FUrlPage->SetSaveToFileName(source->GetParam(QStringLiteral("DataFile")));
+    ShowModal(FUrlPage);
 }
 
 void T1To1Wizard::SourceNext()

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QEventLoop;
+class TOpenUrlDlg;
 class TConvertTypeOptions;
 class TConvertSession;
 class TConvertUIPackage;
@@ -83,15 +84,21 @@ class T1To1Wizard : public TConvertWizard {
 public:
     explicit T1To1Wizard(std::unique_ptr<TConvertTypeOptions> options);
     TWizardDlg *SourcePage() const { return FSourcePage; }
+    // Null unless the workbook comes from a URL.
+    TOpenUrlDlg *UrlPage() const { return FUrlPage; }
 
 protected:
     void AddSourcePages() override;
     void FillSteps() override;
     void InstallUIPackages() override;
+    void ShowLoadedSession() override;
 
 private:
+    void UrlNext();
     void SourceNext();
+    bool FromUrl() const;
 
+    TOpenUrlDlg *FUrlPage = nullptr;
     TWizardDlg *FSourcePage = nullptr;
 };
 
