@@ -2,6 +2,7 @@
 // shows the first of them, and the run stores the rows of every workbook in one MariaDB table.
 #include "WizardFixture.h"
 
+#include "frame/UConvertSession.h"
 #include "ui/UFolderChoiceView.h"
 #include "ui/UWizardPages.h"
 
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -147,6 +149,29 @@ TEST_F(FolderWizardTest, EveryWorkbookOfTheFolderGoesIntoOneTable)
     FolderWizard->Back(firstPage);
     EXPECT_EQ(FolderWizard->VisiblePage(), folderPage);
     EXPECT_EQ(Find<QLineEdit>(folderPage, "edtDataFolder")->text(), folder);
+
+    // The saved session opens at its Summary page with every page filled.
+    const QString sessionFile = Dir.filePath(QStringLiteral("folder.xln"));
+    FolderWizard->Session()->SaveToFile(sessionFile);
+    FolderWizard =
+        std::make_unique<TNTo1Wizard>(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelSetToTable")));
+    TWizardDlg *shownFirst = nullptr;
+    QString summaryText;
+    QTimer::singleShot(0, [&] {
+        shownFirst = FolderWizard->VisiblePage();
+        summaryText = Find<QPlainTextEdit>(FolderWizard->SummaryPage(), "memSummary")->toPlainText();
+        FolderWizard->SummaryPage()->ClosePage();
+    });
+    FolderWizard->LoadSession(sessionFile);
+    EXPECT_EQ(shownFirst, FolderWizard->SummaryPage());
+    EXPECT_TRUE(summaryText.startsWith(QStringLiteral("From : "))) << summaryText.toStdString();
+    QWidget *loadedFolderPage = FolderWizard->SourceSetPage();
+    EXPECT_EQ(Find<QLineEdit>(loadedFolderPage, "edtDataFolder")->text(), folder);
+    EXPECT_EQ(Find<QComboBox>(loadedFolderPage, "cbbFilter")->currentText(), QStringLiteral("*.*"));
+    EXPECT_EQ(Find<QLabel>(loadedFolderPage, "lblFileCount")->text(), QStringLiteral("Files : 3"));
+    EXPECT_EQ(Find<QLineEdit>(FolderWizard->SourceFirstPage(), "edtDataFile")->text(),
+              folder + QStringLiteral("/a.xlsx"));
+    EXPECT_EQ(Find<QComboBox>(FolderWizard->DestPage(), "cbbDestTable")->currentText(), table);
 }
 
 TEST_F(FolderWizardTest, TheFolderPageRefusesWhatCannotBeImported)

@@ -6,6 +6,7 @@
 #include "frame/USourceOptions.h"
 #include "frame/USourceSetOptions.h"
 #include "frame/base/USystemUtil.h"
+#include "ui/UConvertSessionViewConfiguration.h"
 #include "ui/UOpenUrlDlg.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -95,6 +97,35 @@ TEST_F(UrlWizardTest, ADownloadedWorkbookOpensOnTheSourcePage)
     Find<QPushButton>(UrlPage, "btnNext")->click();
     EXPECT_EQ(Wizard->VisiblePage(), source);
     EXPECT_EQ(Content(saveTo), served + "x") << "no second download";
+
+    // A saved URL session opens at its Url page with the URL and the file filled in.
+    Overwrite(saveTo, served);
+    Wizard->Configuration()->SaveAll();
+    const QString sessionFile = Dir.filePath(QStringLiteral("url.xlf"));
+    Wizard->Session()->SaveToFile(sessionFile);
+    auto options = TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelToTable"));
+    options->LoadSourceStoreType(sessionFile);
+    ASSERT_EQ(options->SourceStoreType, QStringLiteral("Url"));
+    Wizard = std::make_unique<T1To1Wizard>(std::move(options));
+    TWizardDlg *shownFirst = nullptr;
+    QString loadedUrl;
+    QString loadedFile;
+    // Loading may download (and so process events) before the page shows: wait for the page.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        shownFirst = Wizard->VisiblePage();
+        if (!shownFirst)
+            return;
+        poll.stop();
+        loadedUrl = Wizard->UrlPage()->GetUrl();
+        loadedFile = Wizard->UrlPage()->GetSaveToFileName();
+        shownFirst->ClosePage();
+    });
+    poll.start(10);
+    Wizard->LoadSession(sessionFile);
+    EXPECT_EQ(shownFirst, Wizard->UrlPage());
+    EXPECT_EQ(loadedUrl, url);
+    EXPECT_EQ(loadedFile, saveTo);
 }
 
 TEST_F(UrlWizardTest, AFileFromBeforeIsFetchedAgainWhenNoDownloadFinished)
