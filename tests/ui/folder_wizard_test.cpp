@@ -4,6 +4,8 @@
 
 #include "frame/UConvertSession.h"
 #include "ui/UFolderChoiceView.h"
+#include "ui/UWindowClassInit.h"
+#include "ui/UWizardEntryPoints.h"
 #include "ui/UWizardPages.h"
 
 #include <QCheckBox>
@@ -239,4 +241,14 @@ TEST(FolderPage, FileMasksSplitAtSemicolonsOutsideQuotes)
     };
     for (const Case &test : cases)
         EXPECT_EQ(TOpenFolderDlg::SplitMasks(test.masks), test.items) << test.masks.toStdString();
+}
+
+TEST(ImportWizardInstall, TheWindowedRunGivesTheMainWindowEveryImportWizard)
+{
+    TWizardEntryPoints &entries = TWizardEntryPoints::Installed();
+    const TWizardEntryPoints before = entries;
+    entries = TWizardEntryPoints();
+    RegisterWindowClasses();
+    EXPECT_TRUE(entries.Run1To1 && entries.RunNTo1 && entries.OpenSession1To1 && entries.OpenSessionNTo1);
+    entries = before;
 }
