@@ -84,6 +84,19 @@ protected:
         uitest::Choose(Find<QComboBox>(page, "cbbFilter"), mask);
     }
 
+    // Next on every page from the folder page to the Convert page, which runs the import.
+    void RunThroughPages()
+    {
+        const std::initializer_list<TWizardDlg *> pages = {FolderWizard->SourceSetPage(),
+                                                            FolderWizard->SourceFirstPage(), FolderWizard->DestPage(),
+                                                            FolderWizard->SummaryPage()};
+        for (TWizardDlg *page : pages) {
+            ASSERT_EQ(FolderWizard->VisiblePage(), page) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+            Click(page, "btnNext");
+        }
+        ASSERT_EQ(FolderWizard->VisiblePage(), FolderWizard->ConvertPage());
+    }
+
     std::unique_ptr<TNTo1Wizard> FolderWizard;
 };
 
@@ -224,6 +237,47 @@ TEST_F(FolderWizardTest, TheFolderPageRefusesWhatCannotBeImported)
         EXPECT_EQ(page->focusWidget() ? page->focusWidget()->objectName() : QString(),
                   QString::fromLatin1(test.focused));
     }
+}
+
+TEST_F(FolderWizardTest, ImportedWorkbooksMoveToTheChosenFolder)
+{
+    const QString table =
+        CreateTable(uitest::UniqueName(QStringLiteral("wzm")), QStringLiteral("(id int, label varchar(40))"));
+    const QString folder = MakeFolder(QStringLiteral("inbox"));
+    const QString done = MakeFolder(QStringLiteral("done"));
+    WriteWorkbook(QStringLiteral("inbox/a.xlsx"), OpenpyxlRows(table, 1, 2));
+    WriteWorkbook(QStringLiteral("inbox/b.xlsx"), OpenpyxlRows(table, 10, 2));
+    NewFolderWizard();
+    QWidget *folderPage = FolderWizard->SourceSetPage();
+    ChooseFolder(folder, QStringLiteral("*.xlsx"));
+    Find<QCheckBox>(folderPage, "chkMoveFiles")->setChecked(true);
+    Find<QLineEdit>(folderPage, "edtMoveToFolder")->setText(done);
+    RunThroughPages();
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from `%1`").arg(table)), QStringList{"4"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(done).entryList(QDir::Files, QDir::Name), (QStringList{"a.xlsx", "b.xlsx"}));
+}
+
+TEST_F(FolderWizardTest, ADamagedWorkbookDoesNotStopTheOthers)
+{
+    const QString table =
+        CreateTable(uitest::UniqueName(QStringLiteral("wzd")), QStringLiteral("(id int, label varchar(40))"));
+    const QString folder = MakeFolder(QStringLiteral("mixed"));
+    WriteWorkbook(QStringLiteral("mixed/a.xlsx"), OpenpyxlRows(table, 1, 2));
+    QFile damaged(folder + QStringLiteral("/b.xlsx"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("PK\x03\x04 this is no zip archive");
+    damaged.close();
+    WriteWorkbook(QStringLiteral("mixed/c.xlsx"), OpenpyxlRows(table, 30, 3));
+    NewFolderWizard();
+    ChooseFolder(folder, QStringLiteral("*.xlsx"));
+    RunThroughPages();
+    EXPECT_EQ(Rows(QStringLiteral("select id from `%1` order by id").arg(table)),
+              (QStringList{"1", "2", "30", "31", "32"}));
+    const QString output = Find<QPlainTextEdit>(FolderWizard->ConvertPage(), "memOutput")->toPlainText();
+    EXPECT_TRUE(output.contains(QStringLiteral("b.xlsx"))) << output.toStdString();
+    EXPECT_TRUE(Find<QPushButton>(FolderWizard->ConvertPage(), "btnClose")->isEnabled());
 }
 
 TEST(FolderPage, FileMasksSplitAtSemicolonsOutsideQuotes)
