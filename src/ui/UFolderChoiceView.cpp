@@ -21,8 +21,8 @@ TFolderChoiceView::TFolderChoiceView(const TFolderChoiceUIPackage &package)
     RegisterEvent(FPackage.edtDataFolder, QStringLiteral("OnChange"));
     RegisterEvent(FPackage.cbbFilter, QStringLiteral("OnChange"));
     RegisterEvent(FPackage.chkRecursive, QStringLiteral("OnClick"));
-    for (QObject *control : {static_cast<QObject *>(FPackage.edtDataFolder), static_cast<QObject *>(FPackage.cbbFilter)})
-        SetEventHandler(control, QStringLiteral("OnChange"), [this](QObject *) { FolderChange(); });
+    SetEventHandler(FPackage.edtDataFolder, QStringLiteral("OnChange"), [this](QObject *) { FolderChange(); });
+    SetEventHandler(FPackage.cbbFilter, QStringLiteral("OnChange"), [this](QObject *) { FolderChange(); });
     SetEventHandler(FPackage.chkRecursive, QStringLiteral("OnClick"), [this](QObject *) { FolderChange(); });
 
     QObject::connect(FPackage.chkFileNameAsColumn, &QCheckBox::toggled, FPackage.chkWithoutExt, &QWidget::setEnabled);

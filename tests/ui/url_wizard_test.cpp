@@ -10,6 +10,7 @@
 #include "ui/UOpenUrlDlg.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -180,6 +181,33 @@ TEST_F(UrlWizardTest, TheUrlPageRefusesWhatItCannotDownload)
     EXPECT_EQ(Catcher.Messages.size(), 1);
     EXPECT_TRUE(UrlPage->btnSaveFile->isEnabled());
     EXPECT_FALSE(UrlPage->btnStopSave->isEnabled());
+    EXPECT_EQ(Wizard->VisiblePage(), UrlPage);
+}
+
+TEST_F(UrlWizardTest, StopEndsTheDownloadWithoutAFile)
+{
+    REQUIRE_HTTP(http);
+    NewUrlWizard();
+    // 400 blocks of 1 KiB, one every 50 ms: far longer than the test waits.
+    UrlPage->edtUrl->setText(QStringLiteral("http://127.0.0.1:%1/slow/400").arg(http.httpPort));
+    const QString saveTo = UrlPage->GetSaveToFileName();
+    QFile::remove(saveTo);
+    bool stopWasEnabled = false;
+    QTimer::singleShot(200, [&] {
+        stopWasEnabled = UrlPage->btnStopSave->isEnabled() && !UrlPage->btnSaveFile->isEnabled();
+        UrlPage->btnStopSave->click();
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    UrlPage->btnSaveFile->click();
+    EXPECT_LT(elapsed.elapsed(), 5000) << "Stop ends the transfer at once";
+    EXPECT_TRUE(stopWasEnabled) << "only Stop is offered while the download runs";
+    EXPECT_FALSE(QFileInfo::exists(saveTo)) << "nothing is saved from a stopped download";
+    EXPECT_TRUE(UrlPage->btnSaveFile->isEnabled());
+    EXPECT_FALSE(UrlPage->btnStopSave->isEnabled());
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << "a stop is no error";
+    Find<QPushButton>(UrlPage, "btnNext")->click();
+    EXPECT_EQ(Catcher.Messages, QStringList{QStringLiteral("File %1 not exists.").arg(saveTo)});
     EXPECT_EQ(Wizard->VisiblePage(), UrlPage);
 }
 
