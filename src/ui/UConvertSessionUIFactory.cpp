@@ -111,7 +111,8 @@ std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewSourceSetChoiceUIPa
     return SessionFactory().NewSourceRole<TPartUIPackage>(sourceType, QStringLiteral("SourceSetChoiceUIPackage"));
 }
 
-std::unique_ptr<TDataConvertController> TConvertSessionUIFactory::NewSourceSetChoiceController(const QString &sourceType)
+std::unique_ptr<TDataConvertController>
+TConvertSessionUIFactory::NewSourceSetChoiceController(const QString &sourceType)
 {
     return SessionFactory().NewSourceRole<TDataConvertController>(sourceType,
                                                                  QStringLiteral("SourceSetChoiceController"));

@@ -72,8 +72,8 @@ protected:
 
     void NewFolderWizard()
     {
-        FolderWizard =
-            std::make_unique<TNTo1Wizard>(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelSetToTable")));
+        auto options = TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelSetToTable"));
+        FolderWizard = std::make_unique<TNTo1Wizard>(std::move(options));
         FolderWizard->ShowFirstPage();
     }
 
@@ -210,8 +210,8 @@ TEST_F(FolderWizardTest, TheFolderPageRefusesWhatCannotBeImported)
         const char *focused;
     };
     const std::vector<Case> cases = {
-        {"no folder", QString(), QStringLiteral("*.xls"), false, QString(), QStringLiteral("Please select data folder."),
-         "edtDataFolder"},
+        {"no folder", QString(), QStringLiteral("*.xls"), false, QString(),
+         QStringLiteral("Please select data folder."), "edtDataFolder"},
         {"no workbook matches", empty, QStringLiteral("*.xls"), false, QString(),
          QStringLiteral("No *.xls file in this folder."), "edtDataFolder"},
         {"move without a folder", books, QStringLiteral("*.xlsx"), true, QString(),
