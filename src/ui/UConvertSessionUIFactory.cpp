@@ -28,6 +28,11 @@
 #include "ui/UFileExportController.h"
 #include "ui/UFolderContainController.h"
 #include "ui/UFolderContainUIPackage.h"
+#include "ui/UFolderChoiceController.h"
+#include "ui/UFolderChoiceUIPackage.h"
+#include "ui/UNItemConvertSessionExecuteController.h"
+#include "ui/UNItemSourceSetController.h"
+#include "ui/UNItemSourceSetUIPackage.h"
 #include "ui/UItemMapUIPackage.h"
 #include "ui/UNItemConvertExecuteUIPackage.h"
 #include "ui/UNItemDestSetController.h"
@@ -48,6 +53,8 @@ void RegisterWizardClasses()
     TRttiUtil::RegisterClassType<TDestFolderUIPackage>();
     TRttiUtil::RegisterClassType<TDestFolderController>();
     TRttiUtil::RegisterClassType<TItemMapUIPackage>();
+    TRttiUtil::RegisterClassType<TFolderChoiceUIPackage>();
+    TRttiUtil::RegisterClassType<TFolderChoiceController>();
 }
 
 namespace {
@@ -75,10 +82,10 @@ TConvertSessionObjectFactory &TConvertSessionUIFactory::SessionFactory()
     return *GSessionObjectFactory;
 }
 
-void TConvertSessionUIFactory::RequireOneToOne(const QString &operation, const TConvertTypeOptions &options)
+void TConvertSessionUIFactory::RequireKnownKind(const QString &operation, const TConvertTypeOptions &options)
 {
-    // Folder sessions have pages of their own that this program does not offer yet.
-    if (!options.Is1To1())
+    // Only a set destination fed by a single source is of none of the kinds.
+    if (!options.Is1To1() && !options.IsNTo1() && !options.IsNToN())
         throw Exception(QStringLiteral("TConvertSessionObjectFactory.%1 Error ConvertTypeOptions: %2")
                             .arg(operation, options.GetDescriptionText()));
 }
@@ -97,6 +104,18 @@ std::unique_ptr<TSourceController> TConvertSessionUIFactory::NewSourceController
     if (factory.GetSourceTypeClass(sourceType, QStringLiteral("SourceController")) == ShortShowDataSourceController)
         return std::make_unique<TShowDataSourceController>(TConvertSessionObjectFactory::OriginName(sourceType));
     return SessionFactory().NewSourceRole<TSourceController>(sourceType, QStringLiteral("SourceController"));
+}
+
+std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewSourceSetChoiceUIPackage(const QString &sourceType)
+{
+    return SessionFactory().NewSourceRole<TPartUIPackage>(sourceType, QStringLiteral("SourceSetChoiceUIPackage"));
+}
+
+std::unique_ptr<TDataConvertController>
+TConvertSessionUIFactory::NewSourceSetChoiceController(const QString &sourceType)
+{
+    return SessionFactory().NewSourceRole<TDataConvertController>(sourceType,
+                                                                 QStringLiteral("SourceSetChoiceController"));
 }
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewDestUIPackage(const QString &destType)
@@ -158,7 +177,13 @@ std::unique_ptr<TItemMapDestController> TConvertSessionUIFactory::NewItemMapDest
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewSourceAreaUIPackage(const TConvertTypeOptions &options)
 {
-    RequireOneToOne(QStringLiteral("NewSourceAreaUIPackage"), options);
+    RequireKnownKind(QStringLiteral("NewSourceAreaUIPackage"), options);
+    if (options.IsNTo1())
+        return std::make_unique<TNItemSourceSetUIPackage>(TConvertTypeOptions::GetSetItemType(options.SourceType),
+                                                          QStringLiteral("SetTypeNTo1"));
+    if (options.IsNToN())
+        return std::make_unique<TNItemSourceSetUIPackage>(TConvertTypeOptions::GetSetItemType(options.SourceType),
+                                                          QStringLiteral("SetTypeNToN"));
     return NewSourceUIPackage(options.SourceType);
 }
 
@@ -173,7 +198,7 @@ std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewItemMapUIPackage(co
 {
     if (options.IsNToN())
         return std::make_unique<TItemMapUIPackage>();
-    return std::make_unique<TPartUIPackage>();
+    return std::make_unique<TNullItemMapUIPackage>();
 }
 
 std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewFieldMapUIPackage(const TConvertTypeOptions &options)
@@ -194,13 +219,19 @@ std::unique_ptr<TPartUIPackage> TConvertSessionUIFactory::NewExecuteUIPackage(co
 {
     if (options.IsNTo1() || options.IsNToN())
         return std::make_unique<TNItemConvertExecuteUIPackage>();
-    RequireOneToOne(QStringLiteral("NewExecuteUIPackage"), options);
+    RequireKnownKind(QStringLiteral("NewExecuteUIPackage"), options);
     return std::make_unique<TConvertExecuteUIPackage>();
 }
 
 std::unique_ptr<TSourceSetController> TConvertSessionUIFactory::NewSourceSetController(const TConvertTypeOptions &options)
 {
-    RequireOneToOne(QStringLiteral("NewSourceSetController"), options);
+    RequireKnownKind(QStringLiteral("NewSourceSetController"), options);
+    if (options.IsNTo1())
+        return std::make_unique<TNItemSourceSetController>(TConvertTypeOptions::GetSetItemType(options.SourceType),
+                                                           QStringLiteral("SetTypeNTo1"));
+    if (options.IsNToN())
+        return std::make_unique<TNItemSourceSetController>(TConvertTypeOptions::GetSetItemType(options.SourceType),
+                                                           QStringLiteral("SetTypeNToN"));
     return std::make_unique<T1ItemSourceSetController>(options.SourceType);
 }
 
@@ -238,7 +269,9 @@ std::unique_ptr<TPreviewController> TConvertSessionUIFactory::NewPreviewControll
 std::unique_ptr<TConvertSessionExecuteController>
 TConvertSessionUIFactory::NewExcuteController(const TConvertTypeOptions &options)
 {
-    RequireOneToOne(QStringLiteral("NewExcuteController"), options);
+    RequireKnownKind(QStringLiteral("NewExcuteController"), options);
+    if (options.IsNTo1() || options.IsNToN())
+        return std::make_unique<TNItemConvertSessionExecuteController>();
     return std::make_unique<TConvertSessionExecuteController>();
 }
 
@@ -260,6 +293,13 @@ std::unique_ptr<TWizardDlg> TConvertSessionUIFactory::NewDialog(const QString &i
 {
     if (dialogName == QLatin1String("Source") && itemType == QLatin1String("Excel"))
         return std::make_unique<TOpenExcelDlg>(parent);
+    if (dialogName == QLatin1String("SourceFirst") && itemType == QLatin1String("ExcelSet"))
+        return std::make_unique<TOpenExcelDlg>(parent);
+    if (dialogName == QLatin1String("SourceSet") && itemType == QLatin1String("ExcelSet")) {
+        auto folderPage = std::make_unique<TOpenFolderDlg>(parent);
+        folderPage->SetFileMasks(QStringLiteral("*.xls;*.xlsx;*.xlsb;*.xlsm;*.*"));
+        return folderPage;
+    }
     if (dialogName == QLatin1String("Dest") && itemType == QLatin1String("Table"))
         return std::make_unique<TSetTableDlg>(parent);
     if (dialogName == QLatin1String("Summary")) {
@@ -267,7 +307,10 @@ std::unique_ptr<TWizardDlg> TConvertSessionUIFactory::NewDialog(const QString &i
             return std::make_unique<TPreviewSummaryDlg>(parent);
         return std::make_unique<TSimpleSummaryDlg>(parent);
     }
-    if (dialogName == QLatin1String("Convert") && !TConvertTypeOptions::IsSetType(itemType))
+    if (dialogName == QLatin1String("Convert")) {
+        if (TConvertTypeOptions::IsSetType(itemType))
+            return std::make_unique<TOutputAllDlg>(parent);
         return std::make_unique<TOutputDlg>(parent);
+    }
     throw Exception(QStringLiteral("Error ItemType/DlgType: %1/%2").arg(itemType, dialogName));
 }

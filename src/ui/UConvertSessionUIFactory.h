@@ -23,6 +23,7 @@ class TConvertSessionExecuteController;
 class TConvertUIPackage;
 class TConvertSessionViewConfiguration;
 class TWizardDlg;
+class TDataConvertController;
 class TFileExportController;
 class TDestSetContainController;
 class TItemMapListController;
@@ -41,6 +42,9 @@ public:
     // shows the data of the source registered for its origin type (OriginName).
     static std::unique_ptr<TPartUIPackage> NewSourceUIPackage(const QString &sourceType);
     static std::unique_ptr<TSourceController> NewSourceController(const QString &sourceType);
+    // The folder page's package and controller of a folder of items of that type.
+    static std::unique_ptr<TPartUIPackage> NewSourceSetChoiceUIPackage(const QString &sourceType);
+    static std::unique_ptr<TDataConvertController> NewSourceSetChoiceController(const QString &sourceType);
     // A type registered as "FileDestUIPackage" / "FileDestController" is a file destination.
     static std::unique_ptr<TPartUIPackage> NewDestUIPackage(const QString &destType);
     static std::unique_ptr<TDestController> NewDestController(const QString &destType);
@@ -72,10 +76,10 @@ public:
     static std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions &options);
     static std::unique_ptr<TConvertSessionViewConfiguration> NewViewConfiguration(TConvertSession *session,
                                                                                   TConvertUIPackage *package);
-    // A wizard page by item type and page name ("Source", "Dest", "Summary", "Convert").
+    // A wizard page by item type and page name ("Source", "SourceSet", "SourceFirst", "Dest", "Summary", "Convert").
     static std::unique_ptr<TWizardDlg> NewDialog(const QString &itemType, const QString &dialogName,
                                                  QWidget *parent = nullptr);
 
 private:
-    static void RequireOneToOne(const QString &operation, const TConvertTypeOptions &options);
+    static void RequireKnownKind(const QString &operation, const TConvertTypeOptions &options);
 };

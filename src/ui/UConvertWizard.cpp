@@ -3,14 +3,20 @@
 #include "frame/UConvertSession.h"
 #include "frame/UConvertSessionObjectFactory.h"
 #include "frame/UConvertTypeOptions.h"
+#include "frame/USourceOptions.h"
+#include "frame/USourceSetOptions.h"
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
+#include "frame/base/URttiUtil.h"
 #include "ui/UConvertPartUIPackages.h"
 #include "ui/UConvertSessionUIFactory.h"
 #include "ui/UConvertSessionViewConfiguration.h"
 #include "ui/UConvertUIPackage.h"
 #include "ui/UDataConvertView.h"
 #include "ui/UFieldMapController.h"
+#include "ui/UNItemSourceSetController.h"
+#include "ui/UNItemSourceSetUIPackage.h"
+#include "ui/UOpenUrlDlg.h"
 #include "ui/URoleControllers.h"
 
 #include <QEventLoop>
@@ -183,18 +189,35 @@ T1To1Wizard::T1To1Wizard(std::unique_ptr<TConvertTypeOptions> options) : TConver
     Build();
 }
 
+bool T1To1Wizard::FromUrl() const
+{
+    return FOptions->SourceStoreType == QLatin1String("Url");
+}
+
 void T1To1Wizard::AddSourcePages()
 {
-    if (FOptions->SourceStoreType == QLatin1String("Url"))
-        throw Exception(QStringLiteral("Error ItemType/DlgType: %1/Url").arg(FOptions->SourceType));
+    if (FromUrl()) {
+        auto urlPage = std::make_unique<TOpenUrlDlg>();
+        urlPage->SetItemType(FOptions->SourceType);
+        urlPage->HideBackButton();
+        FUrlPage = urlPage.get();
+        AddPage(std::move(urlPage));
+        FUrlPage->OnNext = [this](TWizardDlg *) { UrlNext(); };
+    }
     FSourcePage = AddPage(TConvertSessionUIFactory::NewDialog(FOptions->SourceType, QStringLiteral("Source")));
     FSourcePage->OnNext = [this](TWizardDlg *) { SourceNext(); };
-    FSourcePage->HideBackButton();
+    if (!FromUrl())
+        FSourcePage->HideBackButton();
 }
 
 void T1To1Wizard::FillSteps()
 {
-    AddStep(QStringLiteral("Source"), QStringLiteral("Open Source"));
+    if (FromUrl()) {
+        AddStep(QStringLiteral("Url"), QStringLiteral("Open Url"));
+        AddStep(QStringLiteral("Source"), QStringLiteral("Config Source"));
+    } else {
+        AddStep(QStringLiteral("Source"), QStringLiteral("Open Source"));
+    }
     AddStep(QStringLiteral("Target"), QStringLiteral("Set Target"));
     AddStep(QStringLiteral("Summary"), QStringLiteral("Summary"));
     AddStep(QStringLiteral("Convert"), QStringLiteral("Convert Data"));
@@ -211,8 +234,93 @@ void T1To1Wizard::InstallUIPackages()
     FPackage->Execute()->Install(FConvertPage);
 }
 
+void T1To1Wizard::UrlNext()
+{
+    if (!FUrlPage->CheckDownload())
+        return;
+    HandOver(FUrlPage, FSourcePage);
+    FConfiguration->SourceSetController()->SetDataFile(FUrlPage->GetSaveToFileName().trimmed());
+    FSession->GetSourceSetOptions()->GetItemOptions()->SetParam(QStringLiteral("Url"), FUrlPage->GetUrl().trimmed());
+}
+
+void T1To1Wizard::ShowLoadedSession()
+{
+    if (!FromUrl()) {
+        TConvertWizard::ShowLoadedSession();
+        return;
+    }
+    TSourceOptions *source = FSession->GetSourceSetOptions()->GetItemOptions();
+    FUrlPage->SetUrl(source->GetParam(QStringLiteral("Url")));
+    FUrlPage->SetSaveToFileName(source->GetParam(QStringLiteral("DataFile")));
+    ShowModal(FUrlPage);
+}
+
 void T1To1Wizard::SourceNext()
 {
     if (FConfiguration->SourceSetController()->Validate())
         HandOver(FSourcePage, FDestPage);
+}
+
+TNTo1Wizard::TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> options) : TConvertWizard(std::move(options))
+{
+    Build();
+}
+
+void TNTo1Wizard::AddSourcePages()
+{
+    FHasFirstFilePage =
+        TConvertSessionObjectFactory::IsFileType(TConvertTypeOptions::GetSetItemType(FOptions->SourceType));
+    FSourceSetPage = AddPage(TConvertSessionUIFactory::NewDialog(FOptions->SourceType, QStringLiteral("SourceSet")));
+    FSourceSetPage->OnNext = [this](TWizardDlg *) { SourceSetNext(); };
+    if (!FHasFirstFilePage)
+        return;
+    FSourceFirstPage =
+        AddPage(TConvertSessionUIFactory::NewDialog(FOptions->SourceType, QStringLiteral("SourceFirst")));
+    FSourceFirstPage->OnNext = [this](TWizardDlg *) { SourceFirstNext(); };
+}
+
+void TNTo1Wizard::FillSteps()
+{
+    AddStep(QStringLiteral("Open Source"), QStringLiteral("Open Source Set"));
+    if (FHasFirstFilePage)
+        AddStep(QStringLiteral("Source Config"), QStringLiteral("Config Source"));
+    AddStep(QStringLiteral("Target"), QStringLiteral("Set Target"));
+    AddStep(QStringLiteral("Summary"), QStringLiteral("Summary"));
+    AddStep(QStringLiteral("Convert"), QStringLiteral("Convert Data"));
+}
+
+void TNTo1Wizard::InstallUIPackages()
+{
+    auto *sourceSet = TRttiUtil::Cast<TNItemSourceSetUIPackage>(FPackage->SourceArea());
+    sourceSet->FolderChoice()->Install(FSourceSetPage);
+    if (FHasFirstFilePage)
+        sourceSet->ItemSource()->Install(FSourceFirstPage);
+    FPackage->DestArea()->Install(FDestPage);
+    FPackage->FieldMap()->Install(FDestPage);
+    FPackage->Misc()->Install(FSummaryPage);
+    FPackage->RowsSelect()->Install(FSummaryPage);
+    FPackage->Preview()->Install(FSummaryPage);
+    FPackage->Execute()->Install(FConvertPage);
+}
+
+TWizardDlg *TNTo1Wizard::PageAfterSourceSet() const
+{
+    return FSourceFirstPage ? FSourceFirstPage : FDestPage;
+}
+
+void TNTo1Wizard::SourceSetNext()
+{
+    auto *sourceSet = TRttiUtil::Cast<TNItemSourceSetController>(FConfiguration->SourceSetController());
+    sourceSet->CommitFolderChoice();
+    if (!sourceSet->Validate())
+        return;
+    sourceSet->GetSourceSetOptions()->SelectItem(0);
+    sourceSet->Commit();
+    HandOver(FSourceSetPage, PageAfterSourceSet());
+}
+
+void TNTo1Wizard::SourceFirstNext()
+{
+    if (FConfiguration->SourceSetController()->Validate())
+        HandOver(FSourceFirstPage, FDestPage);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QEventLoop;
+class TOpenUrlDlg;
 class TConvertTypeOptions;
 class TConvertSession;
 class TConvertUIPackage;
@@ -83,6 +84,32 @@ class T1To1Wizard : public TConvertWizard {
 public:
     explicit T1To1Wizard(std::unique_ptr<TConvertTypeOptions> options);
     TWizardDlg *SourcePage() const { return FSourcePage; }
+    // Null unless the workbook comes from a URL.
+    TOpenUrlDlg *UrlPage() const { return FUrlPage; }
+
+protected:
+    void AddSourcePages() override;
+    void FillSteps() override;
+    void InstallUIPackages() override;
+    void ShowLoadedSession() override;
+
+private:
+    void UrlNext();
+    void SourceNext();
+    bool FromUrl() const;
+
+    TOpenUrlDlg *FUrlPage = nullptr;
+    TWizardDlg *FSourcePage = nullptr;
+};
+
+// Every workbook of a folder into one table ("ExcelSetToTable"): the folder page, the page of the
+// folder's first workbook (for file items), then Target, Summary and Convert.
+class TNTo1Wizard : public TConvertWizard {
+public:
+    explicit TNTo1Wizard(std::unique_ptr<TConvertTypeOptions> options);
+    TWizardDlg *SourceSetPage() const { return FSourceSetPage; }
+    // Null when the set's items are not files.
+    TWizardDlg *SourceFirstPage() const { return FSourceFirstPage; }
 
 protected:
     void AddSourcePages() override;
@@ -90,7 +117,12 @@ protected:
     void InstallUIPackages() override;
 
 private:
-    void SourceNext();
+    void SourceSetNext();
+    void SourceFirstNext();
+    // The page after the folder page.
+    TWizardDlg *PageAfterSourceSet() const;
 
-    TWizardDlg *FSourcePage = nullptr;
+    bool FHasFirstFilePage = false;
+    TWizardDlg *FSourceSetPage = nullptr;
+    TWizardDlg *FSourceFirstPage = nullptr;
 };

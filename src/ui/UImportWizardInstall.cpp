@@ -44,4 +44,20 @@ void InstallImportWizards()
             ShowWizardError(error);
         }
     };
+    entries.RunNTo1 = [](QWidget *) {
+        try {
+            TNTo1Wizard wizard(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelSetToTable")));
+            wizard.Execute();
+        } catch (const std::exception &error) {
+            ShowWizardError(error);
+        }
+    };
+    entries.OpenSessionNTo1 = [](QWidget *, const QString &fileName) {
+        try {
+            TNTo1Wizard wizard(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelSetToTable")));
+            wizard.LoadSession(fileName);
+        } catch (const std::exception &error) {
+            ShowWizardError(error);
+        }
+    };
 }

@@ -16,3 +16,9 @@ public:
     QAbstractButton *btnSelectNone = nullptr;
     TItemMapColumnConfig ColumnConfig;
 };
+
+// One-workbook and folder sessions have no item-map page: nothing to install.
+class TNullItemMapUIPackage : public TItemMapUIPackage {
+public:
+    void Install(QWidget *) override {}
+};

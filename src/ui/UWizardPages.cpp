@@ -56,6 +56,76 @@ TOpenExcelDlg::TOpenExcelDlg(QWidget *parent) : TWizardDlg(parent)
     AddWide(NamedLabel(pnlWork, QStringLiteral("lblRows"), QString()));
 }
 
+TOpenFolderDlg::TOpenFolderDlg(QWidget *parent) : TWizardDlg(parent, false)
+{
+    btnNext = AddButton(QStringLiteral("btnNext"), tr("Next"));
+    btnNext->setDefault(true);
+    btnCancel = AddButton(QStringLiteral("btnCancel"), tr("Cancel"));
+    connect(btnNext, &QPushButton::clicked, this, [this] { DoNext(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { ClosePage(); });
+
+    auto *folder = Named(new TFileNameEdit(pnlWork), QStringLiteral("edtDataFolder"));
+    folder->SetPickFolder(true);
+    AddRow(tr("Data Folder"), folder);
+    auto *filter = Named(new QComboBox(pnlWork), QStringLiteral("cbbFilter"));
+    filter->setEditable(true);
+    filter->addItems({QStringLiteral("*.xls"), QStringLiteral("*.xlsx"), QStringLiteral("*.*")});
+    AddRow(tr("Filter"), filter);
+    AddWide(Named(new QCheckBox(tr("Recursive Folders"), pnlWork), QStringLiteral("chkRecursive")));
+    auto *previewRow = new QWidget(pnlWork);
+    auto *previewLayout = new QHBoxLayout(previewRow);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->addWidget(Named(new QPushButton(tr("Preview"), previewRow), QStringLiteral("btnPreview")));
+    auto *hint = NamedLabel(previewRow, QStringLiteral("hintPreview"), QString());
+    hint->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #767676; padding: 2px; }"));
+    hint->hide();
+    previewLayout->addWidget(hint);
+    previewLayout->addStretch();
+    AddWide(previewRow);
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblFileCount"), tr("Files:")));
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblFirstFile"), tr("First File: ")));
+    AddWide(Named(new QCheckBox(tr("FileName As Column"), pnlWork), QStringLiteral("chkFileNameAsColumn")));
+    auto *withoutExt = Named(new QCheckBox(tr("Without File Ext"), pnlWork), QStringLiteral("chkWithoutExt"));
+    withoutExt->setEnabled(false);
+    AddWide(withoutExt);
+    AddWide(Named(new QCheckBox(tr("After Converting, move successful files to another folder"), pnlWork),
+                  QStringLiteral("chkMoveFiles")));
+    auto *moveTo = Named(new TFileNameEdit(pnlWork), QStringLiteral("edtMoveToFolder"));
+    moveTo->SetPickFolder(true);
+    moveTo->setEnabled(false);
+    const int moveRow = FWorkLayout->rowCount();
+    FWorkLayout->addWidget(NamedLabel(pnlWork, QStringLiteral("lblMoveToFolder"), tr("Move To Folder")), moveRow, 0);
+    FWorkLayout->addWidget(moveTo, moveRow, 1);
+}
+
+QStringList TOpenFolderDlg::SplitMasks(const QString &masks)
+{
+    QStringList items;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : masks) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(';') && !quoted) {
+            items << current;
+            current.clear();
+        } else
+            current += c;
+    }
+    if (!current.isEmpty() || !items.isEmpty())
+        items << current;
+    return items;
+}
+
+void TOpenFolderDlg::SetFileMasks(const QString &masks)
+{
+    auto *filter = findChild<QComboBox *>(QStringLiteral("cbbFilter"));
+    filter->clear();
+    filter->addItems(SplitMasks(masks));
+    if (filter->count() > 0)
+        filter->setCurrentIndex(0);
+}
+
 TSetTableDlg::TSetTableDlg(QWidget *parent) : TWizardDlg(parent)
 {
     btnNext = AddButton(QStringLiteral("btnNext"), tr("Next"));
@@ -216,6 +286,14 @@ void TOutputDlg::CloseClick()
     const bool mayClose = OnCloseQuery ? OnCloseQuery(this) : true;
     if (mayClose)
         ClosePage();
+}
+
+TOutputAllDlg::TOutputAllDlg(QWidget *parent) : TOutputDlg(parent)
+{
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblBatchNotify"), QString()));
+    AddWide(Named(new QProgressBar(pnlWork), QStringLiteral("pbBatch")));
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblBatchPercent"), QString()));
+    AddWide(NamedLabel(pnlWork, QStringLiteral("lblBatchMessage"), QString()));
 }
 
 TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg(QWidget *parent) : TWizardDlg(parent, false)

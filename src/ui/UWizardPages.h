@@ -21,6 +21,15 @@ public:
     explicit TOpenExcelDlg(QWidget *parent = nullptr);
 };
 
+// The folder page of a folder import; the first page of its wizard, so it has no Back button.
+class TOpenFolderDlg : public TWizardDlg {
+public:
+    explicit TOpenFolderDlg(QWidget *parent = nullptr);
+    // The filter list becomes the masks split at ";" (a double quote quotes); the first is chosen.
+    void SetFileMasks(const QString &masks);
+    static QStringList SplitMasks(const QString &masks);
+};
+
 class TSetTableDlg : public TWizardDlg {
 public:
     explicit TSetTableDlg(QWidget *parent = nullptr);
@@ -57,6 +66,12 @@ private:
     void Stop();
     void CloseClick();
     void SetRunning(bool running);
+};
+
+// The Convert page of a folder import: the items' progress below the progress of the current item.
+class TOutputAllDlg : public TOutputDlg {
+public:
+    explicit TOutputAllDlg(QWidget *parent = nullptr);
 };
 
 // Asked before a new one-workbook wizard: the workbook comes from a file or from a URL.
