@@ -13,6 +13,7 @@
 #include "mysql/UMysqlWriter.h"
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniQuery.h"
+#include "mysql/db/TestDatabase.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -183,21 +184,7 @@ protected:
     void Exec(const QString &sql) { Admin->ExecSQL(sql); }
 
     // Every row of the query as "a|b|c" with NULL for null values.
-    QStringList Rows(const QString &sql)
-    {
-        TUniQuery query(Admin.get());
-        query.SetParamCheck(false);
-        query.SetSQL(sql);
-        query.Open();
-        QStringList rows;
-        for (; !query.Eof(); query.Next()) {
-            QStringList cells;
-            for (int i = 0; i < query.FieldCount(); ++i)
-                cells << (query.Fields(i).IsNull() ? QStringLiteral("NULL") : query.Fields(i).AsString());
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
+    QStringList Rows(const QString &sql) { return testdb::QueryRows(*Admin, sql); }
 
     QString Single(const QString &sql) { return Rows(sql).value(0); }
 

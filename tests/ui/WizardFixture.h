@@ -15,6 +15,7 @@
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniQuery.h"
 #include "spreadsheet/USpreadsheetClasses.h"
+#include "mysql/db/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "ui/UConvertSessionExecuteController.h"
 #include "ui/UConvertSessionUIFactory.h"
@@ -100,21 +101,7 @@ protected:
         return name;
     }
 
-    QStringList Rows(const QString &sql)
-    {
-        TUniQuery query(Admin.get());
-        query.SetParamCheck(false);
-        query.SetSQL(sql);
-        query.Open();
-        QStringList rows;
-        for (; !query.Eof(); query.Next()) {
-            QStringList cells;
-            for (int i = 0; i < query.FieldCount(); ++i)
-                cells << (query.Fields(i).IsNull() ? QStringLiteral("NULL") : query.Fields(i).AsString());
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
+    QStringList Rows(const QString &sql) { return testdb::QueryRows(*Admin, sql); }
 
     // Writes a workbook with openpyxl: the script gets `path` and fills `wb`.
     QString WriteWorkbook(const QString &name, const QString &body)

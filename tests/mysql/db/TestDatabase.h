@@ -24,6 +24,23 @@ inline void ConfigureConnection(TUniConnection &connection, const testenv::Maria
     connection.SetDatabase(database);
 }
 
+// Every row of the query as "a|b|c", with NULL for null values: the form tests compare rows in.
+inline QStringList QueryRows(TUniConnection &connection, const QString &sql)
+{
+    TUniQuery query(&connection);
+    query.SetParamCheck(false);
+    query.SetSQL(sql);
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next()) {
+        QStringList cells;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            cells << (query.Fields(i).IsNull() ? QStringLiteral("NULL") : query.Fields(i).AsString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 class TScratchDatabase {
 public:
     explicit TScratchDatabase(const testenv::MariaDbServer &server)
