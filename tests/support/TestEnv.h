@@ -42,15 +42,23 @@ bool pythonHasModule(const QString &module);
 
 }  // namespace testenv
 
-#define RONDELO_REQUIRE_SERVER(getter, var, what)                                             \
-    auto var##_opt = testenv::getter();                                                       \
-    if (!var##_opt) {                                                                         \
+// Fills `target` (a std::optional) with the server's settings, or ends the test: a failure under
+// CI, a skip elsewhere.
+#define RONDELO_REQUIRE_SERVER_IN(getter, target, what)                                       \
+    target = testenv::getter();                                                               \
+    if (!target) {                                                                            \
         if (testenv::underCi()) FAIL() << what " is not configured (run the tests with scripts/test)"; \
         GTEST_SKIP() << what " is not configured (run the tests with scripts/test)";         \
-    }                                                                                         \
+    }
+
+#define RONDELO_REQUIRE_SERVER(getter, var, what)                                             \
+    std::optional<decltype(testenv::getter())::value_type> var##_opt;                         \
+    RONDELO_REQUIRE_SERVER_IN(getter, var##_opt, what)                                        \
     const auto &var = *var##_opt
 
 #define REQUIRE_MARIADB(var) RONDELO_REQUIRE_SERVER(mariaDb, var, "the MariaDB test server")
+// The same for a fixture that keeps the settings in a member.
+#define REQUIRE_MARIADB_IN(target) RONDELO_REQUIRE_SERVER_IN(mariaDb, target, "the MariaDB test server")
 #define REQUIRE_SSH(var) RONDELO_REQUIRE_SERVER(ssh, var, "the SSH test server")
 #define REQUIRE_HTTP(var) RONDELO_REQUIRE_SERVER(http, var, "the HTTP test server")
 

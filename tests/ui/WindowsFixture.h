@@ -76,11 +76,7 @@ protected:
     void SetUp() override
     {
         Prompts.Install();
-        Server = testenv::mariaDb();
-        if (!Server) {
-            if (testenv::underCi()) FAIL() << "the MariaDB test server is not configured (run the tests with scripts/test)";
-            GTEST_SKIP() << "the MariaDB test server is not configured (run the tests with scripts/test)";
-        }
+        REQUIRE_MARIADB_IN(Server);
         RegisterMysqlDBClasses();
         RegisterWindowClasses();
         Schema = QStringLiteral("rondelo_win_%1_%2")

@@ -41,12 +41,7 @@ class WizardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Server = testenv::mariaDb();
-        if (!Server) {
-            if (testenv::underCi())
-                FAIL() << "the MariaDB test server is not configured (run the tests with scripts/test)";
-            GTEST_SKIP() << "the MariaDB test server is not configured (run the tests with scripts/test)";
-        }
+        REQUIRE_MARIADB_IN(Server);
         RegisterSpreadsheetClasses();
         RegisterMysqlDBClasses();
         RegisterMysqlConvertClasses();

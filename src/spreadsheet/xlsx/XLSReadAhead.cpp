@@ -57,8 +57,8 @@ void TXLSReadAhead::Produce()
 bool TXLSReadAhead::TakeNextChunk()
 {
     std::unique_lock lock(FMutex);
-    if (!FCurrent.empty() || FCurrent.capacity() > 0) FSpare.push_back(std::move(FCurrent));
-    FCurrent = {};
+    if (FCurrent.capacity() > 0) FSpare.push_back(std::move(FCurrent));  // its memory is filled again
+    FCurrent.clear();
     FCurrentPos = 0;
     FChanged.notify_all();
     FChanged.wait(lock, [this] { return !FFull.empty() || FEnd; });
