@@ -17,6 +17,40 @@ inline const char *FindByte(const char *p, std::size_t n, char c)
     return n > head ? static_cast<const char *>(std::memchr(p + head, c, n - head)) : nullptr;
 }
 
+// The first '&' or CR (the two bytes that text and attribute values can not be copied over as
+// they are), or none; looked for as FindByte does.
+inline const char *FindReferenceOrCr(const char *p, std::size_t n)
+{
+    const std::size_t head = n < 16 ? n : 16;
+    for (std::size_t i = 0; i < head; ++i)
+        if (p[i] == '&' || p[i] == '\r') return p + i;
+    if (n <= head) return nullptr;
+    const char *amp = static_cast<const char *>(std::memchr(p + head, '&', n - head));
+    const std::size_t limit = amp ? static_cast<std::size_t>(amp - p) : n;
+    const char *cr = static_cast<const char *>(std::memchr(p + head, '\r', limit - head));
+    return cr ? cr : amp;
+}
+
+// Copies n bytes from src to dst (dst <= src) with XML's end-of-line rule: CR LF and a lone CR
+// become LF. Answers the bytes written.
+std::size_t CopyLineEnds(const char *src, std::size_t n, char *dst)
+{
+    const char *const end = src + n;
+    char *const start = dst;
+    while (src < end) {
+        const char *cr = static_cast<const char *>(std::memchr(src, '\r', static_cast<std::size_t>(end - src)));
+        const char *stop = cr ? cr : end;
+        const std::size_t plain = static_cast<std::size_t>(stop - src);
+        if (dst != src) std::memmove(dst, src, plain);
+        dst += plain;
+        if (!cr) break;
+        *dst++ = '\n';
+        src = cr + 1;
+        if (src < end && *src == '\n') ++src;
+    }
+    return static_cast<std::size_t>(dst - start);
+}
+
 std::size_t ColonIn(std::string_view name)
 {
     for (std::size_t i = 0; i < name.size(); ++i)
@@ -302,6 +336,8 @@ void TXpReadXML::ConsumeText(std::size_t end, bool final)
         const std::string_view tail(FBuffer.data() + end - window, window);
         const std::size_t amp = tail.rfind('&');
         if (amp != std::string_view::npos && tail.find(';', amp) == std::string_view::npos) end -= window - amp;
+        // a CR that ends the bytes read so far may be the first half of a CR LF
+        else if (end > FPos && FBuffer[end - 1] == '\r') --end;
     }
     if (end <= FPos) return;
     CountLines(FPos, end);
@@ -327,43 +363,51 @@ void TXpReadXML::AppendRaw(std::size_t from, std::size_t length)
         FTextStart = from;
         FTextLength = 0;
     }
-    std::memmove(FBuffer.data() + FTextStart + FTextLength, FBuffer.data() + from, length);
-    FTextLength += length;
+    FTextLength += CopyLineEnds(FBuffer.data() + from, length, FBuffer.data() + FTextStart + FTextLength);
 }
 
-// Decodes references in FBuffer[from, from + length) and writes the result at to (to <= from;
-// decoding never lengthens). Answers the length written.
+// Decodes references in FBuffer[from, from + length) and applies the end-of-line rule (CR LF
+// and a lone CR become LF; a CR written as "&#13;" stays), writing the result at to (to <= from;
+// neither lengthens). Answers the length written.
 std::size_t TXpReadXML::DecodeInPlace(std::size_t from, std::size_t length, std::size_t to)
 {
     char *buf = FBuffer.data();
     const char *src = buf + from;
     const char *const end = src + length;
     char *dst = buf + to;
-    if (!FindByte(src, length, '&')) {
+    const char *special = FindReferenceOrCr(src, length);
+    if (!special) {
         if (dst != src) std::memmove(dst, src, length);
         return length;
     }
-    while (src < end) {
-        const char *amp = static_cast<const char *>(std::memchr(src, '&', static_cast<std::size_t>(end - src)));
-        const char *stop = amp ? amp : end;
-        const std::size_t plain = static_cast<std::size_t>(stop - src);
+    while (special) {
+        const std::size_t plain = static_cast<std::size_t>(special - src);
         if (dst != src) std::memmove(dst, src, plain);
         dst += plain;
-        src = stop;
-        if (!amp) break;
-        const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - amp), LongestReference + 20);
-        const void *semi = std::memchr(amp + 1, ';', window - 1);
-        std::size_t written = 0;
-        char decoded[4];
-        if (semi && DecodeReference(std::string_view(amp + 1, static_cast<std::size_t>(static_cast<const char *>(semi) - amp - 1)), decoded, written)) {
-            std::memcpy(dst, decoded, written);
-            dst += written;
-            src = static_cast<const char *>(semi) + 1;
-        } else {
-            *dst++ = '&';
+        src = special;
+        if (*src == '\r') {
+            *dst++ = '\n';
             ++src;
+            if (src < end && *src == '\n') ++src;
+        } else {
+            const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - src), LongestReference + 20);
+            const void *semi = std::memchr(src + 1, ';', window - 1);
+            std::size_t written = 0;
+            char decoded[4];
+            if (semi && DecodeReference(std::string_view(src + 1, static_cast<std::size_t>(static_cast<const char *>(semi) - src - 1)), decoded, written)) {
+                std::memcpy(dst, decoded, written);
+                dst += written;
+                src = static_cast<const char *>(semi) + 1;
+            } else {
+                *dst++ = '&';
+                ++src;
+            }
         }
+        special = FindReferenceOrCr(src, static_cast<std::size_t>(end - src));
     }
+    const std::size_t rest = static_cast<std::size_t>(end - src);
+    if (dst != src) std::memmove(dst, src, rest);
+    dst += rest;
     return static_cast<std::size_t>(dst - (buf + to));
 }
 

@@ -6,7 +6,8 @@
 // without allocating per cell.
 //
 // What it accepts: well-formed UTF-8 XML without a document type declaration. Entity references
-// (the five predefined ones and numeric ones) are decoded, CDATA sections are text, comments
+// (the five predefined ones and numeric ones) are decoded, line ends follow XML's end-of-line rule
+// (CR LF and a lone CR read as LF; "&#13;" stays a CR), CDATA sections are text, comments
 // between pieces of text do not cut the text, and every end tag must match its start tag. A
 // DOCTYPE is refused outright, so no entity of any kind is ever expanded.
 #include "spreadsheet/xlsx/xpPXMLSource.h"

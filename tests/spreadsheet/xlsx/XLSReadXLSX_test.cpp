@@ -61,6 +61,11 @@ const CellCase kCellCases[] = {
     {"escapes decoded once", "<row r='1'><c r='A1' t='inlineStr'><is><t>a_x000D_b_x005F_x000D_</t></is></c><c r='B1' t='s'><v>0</v></c></row>",
      {{"A1", "s:a\rb_x000D_"}, {"B1", "s:line\r\nbreak_x0041_"}},
      "<si><t>line_x000D_\nbreak_x005F_x0041_</t></si>"},
+    {"raw line ends read as LF, escaped and referenced CR stay",
+     "<row r='1'><c r='A1' t='inlineStr'><is><t>a\r\nb\rc</t></is></c><c r='B1' t='s'><v>0</v></c>"
+     "<c r='C1' t='str'><v>x&#13;\r\ny</v></c></row>",
+     {{"A1", "s:a\nb\nc"}, {"B1", "s:one\ntwo\r\nthree"}, {"C1", "s:x\r\ny"}},
+     "<si><r><t>one\r\n</t></r><r><t>two_x000D_\r\nthree</t></r></si>"},
     {"shared string with runs is joined", "<row r='1'><c r='A1' t='s'><v>0</v></c></row>", {{"A1", "s:ab"}},
      "<si><r><t>a</t></r><r><rPr/><t>b</t></r></si>"},
     {"unknown type read as text", "<row r='1'><c r='A1' t='x'><v>what</v></c></row>", {{"A1", "s:what"}}},

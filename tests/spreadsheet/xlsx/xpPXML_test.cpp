@@ -89,6 +89,16 @@ const EventCase kEventCases[] = {
     {"lower-case encoding", "<?xml version='1.0' encoding='utf-8'?><a/>", "<a></a>"},
     {"prefixed names", "<x:a xmlns:x='u'><x:b/></x:a>", "<x:a xmlns:x=u><x:b></b></a>"},
     {"references in attribute values", "<a v='1&lt;2&#x20;&amp;'/>", "<a v=1<2 &></a>"},
+    // line ends: raw CR LF and a lone CR read as LF, a CR written as a reference stays
+    {"CR LF in text", "<t>a\r\nb\r\n</t>", "<t></t:a\nb\n>"},
+    {"lone CR in text", "<t>\ra\rb\r</t>", "<t></t:\na\nb\n>"},
+    {"CR CR LF in text", "<t>a\r\r\nb</t>", "<t></t:a\n\nb>"},
+    {"LF CR in text", "<t>a\n\rb</t>", "<t></t:a\n\nb>"},
+    {"CR reference stays", "<t>a&#13;\nb&#xD;&#10;</t>", "<t></t:a\r\nb\r\n>"},
+    {"CR LF beside references", "<t>&amp;\r\n&lt;\r</t>", "<t></t:&\n<\n>"},
+    {"CR LF in CDATA", "<t><![CDATA[a\r\nb\rc]]></t>", "<t></t:a\nb\nc>"},
+    {"CR and LF split by a comment", "<t>a\r<!--x-->\nb</t>", "<t></t:a\n\nb>"},
+    {"CR LF in an attribute value", "<a v='x\r\ny'/>", "<a v=x\ny></a>"},
 };
 
 class TokenizerEvents : public ::testing::TestWithParam<EventCase> {};
