@@ -160,8 +160,23 @@ bool TDBLogon::CheckConnection()
         if (FConnectedThroughTunnel) OpenTunnelForConnection();
         FConnection->Connect();
     } catch (const Exception &e) {
-        if (FMessageHandler) FMessageHandler(e.Message());
-        else TLog::GetGlobalLogger()->Error(e.Message());
+        // The server's own text often names no port, and through a tunnel it names the tunnel's
+        // local end; the user needs to know which logon went away.
+        const QString message = e.Message() + QStringLiteral("\nServer: %1, port %2").arg(LogonServer()).arg(LogonPort());
+        if (FMessageHandler) FMessageHandler(message);
+        else TLog::GetGlobalLogger()->Error(message);
     }
     return FConnection->Connected();
+}
+
+QString TDBLogon::LogonServer() const
+{
+    if (FConnectedThroughTunnel) return FTunnel->Host;
+    return FConnection->Server().isEmpty() ? QStringLiteral("127.0.0.1") : FConnection->Server();
+}
+
+int TDBLogon::LogonPort() const
+{
+    if (FConnectedThroughTunnel) return FTunnelServerPort;
+    return FConnection->Port() > 0 ? FConnection->Port() : 3306;
 }

@@ -36,8 +36,12 @@ public:
     bool IsConnected() const;
     // True when the connection answers its test query; otherwise reopens it (through the tunnel
     // again when it went through one) and answers whether that worked. Never raises: a failed
-    // reopen is shown through the message handler.
+    // reopen is shown through the message handler, with the logon's server and port.
     bool CheckConnection();
+    // The database server as the user logged on to it: the SSH host and the database port behind
+    // it when the connection goes through the tunnel.
+    QString LogonServer() const;
+    int LogonPort() const;
 
     // Where CheckConnection shows a failure; the window library sets a message box, the default
     // logs it at error level on "Global".

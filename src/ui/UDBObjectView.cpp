@@ -1,6 +1,7 @@
 #include "ui/UDBObjectView.h"
 
 #include "mysql/UDBDictionary.h"
+#include "mysql/UDBLogon.h"
 #include "mysql/UDBObjectFactory.h"
 #include "mysql/UUniSqlExecutor.h"
 #include "ui/UUserPrompts.h"
@@ -177,6 +178,8 @@ void TDBObjectView::FillBranch(const QString &caption, const QStringList &names,
 void TDBObjectView::Refresh()
 {
     if (!FDictionary || !Root()) return;
+    // After a server restart the connection is opened again before the names are read.
+    if (FFactory && !FFactory->GetLogon()->CheckConnection()) return;
     TWaitCursor wait;
     const QString schema = GetSchema();
     FillBranch(TablesCaption, FDictionary->GetTableNames(schema), oiTable);

@@ -6,6 +6,7 @@
 #include "frame/ULogonBatchFileCreator.h"
 #include "frame/base/USystemUtil.h"
 #include "mysql/UDBDictionary.h"
+#include "mysql/UDBLogon.h"
 #include "mysql/UDBObjectFactory.h"
 #include "ui/UDBFacade.h"
 #include "ui/UDBInfoDlg.h"
@@ -17,6 +18,7 @@
 #include "ui/UWizardEntryPoints.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -66,12 +68,19 @@ TMainForm::TMainForm(TDBObjectFactory *factory, QWidget *parent)
     FFormManager = std::make_unique<TDBConvertFormManager>(this, FMdiArea, pgcChild);
     FFormManager->SetFactory(FFactory);
     FObjectView = std::make_unique<TDBObjectView>(tvDB, lblSchema, cbbSchema, pmTree, [this] { ViewTableData(); });
+    // A connection that cannot be opened again is told in a message box, over whichever window
+    // asked for the check.
+    FFactory->GetLogon()->SetMessageHandler([this](const QString &message) {
+        QWidget *active = QApplication::activeWindow();
+        TUserPrompts::ShowMessage(active ? active : this, message);
+    });
     setWindowTitle(LoggedOnCaption);
     resize(1000, 680);
 }
 
 TMainForm::~TMainForm()
 {
+    FFactory->GetLogon()->SetMessageHandler(nullptr);
     FObjectView.reset();
     FFormManager.reset();
 }
@@ -289,6 +298,13 @@ void TMainForm::OpenSessionNTo1Command()
     if (!fileName.isEmpty()) OpenSessionNTo1(fileName);
 }
 
+bool TMainForm::ConnectionAlive()
+{
+    // The wizard reads schemas and tables as it opens: a connection that went away since the
+    // logon is opened again first, or the wizard stays closed (the check has said why).
+    return FFactory->GetLogon()->CheckConnection();
+}
+
 void TMainForm::AfterWizard()
 {
     raise();
@@ -297,6 +313,7 @@ void TMainForm::AfterWizard()
 
 void TMainForm::OpenSession1To1(const QString &fileName)
 {
+    if (!ConnectionAlive()) return;
     if (auto &open = TWizardEntryPoints::Installed().OpenSession1To1) {
         open(this, fileName);
         AfterWizard();
@@ -305,6 +322,7 @@ void TMainForm::OpenSession1To1(const QString &fileName)
 
 void TMainForm::OpenSessionNTo1(const QString &fileName)
 {
+    if (!ConnectionAlive()) return;
     if (auto &open = TWizardEntryPoints::Installed().OpenSessionNTo1) {
         open(this, fileName);
         AfterWizard();
@@ -313,11 +331,13 @@ void TMainForm::OpenSessionNTo1(const QString &fileName)
 
 void TMainForm::Run1To1()
 {
+    if (!ConnectionAlive()) return;
     if (auto &run = TWizardEntryPoints::Installed().Run1To1) run(this);
 }
 
 void TMainForm::RunNTo1()
 {
+    if (!ConnectionAlive()) return;
     if (auto &run = TWizardEntryPoints::Installed().RunNTo1) run(this);
 }
 

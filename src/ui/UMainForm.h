@@ -74,6 +74,7 @@ private:
     void CheckUpdate();
     void ShowAbout();
     void Exit();
+    bool ConnectionAlive();
     void AfterWizard();
 
     TDBObjectFactory *FFactory;

@@ -4,6 +4,7 @@
 #include "frame/base/UFormatSettings.h"
 #include "frame/base/ULog.h"
 #include "mysql/UDBDictionary.h"
+#include "mysql/UDBLogon.h"
 #include "mysql/UDBObjectFactory.h"
 #include "mysql/db/UUniQuery.h"
 #include "mysql/db/UUniScript.h"
@@ -206,7 +207,13 @@ void TSqlForm::LoadSqlFile(const QString &fileName)
 
 QString TSqlForm::TextToRun() const { return edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text(); }
 
-void TSqlForm::Run() { RunText(TextToRun()); }
+void TSqlForm::Run()
+{
+    // A server that went away since the last run is connected again first; when that fails the
+    // check has told the user and nothing is sent.
+    if (FFactory && !FFactory->GetLogon()->CheckConnection()) return;
+    RunText(TextToRun());
+}
 
 void TSqlForm::RunText(const QString &text)
 {

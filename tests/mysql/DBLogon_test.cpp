@@ -203,6 +203,7 @@ TEST_F(DBLogonTest, CheckConnectionReopensOnceAndReportsAFailure)
     EXPECT_FALSE(logon.CheckConnection());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("Access denied"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\nServer: %1, port %2").arg(db.host).arg(db.port))) << shown[0].toStdString();
 }
 
 TEST_F(DBLogonTest, DialogLogonIsMadeOnDemandAndRemembersSuccessOnly)

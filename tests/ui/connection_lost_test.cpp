@@ -1,0 +1,234 @@
+// A server that goes away and comes back during a windowed session: the SQL window, the database
+// tree and the import wizard tell the user while it is down and work again once it is back, without
+// a new logon. The test stops and starts a MariaDB server of its own.
+#include "UiTestSupport.h"
+#include "WindowsFixture.h"
+#include "frame/UConvertApp.h"
+#include "frame/UDBConvertApp.h"
+#include "frame/UFenmarqSessionObjectFactory.h"
+#include "mysql/UDBConvertObjectFactory.h"
+#include "mysql/UMysqlConvertClassInit.h"
+#include "mysql/UMysqlTableClasses.h"
+#include "spreadsheet/USpreadsheetClasses.h"
+#include "support/ThrowawayMariaDb.h"
+#include "ui/UConvertSessionExecuteController.h"
+#include "ui/UImportWizardInstall.h"
+#include "ui/UMainForm.h"
+#include "ui/UMysqlLogonForm.h"
+#include "ui/USqlForm.h"
+#include "ui/UStartTaskDlg.h"
+#include "ui/UWizardDlg.h"
+#include "ui/UWizardEntryPoints.h"
+#include "ui/UWizardPages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConnectionLostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Db.Create()) {
+            if (testenv::underCi()) FAIL() << Db.Error().toStdString();
+            GTEST_SKIP() << "no MariaDB server of the test's own: " << Db.Error().toStdString();
+        }
+        Prompts.Install();
+        Prompts.OnDialog = [this](QDialog &dialog) { return Answer(dialog); };
+        RegisterSpreadsheetClasses();
+        RegisterMysqlDBClasses();
+        RegisterMysqlConvertClasses();
+        InitMysqlTableClasses();
+        RegisterWindowClasses();
+        Factory = std::make_unique<TDBObjectFactory>(QStringLiteral("Mysql"));
+        ConvertFactory = std::make_unique<TDBConvertObjectFactory>();
+        ConvertFactory->SetConnection(Factory->GetConnection());
+        SessionFactory = std::make_unique<TFenmarqSessionObjectFactory>();
+        GSessionObjectFactory = SessionFactory.get();
+        GDestDBObjectFactory = Factory.get();
+        GDestConvertObjectFactory = ConvertFactory.get();
+        SavedEntryPoints = TWizardEntryPoints::Installed();
+        InstallImportWizards();
+        Admin(QStringLiteral("create table orders (id int)"));
+        Admin(QStringLiteral("insert into orders values (1), (2)"));
+        Main = std::make_unique<TMainForm>(Factory.get());
+        Main->show();
+    }
+
+    void TearDown() override
+    {
+        Main.reset();
+        TWizardEntryPoints::Installed() = SavedEntryPoints;
+        GDestDBObjectFactory = nullptr;
+        GDestConvertObjectFactory = nullptr;
+        GSessionObjectFactory = nullptr;
+        Factory.reset();
+        TUserPrompts::RestoreDefaults();
+    }
+
+    // The logon dialog is filled and its Connect button clicked; the start dialog is closed.
+    int Answer(QDialog &dialog)
+    {
+        if (dynamic_cast<TMysqlLogonForm *>(&dialog)) {
+            const testenv::MariaDbServer &server = Db.Server();
+            dialog.findChild<QLineEdit *>(QStringLiteral("edServer"))->setText(server.host);
+            dialog.findChild<QSpinBox *>(QStringLiteral("edPort"))->setValue(server.port);
+            dialog.findChild<QLineEdit *>(QStringLiteral("edUsername"))->setText(server.user);
+            dialog.findChild<QLineEdit *>(QStringLiteral("edPassword"))->setText(server.password);
+            dialog.findChild<QComboBox *>(QStringLiteral("cbbDatabase"))->setEditText(server.database);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnConnect")), Qt::LeftButton);
+            return dialog.result();
+        }
+        return QDialog::Rejected;
+    }
+
+    void Admin(const QString &sql)
+    {
+        TUniConnection admin;
+        wintest::ConfigureTestConnection(admin, Db.Server(), Db.Server().database);
+        admin.Connect();
+        admin.ExecSQL(sql);
+    }
+
+    // A new SQL window from the tool bar, with the text typed in.
+    TSqlForm *NewSqlWindow(const QString &text)
+    {
+        QTest::mouseClick(Main->findChild<QToolButton *>(QStringLiteral("btnQuery")), Qt::LeftButton);
+        QMdiSubWindow *child = Main->MdiArea()->activeSubWindow();
+        EXPECT_NE(child, nullptr);
+        auto *form = child ? dynamic_cast<TSqlForm *>(child->widget()) : nullptr;
+        EXPECT_NE(form, nullptr);
+        if (form) QTest::keyClicks(form->Editor(), text);
+        return form;
+    }
+
+    void PressF5(TSqlForm *form)
+    {
+        // Shortcuts reach the focused widget of the active window, as with a user at the keyboard.
+        Main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        form->Editor()->setFocus();
+        QTest::keyClick(form->Editor(), Qt::Key_F5);
+    }
+
+    // Opens "Import From 1 File To 1 Table" from the tool bar and answers what shows: OK on the
+    // source type question, then the wizard's first page is noted and cancelled. Answers the
+    // first page's caption and the schemas its Target page offers; empty when no wizard showed.
+    QPair<QString, QStringList> OpenWizard()
+    {
+        QString firstPage;
+        QStringList schemas;
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *select = dynamic_cast<TSelectSourceFileTypeDlg *>(modal)) {
+                QTest::mouseClick(select->findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton);
+                return;
+            }
+            auto *page = dynamic_cast<TWizardDlg *>(modal);
+            if (!page || !firstPage.isEmpty()) return;
+            firstPage = page->windowTitle();
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *combo = window->findChild<QComboBox *>(QStringLiteral("cbbDestSchema")))
+                    for (int i = 0; i < combo->count(); ++i) schemas << combo->itemText(i);
+            QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
+        watcher.start();
+        Main->findChild<QToolButton *>(QStringLiteral("btnImport"))->click();
+        watcher.stop();
+        return {firstPage, schemas};
+    }
+
+    QStringList TreeTables() const
+    {
+        QStringList names;
+        auto *tree = Main->findChild<QTreeWidget *>(QStringLiteral("tvDB"));
+        const QList<QTreeWidgetItem *> branches = tree->findItems(QStringLiteral("Tables"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (branches.isEmpty()) return names;
+        for (int i = 0; i < branches.first()->childCount(); ++i) names << branches.first()->child(i)->text(0);
+        return names;
+    }
+
+    void RefreshTree()
+    {
+        auto *popup = Main->findChild<QMenu *>(QStringLiteral("pmTree"));
+        for (QAction *action : popup->actions())
+            if (action->text() == QStringLiteral("Refresh")) action->trigger();
+    }
+
+    testenv::TThrowawayMariaDb Db;
+    wintest::TPromptRecorder Prompts;
+    uitest::TMessageCatcher WizardMessages;
+    std::unique_ptr<TDBObjectFactory> Factory;
+    std::unique_ptr<TDBConvertObjectFactory> ConvertFactory;
+    std::unique_ptr<TFenmarqSessionObjectFactory> SessionFactory;
+    TWizardEntryPoints SavedEntryPoints;
+    std::unique_ptr<TMainForm> Main;
+};
+
+TEST_F(ConnectionLostTest, AfterARestartQueriesTheTreeAndTheWizardWorkWithoutANewLogon)
+{
+    ASSERT_TRUE(Factory->GetConnection()->Connected()) << Prompts.Messages.join(QLatin1Char('|')).toStdString();
+    TSqlForm *form = NewSqlWindow(QStringLiteral("select id from orders"));
+    ASSERT_NE(form, nullptr);
+    PressF5(form);
+    ASSERT_TRUE(form->GridShown()) << form->InfoText().toStdString();
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("2 record(s)"))) << form->StatusText().toStdString();
+    EXPECT_EQ(OpenWizard().first, QStringLiteral("Source"));
+    Prompts.Messages.clear();
+
+    // While the server is down each command says so once, naming the logon's server and port,
+    // and the wizard stays closed.
+    Db.Stop();
+    const QString where = QStringLiteral("Server: 127.0.0.1, port %1").arg(Db.Server().port);
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    };
+    const Step whileDown[] = {{"F5 in the SQL window", [&] { PressF5(form); }},
+                              {"the tree's Refresh", [&] { RefreshTree(); }},
+                              {"the import command", [&] { EXPECT_TRUE(OpenWizard().first.isEmpty()); }}};
+    for (const Step &step : whileDown) {
+        Prompts.Messages.clear();
+        step.act();
+        ASSERT_EQ(Prompts.Messages.size(), 1) << step.what;
+        EXPECT_TRUE(Prompts.Messages[0].endsWith(where)) << step.what << ": " << Prompts.Messages[0].toStdString();
+    }
+    EXPECT_TRUE(WizardMessages.Messages.isEmpty()) << WizardMessages.Messages.join(QLatin1Char('|')).toStdString();
+
+    // Back again: everything works in the same session.
+    ASSERT_TRUE(Db.Start()) << Db.Error().toStdString();
+    Admin(QStringLiteral("create table returns (id int)"));
+    Admin(QStringLiteral("insert into orders values (3)"));
+    Prompts.Messages.clear();
+    PressF5(form);
+    ASSERT_TRUE(form->GridShown()) << form->InfoText().toStdString();
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("3 record(s)"))) << form->StatusText().toStdString();
+
+    RefreshTree();
+    EXPECT_EQ(TreeTables(), (QStringList{QStringLiteral("orders"), QStringLiteral("returns")}));
+
+    const auto [firstPage, schemas] = OpenWizard();
+    EXPECT_EQ(firstPage, QStringLiteral("Source"));
+    EXPECT_TRUE(schemas.contains(Db.Server().database)) << schemas.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(Prompts.Messages.isEmpty()) << Prompts.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(WizardMessages.Messages.isEmpty()) << WizardMessages.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Main->Action(QStringLiteral("actLogoff"))->isEnabled()) << "still logged on";
+}
+
+}  // namespace
