@@ -5,6 +5,7 @@ RONDELO_PACKAGES=(
   libgtest-dev googletest
   mariadb-server mariadb-client openssh-server openssl python3
   python3-openpyxl python3-xlwt python3-xlrd libxlsxwriter-dev gnumeric
+  cron galera-4 mariadb-backup
 )
 
 as_root() {
