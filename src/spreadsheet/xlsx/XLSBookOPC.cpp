@@ -8,6 +8,8 @@
 namespace {
 
 const QString ContentTypesPart = QStringLiteral("[Content_Types].xml");
+const QString PackageRelationshipsPart = QStringLiteral("_rels/.rels");
+const QString UsualWorkbookPart = QStringLiteral("xl/workbook.xml");
 
 // Resolves "." and ".." segments; a ".." that would leave the package is kept.
 QString NormalisePath(const QString &path)
@@ -24,13 +26,23 @@ QString NormalisePath(const QString &path)
     return kept.join(QLatin1Char('/'));
 }
 
+// Strict packages name their relationship types under their own host; the parts they relate are
+// the same, so the types are kept under the transitional names that the rest of the reader asks for.
+QString CanonicalType(const QString &type)
+{
+    static const QString strictPrefix = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/");
+    static const QString transitionalPrefix = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+    if (!type.startsWith(strictPrefix)) return type;
+    return transitionalPrefix + type.mid(strictPrefix.size());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TOPCItem
 
 TOPCItem::TOPCItem(TOPC_XLSX *container, TOPCItem *parent, const TCT_Relationship &relationship)
-    : FContainer(container), FParent(parent), FId(relationship.Id), FType(relationship.Type), FTarget(relationship.Target),
+    : FContainer(container), FParent(parent), FId(relationship.Id), FType(CanonicalType(relationship.Type)), FTarget(relationship.Target),
       FTargetMode(relationship.TargetMode)
 {
 }
@@ -135,9 +147,15 @@ QString TOPC_ContentTypes::ContentTypeOf(const QString &partName) const
 TOPC_XLSX::TOPC_XLSX() = default;
 TOPC_XLSX::~TOPC_XLSX() { Close(); }
 
+void TOPC_XLSX::Warn(const QString &text) const
+{
+    if (OnWarning) OnWarning(text);
+}
+
 void TOPC_XLSX::Close()
 {
     FWorkbook = nullptr;
+    FFallbackWorkbook.reset();
     FRoot.reset();
     FContentTypes = TOPC_ContentTypes();
     FZip.Close();
@@ -147,6 +165,7 @@ void TOPC_XLSX::Open(QIODevice *stream, const TXLSZipLimits &limits)
 {
     if (FRoot) throw Exception(QStringLiteral("OPC is allready open"));
     FZip.SetLimits(limits);
+    FZip.OnWarning = OnWarning;
     FZip.OpenRead(stream);
     ReadContentTypes();
 
@@ -154,22 +173,42 @@ void TOPC_XLSX::Open(QIODevice *stream, const TXLSZipLimits &limits)
     root.Type = QStringLiteral("__ROOT__");
     FRoot = std::make_unique<TOPCItem>(this, nullptr, root);
 
-    std::vector<TOPCItem *> documents;
-    FRoot->FindByType(OPCRelType::OfficeDocument, documents);
-    if (documents.empty()) {
-        std::vector<TOPCItem *> strict;
-        if (FRoot->FindByType(OPCRelType::StrictOfficeDocument, strict))
-            throw Exception(QStringLiteral("Can not find workbook in OPC: the file is a Strict Open XML workbook, which is not supported"));
-        throw Exception(QStringLiteral("Can not find workbook in OPC"));
-    }
-    if (documents.size() > 1) throw Exception(QStringLiteral("More than one workbook in OPC"));
-    TOPCItem *workbook = documents.front();
-    if (workbook->TargetMode() == sttmExternal) throw Exception(QStringLiteral("Can not find workbook in OPC"));
+    TOPCItem *workbook = FindWorkbook();
     const QString partName = workbook->GetPartName();
     if (partName.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) ||
         FContentTypes.ContentTypeOf(partName).contains(QLatin1String(".binary."), Qt::CaseInsensitive))
         throw Exception(QStringLiteral("The workbook is a binary workbook (.xlsb), which is not supported; save it as .xlsx"));
     FWorkbook = workbook;
+}
+
+TOPCItem *TOPC_XLSX::FindWorkbook()
+{
+    std::vector<TOPCItem *> documents;
+    QString damage;
+    try {
+        FRoot->FindByType(OPCRelType::OfficeDocument, documents);
+    } catch (const Exception &e) {
+        damage = QStringLiteral("are damaged (%1)").arg(e.Message());
+    }
+    if (documents.size() > 1) throw Exception(QStringLiteral("More than one workbook in OPC"));
+    if (documents.size() == 1) {
+        TOPCItem *workbook = documents.front();
+        if (workbook->TargetMode() == sttmExternal) throw Exception(QStringLiteral("Can not find workbook in OPC"));
+        const QString partName = workbook->GetPartName();
+        if (FZip.IndexOf(partName) >= 0 || FZip.IndexOf(UsualWorkbookPart) < 0) return workbook;
+        damage = QStringLiteral("name a workbook part %1 that the file lacks").arg(partName);
+    } else if (damage.isEmpty()) {
+        damage = FZip.IndexOf(PackageRelationshipsPart) < 0 ? QStringLiteral("are missing") : QStringLiteral("name no workbook");
+    }
+    // Other readers find the data where every writer puts it; so does this one, and says so.
+    if (FZip.IndexOf(UsualWorkbookPart) < 0) throw Exception(QStringLiteral("Can not find workbook in OPC"));
+    Warn(QStringLiteral("the package relationships %1 %2; the workbook is read from %3")
+             .arg(PackageRelationshipsPart, damage, UsualWorkbookPart));
+    TCT_Relationship relationship;
+    relationship.Type = OPCRelType::OfficeDocument;
+    relationship.Target = UsualWorkbookPart;
+    FFallbackWorkbook = std::make_unique<TOPCItem>(this, FRoot.get(), relationship);
+    return FFallbackWorkbook.get();
 }
 
 void TOPC_XLSX::ReadContentTypes()

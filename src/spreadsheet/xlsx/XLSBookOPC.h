@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,6 @@ class TOPC_XLSX;
 
 namespace OPCRelType {
 inline const QString OfficeDocument = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
-inline const QString StrictOfficeDocument = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument");
 inline const QString Styles = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
 inline const QString SharedStrings = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings");
 inline const QString Worksheet = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet");
@@ -31,7 +31,8 @@ inline const QString IntlMacrosheet = QStringLiteral("http://schemas.microsoft.c
 inline const QString CoreProperties = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties");
 }  // namespace OPCRelType
 
-// One part of the package, as a relationship of its parent names it. The root item stands for the
+// One part of the package, as a relationship of its parent names it. Its type is kept under the
+// transitional name also when a Strict package writes it. The root item stands for the
 // package itself: no target, type "__ROOT__".
 class TOPCItem {
 public:
@@ -90,7 +91,9 @@ public:
     ~TOPC_XLSX();
 
     // Opens the package: zip directory, content types, the root's relationships and exactly one
-    // office document. The stream is the caller's and must stay open.
+    // office document. The stream is the caller's and must stay open. When the package
+    // relationships are damaged or missing, or name no workbook part, "xl/workbook.xml" is taken
+    // with a warning, as that is where every writer puts it.
     void Open(QIODevice *stream, const TXLSZipLimits &limits = TXLSZipLimits());
     void Close();
     bool IsOpen() const { return FRoot != nullptr; }
@@ -114,11 +117,17 @@ public:
     std::unique_ptr<TXLSOwnerStream> GetSheet(const QString &id);
     bool IsChartsheet(const QString &id) const;
 
+    // Damage that the package reads past (a part read despite its checksum, a fallback taken).
+    std::function<void(const QString &)> OnWarning;
+
 private:
     void ReadContentTypes();
+    TOPCItem *FindWorkbook();
+    void Warn(const QString &text) const;
 
     TXLSZipArchive FZip;
     TOPC_ContentTypes FContentTypes;
     std::unique_ptr<TOPCItem> FRoot;
     TOPCItem *FWorkbook = nullptr;
+    std::unique_ptr<TOPCItem> FFallbackWorkbook;  // the workbook found without the package relationships
 };

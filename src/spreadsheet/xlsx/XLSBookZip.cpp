@@ -20,5 +20,11 @@ std::int64_t TXLSOwnerStream::ReadBytes(char *buffer, std::int64_t maxBytes)
 {
     if (!FReadAhead && FEntry->Position() == 0 && FEntry->Size() >= ReadAheadFrom)
         FReadAhead = std::make_unique<TXLSReadAhead>(*FEntry);
-    return FReadAhead ? FReadAhead->ReadBytes(buffer, maxBytes) : FEntry->Read(buffer, maxBytes);
+    const std::int64_t got = FReadAhead ? FReadAhead->ReadBytes(buffer, maxBytes) : FEntry->Read(buffer, maxBytes);
+    // the worker leaves the entry alone once the read-ahead has reported the end
+    if (!FEndSeen && (FReadAhead ? got == 0 : FEntry->AtEnd())) {
+        FEndSeen = true;
+        if (FEntry->ChecksumDiffers()) FEntry->WarnChecksum();
+    }
+    return got;
 }

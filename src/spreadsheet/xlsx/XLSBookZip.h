@@ -13,7 +13,8 @@ public:
     ~TXLSOwnerStream() override;
 
     const QString &Name() const override { return FName; }
-    // A big entry is inflated ahead on a worker thread while the caller parses.
+    // A big entry is inflated ahead on a worker thread while the caller parses. At the end of the
+    // data a checksum that does not match is warned about, in the caller's thread.
     std::int64_t ReadBytes(char *buffer, std::int64_t maxBytes) override;
     std::uint64_t Size() const { return FEntry->Size(); }
     // Reads the whole entry into memory (for small parts kept as bytes).
@@ -25,4 +26,5 @@ private:
     std::unique_ptr<TXLSZipEntryReader> FEntry;
     QString FName;
     std::unique_ptr<TXLSReadAhead> FReadAhead;  // destroyed first: its worker uses FEntry
+    bool FEndSeen = false;
 };

@@ -115,6 +115,9 @@ std::unique_ptr<TXPDocXLSX> TXLSReadXLSX::NewDocument()
 {
     auto document = std::make_unique<TXPDocXLSX>();
     document->OnUnknownName = [this](const QString &text) { ReportUnknownName(text); };
+    document->OnWarning = [this](const QString &text) {
+        Warn(FSheet ? QStringLiteral("sheet \"%1\": %2").arg(FSheet->Name(), text) : text);
+    };
     return document;
 }
 
@@ -166,6 +169,7 @@ void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QStr
         }
     } closer{this};
 
+    FPackage->OnWarning = [this](const QString &text) { Warn(text); };
     FPackage->Open(&stream, FLimits);
     ReadStyles();
     ReadSharedStrings();
@@ -174,6 +178,7 @@ void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QStr
     std::vector<TXmSheet> sheets = std::move(model.Workbook().Sheets);
     model.Workbook().Sheets.clear();
     for (const TXmSheet &s : sheets) {
+        if (!SheetCanBeRead(s)) continue;
         TXmDataWorksheet &sheet = model.Worksheets().Add(s.SheetId > 0 ? s.SheetId : -1);
         sheet.SetName(s.Name);
         sheet.State = s.State;
@@ -187,6 +192,23 @@ void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QStr
             throw Exception(QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), e.Message()));
         }
     }
+}
+
+// A sheet whose part can not be found is left out rather than ending the load: the other sheets
+// still hold their data.
+bool TXLSReadXLSX::SheetCanBeRead(const TXmSheet &sheet)
+{
+    QString why;
+    const TOPCItem *item = sheet.RId.isEmpty() ? nullptr : FPackage->GetSheetItem(sheet.RId);
+    if (sheet.RId.isEmpty())
+        why = QStringLiteral("it has no relationship id");
+    else if (!item)
+        why = QStringLiteral("its relationship id \"%1\" names no part").arg(sheet.RId);
+    else if (item->Type() == OPCRelType::Worksheet && FPackage->Zip().IndexOf(item->GetPartName()) < 0)
+        why = QStringLiteral("its part %1 is missing").arg(item->GetPartName().isEmpty() ? item->Target() : item->GetPartName());
+    if (why.isEmpty()) return true;
+    Warn(QStringLiteral("sheet \"%1\" is skipped: %2").arg(sheet.Name, why));
+    return false;
 }
 
 void TXLSReadXLSX::ReadStyles()

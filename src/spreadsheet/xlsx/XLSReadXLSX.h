@@ -18,6 +18,7 @@
 
 class TXmManager;
 class TXmDataWorksheet;
+struct TXmSheet;
 class TXLSCellMMU;
 class TXPDocXLSX;
 struct TCT_Cell;
@@ -38,6 +39,7 @@ private:
     void ReadStyles();
     void ReadSharedStrings();
     void ReadWorkbookPart();
+    bool SheetCanBeRead(const TXmSheet &sheet);
     void ReadWorksheet(TXmDataWorksheet &sheet);
     void StoreRow(const TCT_Row &row);
     void StoreCell(const TCT_Cell &cell);

@@ -39,10 +39,13 @@ std::uint64_t U64(const char *p) { return U32(p) | (static_cast<std::uint64_t>(U
 
 QString NotValid(const QString &why) { return QStringLiteral("File is not a valid ZIP file: ") + why; }
 
+// Some writers separate the folders of a name with a backslash; the parts are then looked for under
+// their "/" names, so the separator is read as "/".
 QString EntryName(const char *bytes, int length, std::uint16_t flags)
 {
-    if (flags & 0x800) return QString::fromUtf8(bytes, length);
-    return QString::fromLatin1(bytes, length);
+    QString name = (flags & 0x800) ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return name;
 }
 
 bool AsciiEqualNoCase(const QString &a, const QString &b)
@@ -210,7 +213,11 @@ void TXLSZipEntryReader::Finish()
     FFinished = true;
     if (FProduced != FEntry.UncompressedSize)
         Damaged(QStringLiteral("it holds %1 bytes instead of its declared %2").arg(FProduced).arg(FEntry.UncompressedSize));
-    if (FCrc != FEntry.Crc32) Damaged(QStringLiteral("its CRC-32 does not match"));
+}
+
+void TXLSZipEntryReader::WarnChecksum() const
+{
+    FArchive.Warn(QStringLiteral("ZIP entry %1: its CRC-32 does not match; the part is read as it inflated").arg(FEntry.Name));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,6 +436,11 @@ std::unique_ptr<TXLSZipEntryReader> TXLSZipArchive::OpenEntry(int index)
 {
     if (!FDevice) throw Exception(QStringLiteral("ZIP file is not open"));
     return std::make_unique<TXLSZipEntryReader>(*this, Items(index));
+}
+
+void TXLSZipArchive::Warn(const QString &text) const
+{
+    if (OnWarning) OnWarning(text);
 }
 
 void TXLSZipArchive::AddInflated(std::uint64_t bytes, const QString &entryName)

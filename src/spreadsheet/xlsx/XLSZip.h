@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct TXLSZipLimits {
 // One entry of the archive as its central directory (or its local header) describes it.
 class TXLSZipFile {
 public:
-    QString Name;             // as stored: UTF-8 when flag bit 11 says so, else one character per byte
+    QString Name;             // as stored (UTF-8 when flag bit 11 says so, else one character per byte), a backslash read as "/"
     std::uint16_t VersionNeeded = 0;
     std::uint16_t Flags = 0;
     std::uint16_t Method = 0;
@@ -51,7 +52,9 @@ public:
 
 // Reads the uncompressed bytes of one entry. Entries share the archive's device; each reader
 // seeks to its own position before every block, so readers may be used one after another or
-// interleaved. The CRC-32 and the declared size are checked when the data ends.
+// interleaved. The declared size is checked when the data ends. So is the CRC-32, but an entry
+// whose data inflated whole is kept when only its checksum differs, since refusing would lose
+// data that other readers show; the reader of the part warns about it.
 class TXLSZipEntryReader {
 public:
     TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFile &entry);
@@ -64,6 +67,10 @@ public:
     std::uint64_t Size() const { return FEntry.UncompressedSize; }
     std::uint64_t Position() const { return FProduced; }
     bool AtEnd() const { return FFinished; }
+    // At the end: whether the data's CRC-32 differs from the declared one. Reported through the
+    // archive's warning by whoever reads in the caller's thread (WarnChecksum).
+    bool ChecksumDiffers() const { return FFinished && FCrc != FEntry.Crc32; }
+    void WarnChecksum() const;
 
 private:
     std::int64_t ReadStored(char *buffer, std::int64_t maxBytes);
@@ -111,6 +118,10 @@ public:
     QIODevice *Device() const { return FDevice; }
     std::uint64_t DeviceSize() const { return FSize; }
     void AddInflated(std::uint64_t bytes, const QString &entryName);
+    void Warn(const QString &text) const;
+
+    // Damage that reading goes past, such as a checksum that does not match.
+    std::function<void(const QString &)> OnWarning;
 
 private:
     bool FindEndRecord(std::uint64_t &position, QByteArray &record);

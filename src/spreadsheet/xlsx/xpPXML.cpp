@@ -143,6 +143,10 @@ TXpNamespace XpNamespaceOf(std::string_view uri)
 {
     if (uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main") return XpNsSpreadsheetMain;
     if (uri == "http://purl.oclc.org/ooxml/spreadsheetml/main") return XpNsSpreadsheetStrict;
+    // Workbooks written by pre-release versions of the 2007 format use the main vocabulary under
+    // these names.
+    if (uri == "http://schemas.microsoft.com/office/excel/2006/main" || uri == "http://schemas.microsoft.com/office/excel/2006/2")
+        return XpNsSpreadsheetMain;
     if (uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships") return XpNsOfficeRelationships;
     if (uri == "http://purl.oclc.org/ooxml/officeDocument/relationships") return XpNsStrictRelationships;
     if (uri == "http://schemas.openxmlformats.org/package/2006/relationships") return XpNsPackageRelationships;

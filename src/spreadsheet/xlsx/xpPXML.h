@@ -24,7 +24,7 @@ enum TXpNamespace : std::uint8_t {
     XpNsOther,
     XpNsUnbound,           // a prefix that no declaration binds
     XpNsXml,               // the "xml" prefix
-    XpNsSpreadsheetMain,   // SpreadsheetML, transitional
+    XpNsSpreadsheetMain,   // SpreadsheetML, transitional (and its pre-release names)
     XpNsSpreadsheetStrict, // SpreadsheetML, strict
     XpNsOfficeRelationships,
     XpNsStrictRelationships,

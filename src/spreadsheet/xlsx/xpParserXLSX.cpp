@@ -56,7 +56,8 @@ int HexDigit(char16_t c)
 
 bool IsDeclaration(const TXpAttribute &a) { return a.Prefix == "xmlns" || (a.Prefix.empty() && a.LocalName == "xmlns"); }
 
-bool IsMainNamespace(TXpNamespace ns) { return ns == XpNsSpreadsheetMain || ns == XpNsNone; }
+// Strict workbooks use the same element names under their own namespace.
+bool IsMainNamespace(TXpNamespace ns) { return ns == XpNsSpreadsheetMain || ns == XpNsSpreadsheetStrict || ns == XpNsNone; }
 
 }  // namespace
 
@@ -114,6 +115,7 @@ void TXPDocXLSX::LoadFromStream(TXpSource &source)
     FNextRow = 0;
     FCurrentRow = 0;
     FPreviousCol = -1;
+    FRowZeroWarned = false;
     FReported.clear();
     Parse(source);
 }
@@ -207,8 +209,13 @@ void TXPDocXLSX::BeginTag()
     case kDimension:
         DimensionRef = Utf8(AttributeValue(XpNsNone, "ref", &HasDimension));
         break;
-    case kRow: StartRow(); break;
-    case kCell: StartCell(); break;
+    // a row or cell that is skipped takes its children with it
+    case kRow:
+        if (!StartRow()) FKinds[static_cast<std::size_t>(depth)] = kIgnore;
+        break;
+    case kCell:
+        if (!StartCell()) FKinds[static_cast<std::size_t>(depth)] = kIgnore;
+        break;
     case kF: StartFormula(); break;
     case kIs: FCell.HasInline = true; break;
     case kSi: FRst.Clear(); break;
@@ -248,7 +255,15 @@ void TXPDocXLSX::EndTag()
     }
 }
 
-void TXPDocXLSX::StartRow()
+void TXPDocXLSX::WarnRowZero(const QString &what)
+{
+    if (FRowZeroWarned) return;
+    FRowZeroWarned = true;
+    if (OnWarning)
+        OnWarning(QStringLiteral("%1, line %2: %3 (further ones of the part are not reported)").arg(SourceName()).arg(Line()).arg(what));
+}
+
+bool TXPDocXLSX::StartRow()
 {
     FRow.Clear();
     bool hasR = false;
@@ -277,6 +292,11 @@ void TXPDocXLSX::StartRow()
     }
     if (hasR) {
         FRow.R = XmlInt(r, -1);
+        if (FRow.R == 0) {
+            // there is no row 0; the rows around it are still read where they belong
+            WarnRowZero(QStringLiteral("row number 0 does not exist; the row is skipped"));
+            return false;
+        }
         if (FRow.R < 1 || FRow.R > (XLSMaxRow + 1)) Fail(QStringLiteral("invalid row number \"%1\"").arg(Utf8(r)));
         FCurrentRow = FRow.R - 1;
     } else {
@@ -287,9 +307,37 @@ void TXPDocXLSX::StartRow()
     }
     FNextRow = FCurrentRow + 1;
     FPreviousCol = -1;
+    return true;
 }
 
-void TXPDocXLSX::StartCell()
+// "a1" reads as "A1"; a reference to row 0 ("A0") is answered false.
+bool TXPDocXLSX::ReadCellRef(std::string_view r)
+{
+    if (ParseCellRef(r, FCell.Col, FCell.Row)) return true;
+    char upper[24];
+    if (r.size() > sizeof upper) Fail(QStringLiteral("invalid cell reference \"%1\"").arg(Utf8(r)));
+    std::size_t letters = 0;
+    bool lower = false;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        char c = r[i];
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+            lower = true;
+        }
+        if ((c >= 'A' && c <= 'Z') || c == '$') letters = i + 1;
+        upper[i] = c;
+    }
+    const std::string_view fixed(upper, r.size());
+    if (lower && ParseCellRef(fixed, FCell.Col, FCell.Row)) return true;
+    const std::string_view digits = fixed.substr(letters);
+    if (letters > 0 && !digits.empty() && digits.find_first_not_of('0') == std::string_view::npos) {
+        WarnRowZero(QStringLiteral("cell reference \"%1\" names row 0, which does not exist; the cell is skipped").arg(Utf8(r)));
+        return false;
+    }
+    Fail(QStringLiteral("invalid cell reference \"%1\"").arg(Utf8(r)));
+}
+
+bool TXPDocXLSX::StartCell()
 {
     FCell.Clear();
     bool hasR = false;
@@ -311,7 +359,7 @@ void TXPDocXLSX::StartCell()
         } else if (n != "cm" && n != "vm" && n != "ph") ReportUnknown("Attribute", a.Prefix, a.LocalName);
     }
     if (hasR) {
-        if (!ParseCellRef(r, FCell.Col, FCell.Row)) Fail(QStringLiteral("invalid cell reference \"%1\"").arg(Utf8(r)));
+        if (!ReadCellRef(r)) return false;
     } else {
         // a cell without a reference follows the previous cell of its row
         FCell.Row = FCurrentRow;
@@ -320,6 +368,7 @@ void TXPDocXLSX::StartCell()
             Fail(QStringLiteral("row %1 has more than %2 cells").arg(FCurrentRow + 1).arg(XLSMaxColumn + 1));
     }
     FPreviousCol = FCell.Col;
+    return true;
 }
 
 void TXPDocXLSX::StartFormula()

@@ -141,6 +141,9 @@ public:
     // A name the reader does not know, once per name and part: "Unknown Element \"x\"" or
     // "Unknown Attribute \"x\"" behind "Row 0: ".
     std::function<void(const QString &)> OnUnknownName;
+    // Data that is read past with a loss: a row numbered 0 and the cells of row 0 are skipped.
+    // Said once per part: "<part>, line <n>: <what>".
+    std::function<void(const QString &)> OnWarning;
 
     static constexpr int MaxStyleRecords = 65536;  // formats beyond this are ignored
 
@@ -157,8 +160,10 @@ private:
         kSi
     };
     TKind Classify(TKind parent) const;
-    void StartRow();
-    void StartCell();
+    bool StartRow();
+    bool StartCell();
+    bool ReadCellRef(std::string_view r);
+    void WarnRowZero(const QString &what);
     void StartFormula();
     void ReadSheet();
     void ReadXf(std::vector<TCT_Xf> &list);
@@ -175,6 +180,7 @@ private:
     int FNextRow = 0;      // zero-based row of a row without "r"
     int FCurrentRow = 0;
     int FPreviousCol = -1;
+    bool FRowZeroWarned = false;
     std::set<std::string, std::less<>> FReported;
     std::string FNameScratch;
 };

@@ -26,10 +26,10 @@ struct TBigEntryZip {
     QByteArray Bytes;
     QBuffer Device;
     TXLSZipArchive Zip;
-    explicit TBigEntryZip(std::int64_t declaredCrc = -1)
+    explicit TBigEntryZip(std::int64_t declaredSize = -1)
     {
         ziptest::Builder builder;
-        builder.Add("xl/worksheets/sheet1.xml", Text).DeclaredCrc = declaredCrc;
+        builder.Add("xl/worksheets/sheet1.xml", Text).DeclaredSize = declaredSize;
         Bytes = builder.Build();
         Device.setBuffer(&Bytes);
         Device.open(QIODevice::ReadOnly);
@@ -66,7 +66,7 @@ TEST(ReadAhead, ABigEntryReadsBackWholeInAnyPieceSize)
 
 TEST(ReadAhead, ADamagedEntryFailsInTheReadersThread)
 {
-    TBigEntryZip zip(0x12345678);
+    TBigEntryZip zip(5 << 20);  // fewer bytes than the entry holds
     auto stream = zip.Open();
     EXPECT_THROW(ReadInPieces(*stream, 65536), Exception);
 }

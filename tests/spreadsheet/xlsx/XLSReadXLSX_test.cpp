@@ -68,6 +68,10 @@ const CellCase kCellCases[] = {
      "<si><r><t>one\r\n</t></r><r><t>two_x000D_\r\nthree</t></r></si>"},
     {"shared string with runs is joined", "<row r='1'><c r='A1' t='s'><v>0</v></c></row>", {{"A1", "s:ab"}},
      "<si><r><t>a</t></r><r><rPr/><t>b</t></r></si>"},
+    {"lower-case references read, row 0 skipped",
+     "<row r='0'><c r='A0'><v>9</v></c></row><row r='1'><c r='a1'><v>1</v></c><c r='$b$1'><v>2</v></c></row>"
+     "<row r='2'><c r='c0'><v>5</v></c><c r='xfd2'><v>3</v></c></row>",
+     {{"A1", "n:1"}, {"B1", "n:2"}, {"C2", "none"}, {"XFD2", "n:3"}}},
     {"unknown type read as text", "<row r='1'><c r='A1' t='x'><v>what</v></c></row>", {{"A1", "s:what"}}},
     {"not a number read as text", "<row r='1'><c r='A1'><v>12abc</v></c></row>", {{"A1", "s:12abc"}}},
     {"empty value is blank", "<row r='1'><c r='A1'><v></v></c><c r='B1' t='s'><v/></c></row>", {{"A1", "blank"}, {"B1", "blank"}}},
@@ -206,7 +210,13 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusalCases[] = {
-    {"no root relationships", [](Package &p) { p.Parts.erase("_rels/.rels"); }, "Can not find workbook in OPC"},
+    {"no root relationships and no workbook where writers put it",
+     [](Package &p) {
+         p.Parts.erase("_rels/.rels");
+         p.Parts["xl/book.xml"] = p.Parts["xl/workbook.xml"];
+         p.Parts.erase("xl/workbook.xml");
+     },
+     "Can not find workbook in OPC"},
     {"no content types", [](Package &p) { p.Parts.erase("[Content_Types].xml"); }, "Can not find file [Content_Types].xml in ZIP"},
     {"two workbooks",
      [](Package &p) {
@@ -214,27 +224,18 @@ const RefusalCase kRefusalCases[] = {
                                                  {"rId2", xlsxtest::kRelTypes + "officeDocument", "xl/workbook.xml"}});
      },
      "More than one workbook in OPC"},
-    {"strict workbook",
-     [](Package &p) {
-         p.Parts["_rels/.rels"] = Package::Rels({{"rId1", "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument", "xl/workbook.xml"}});
-     },
-     "Strict Open XML"},
     {"binary workbook",
      [](Package &p) {
          p.Parts["_rels/.rels"] = Package::Rels({{"rId1", xlsxtest::kRelTypes + "officeDocument", "xl/workbook.bin"}});
          p.Parts["xl/workbook.bin"] = std::string("\x83\x01\x00", 3);
      },
      "binary workbook (.xlsb)"},
-    {"sheet id without relationship", [](Package &p) { p.Parts["xl/workbook.xml"] = Package::Workbook({{"Lost", "rId42"}}); },
-     "sheet \"Lost\": Can not find worksheet in OPC"},
-    {"sheet part missing", [](Package &p) { p.Parts.erase("xl/worksheets/sheet1.xml"); },
-     "Can not find file xl/worksheets/sheet1.xml in ZIP"},
     {"invalid cell reference",
      [](Package &p) { p.Parts["xl/worksheets/sheet1.xml"] = xlsxtest::Worksheet("<row r='2'>\n<c r='XFE2'><v>1</v></c></row>"); },
      "sheet \"Sheet1\": xl/worksheets/sheet1.xml, line 3: invalid cell reference \"XFE2\""},
     {"invalid row number",
-     [](Package &p) { p.Parts["xl/worksheets/sheet1.xml"] = xlsxtest::Worksheet("<row r='0'><c><v>1</v></c></row>"); },
-     "invalid row number \"0\""},
+     [](Package &p) { p.Parts["xl/worksheets/sheet1.xml"] = xlsxtest::Worksheet("<row r='1048577'><c><v>1</v></c></row>"); },
+     "invalid row number \"1048577\""},
     {"shared string out of range",
      [](Package &p) { p.Parts["xl/worksheets/sheet1.xml"] = xlsxtest::Worksheet("<row r='1'><c r='B1' t='s'><v>5</v></c></row>"); },
      "cell B1: shared string 5 does not exist"},

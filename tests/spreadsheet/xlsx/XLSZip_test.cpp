@@ -2,6 +2,8 @@
 // hostile ones.
 #include "spreadsheet/xlsx/XLSZip.h"
 
+#include "spreadsheet/xlsx/XLSBookZip.h"
+
 #include "ZipBuilder.h"
 #include "frame/base/UException.h"
 
@@ -147,8 +149,6 @@ struct DamageCase {
 };
 
 const DamageCase kDamageCases[] = {
-    {"wrong crc", [](ziptest::Builder &b) { b.Add("a.xml", "<a>data</a>").DeclaredCrc = 1234; }, nullptr,
-     "ZIP entry a.xml is damaged: its CRC-32 does not match"},
     {"declared size too small", [](ziptest::Builder &b) { b.Add("a.xml", Repeated("y", 1000)).DeclaredSize = 10; }, nullptr,
      "more data than its declared size of 10 bytes"},
     {"declared size too large", [](ziptest::Builder &b) { b.Add("a.xml", "<a/>").DeclaredSize = 100; }, nullptr,
@@ -166,6 +166,40 @@ const DamageCase kDamageCases[] = {
 };
 
 class ZipDamage : public ::testing::TestWithParam<DamageCase> {};
+
+// Writers that separate folders with a backslash: the entries are found under their "/" names.
+TEST(ZipReader, BackslashNamesAreFoundUnderSlashNames)
+{
+    ziptest::Builder b;
+    b.Add("xl\\worksheets\\sheet1.xml", "<a/>");
+    b.Add("docProps\\app.xml", "stored", false);
+    OpenedZip z(b.Build());
+    EXPECT_EQ(z.Zip.Items(0).Name, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("xl/worksheets/sheet1.xml")), QByteArray("<a/>"));
+    EXPECT_EQ(ReadAll(z.Zip, QStringLiteral("DOCPROPS/app.xml")), QByteArray("stored"));
+}
+
+// Data that inflates whole is read although its checksum differs; the reader of the part is told.
+TEST(ZipReader, WrongChecksumIsReadAndTold)
+{
+    for (bool deflated : {true, false}) {
+        ziptest::Builder b;
+        b.Add("a.xml", "<a>data</a>", deflated).DeclaredCrc = 1234;
+        b.Add("b.xml", "<b/>", deflated);
+        OpenedZip z(b.Build());
+        QStringList warnings;
+        z.Zip.OnWarning = [&](const QString &text) { warnings << text; };
+        auto a = std::make_unique<TXLSOwnerStream>(z.Zip.OpenFile(QStringLiteral("a.xml")), QStringLiteral("a.xml"));
+        EXPECT_EQ(a->ReadAll(), QByteArray("<a>data</a>")) << deflated;
+        char rest[8];
+        EXPECT_EQ(a->ReadBytes(rest, sizeof rest), 0);
+        auto bStream = std::make_unique<TXLSOwnerStream>(z.Zip.OpenFile(QStringLiteral("b.xml")), QStringLiteral("b.xml"));
+        EXPECT_EQ(bStream->ReadAll(), QByteArray("<b/>"));
+        EXPECT_EQ(bStream->ReadBytes(rest, sizeof rest), 0);
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("ZIP entry a.xml: its CRC-32 does not match; the part is read as it inflated")})
+            << deflated;
+    }
+}
 
 TEST_P(ZipDamage, RefusedWithClearMessage)
 {
