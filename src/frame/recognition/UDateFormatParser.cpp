@@ -97,6 +97,7 @@ const QDate kSerialDayZero(1899, 12, 30);
 constexpr double kMinSerial = -693593.0;  // 0001-01-01
 constexpr double kMaxSerial = 2958466.0;  // 10000-01-01, exclusive
 constexpr qint64 kMsPerDay = 86400000;
+constexpr double kLeapDaySerial = 60;  // 29 February 1900 in the spreadsheet's count
 
 EConvertError NoValidDate(const QString &value, const QString &format)
 {
@@ -279,6 +280,12 @@ QDateTime TDateFormatParser::SerialToDateTime(const QString &text)
         days += 1;
         ms -= kMsPerDay;
     }
+    // Spreadsheets count 1900 as a leap year: serials 1 to 59 are 1 January to 28 February 1900,
+    // a day later than the count from 30 December 1899 gives, and serial 60 is a 29 February 1900
+    // that no calendar (and no database) holds.
+    if (days == kLeapDaySerial)
+        throw EConvertError(QStringLiteral("'%1' is 29 February 1900, a day that spreadsheets count but no calendar has").arg(text.trimmed()));
+    if (days >= 1 && days < kLeapDaySerial) days += 1;
     return QDateTime(kSerialDayZero.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 

@@ -131,6 +131,16 @@ void RenderDigitsInto(CharBuffer &out, const std::vector<TMaskData> &tokens, siz
                       QStringView integerText, QStringView fraction, const TFormatSettings &settings)
 {
     const size_t integerEnd = pointIndex >= int(first) && size_t(pointIndex) < end ? size_t(pointIndex) : end;
+    // Without a marker of where the integer digits begin (an exponent's digits), the leftmost
+    // placeholder takes every digit still left: "E+00" shows an exponent of 142 whole.
+    size_t overflowAt = end;
+    for (size_t k = first; k < integerEnd; ++k) {
+        if (tokens[k].Kind == TMaskData::IntegerStart) {
+            overflowAt = end;
+            break;
+        }
+        if (overflowAt == end && IsDigitKind(tokens[k].Kind)) overflowAt = k;
+    }
     // Integer part, built backwards.
     CharBuffer reversed;
     qsizetype left = integerText.size();
@@ -139,6 +149,8 @@ void RenderDigitsInto(CharBuffer &out, const std::vector<TMaskData> &tokens, siz
         if (IsDigitKind(t.Kind)) {
             if (left > 0) reversed.append(integerText[--left]);
             else if (const QChar f = Fill(t.Kind); !f.isNull()) reversed.append(f);
+            if (k == overflowAt)
+                while (left > 0) reversed.append(integerText[--left]);
         } else if (t.Kind == TMaskData::IntegerStart) {
             while (left > 0) reversed.append(integerText[--left]);
         } else if (t.Kind == TMaskData::LiteralText) {
@@ -260,6 +272,8 @@ void TExcelMask::SetMask(QStringView format)
         }
         const QStringView part = QStringView(text).mid(start, i - start);
         FSections[section].Flags = section == 2 ? FlagZero : 0;
+        // Nothing between two ";" leaves the section absent: its values take the positive section.
+        FSections[section].Present = !part.isEmpty();
         if (!part.isEmpty()) ParseSection(part, FSections[section], section == 2);
         ++section;
         start = i + 1;
@@ -462,7 +476,6 @@ void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
             }
         }
     }
-    sec.Present = !tokens.empty();
 }
 
 bool TExcelMask::Section::Matches(double value) const
@@ -495,8 +508,10 @@ int TExcelMask::SectionIndexFor(double value) const
         if (FSections[1].Condition == Section::None || FSections[1].Matches(value)) return 1;
         return count >= 3 ? 2 : -1;
     }
-    if (value < 0 && count >= 2) return 1;
-    if (value == 0 && count >= 3) return 2;
+    // An absent negative or zero section leaves the value to the positive one, so "0;" shows -5
+    // and "0;-0;;@" shows 0: a number never disappears behind an empty section.
+    if (value < 0 && count >= 2 && FSections[1].Present) return 1;
+    if (value == 0 && count >= 3 && FSections[2].Present) return 2;
     return 0;
 }
 
@@ -512,8 +527,10 @@ QString TExcelMask::Format(double value, const TFormatSettings &settings, bool d
     const int index = SectionIndexFor(value);
     if (index < 0) return XLSGeneralNumberText(value, settings);
     const Section &sec = FSections[index];
+    // A section with nothing to show ("[Red]" alone, or an empty one a condition picked) shows
+    // the value itself, sign included.
+    if (sec.Tokens.empty()) return XLSGeneralNumberText(value, settings);
     if (index == 1 && !HasConditions()) value = std::fabs(value);
-    if (sec.Tokens.empty()) return FSectionCount > 1 ? QString() : XLSGeneralNumberText(value, settings);
     if (sec.Flags & FlagText) return FormatText(sec, value, settings);
     if (sec.Flags & FlagDateTime) return FormatDateTime(sec, value, settings, date1904);
     // A negative value in a section without a sign of its own gets "-" in front of the whole text
@@ -618,7 +635,7 @@ QString TExcelMask::FormatDateTime(const Section &sec, double value, const TForm
     // Date and time of day from the date system's serial; elapsed times from the value itself.
     const int64_t serialMs = roundMs(serial);
     const double roundedSerial = double(serialMs) / 86400000.0;
-    const TXLSDateTimeParts p = XLSDecodeDateTime(roundedSerial);
+    const TXLSDateTimeParts p = XLSDecodeSheetSerial(roundedSerial, date1904);
     const int64_t elapsedMs = roundMs(std::fabs(value));
     const bool negative = value < 0;
 

@@ -150,6 +150,21 @@ TXLSDateTimeParts XLSDecodeDateTime(double serial)
     return parts;
 }
 
+TXLSDateTimeParts XLSDecodeSheetSerial(double serial, bool date1904)
+{
+    TXLSDateTimeParts parts = XLSDecodeDateTime(serial);
+    const bool early = parts.Year == 1899 || (parts.Year == 1900 && parts.Month <= 2);
+    if (date1904 || serial < 0 || !early) return parts;
+    // Days 0 to 60 of the 1900 system (the platform's 30 December 1899 to 28 February 1900):
+    // day 0 is "January 0", days 1 to 31 January, days 32 to 60 February up to its 29th. The day
+    // of the week runs on with the serial, as the spreadsheet program counts it.
+    const int day = parts.Year == 1899 ? parts.Day - 30 : parts.Month == 1 ? parts.Day + 1 : parts.Day + 32;
+    parts.Year = 1900;
+    parts.Month = day <= 31 ? 1 : 2;
+    parts.Day = day <= 31 ? day : day - 31;
+    return parts;
+}
+
 namespace {
 
 class DateTimeWriter {
@@ -339,6 +354,15 @@ QString XLSFormatDateTime(QStringView pattern, double serial, const TFormatSetti
 {
     if (!XLSIsDateSerial(serial)) return XLSGeneralNumberText(serial, settings);
     const TXLSDateTimeParts parts = XLSDecodeDateTime(serial);
+    DateTimeWriter writer(parts, serial, settings);
+    writer.Write(pattern);
+    return writer.Result();
+}
+
+QString XLSFormatSheetSerial(QStringView pattern, double serial, bool date1904, const TFormatSettings &settings)
+{
+    if (!XLSIsDateSerial(serial)) return XLSGeneralNumberText(serial, settings);
+    const TXLSDateTimeParts parts = XLSDecodeSheetSerial(serial, date1904);
     DateTimeWriter writer(parts, serial, settings);
     writer.Write(pattern);
     return writer.Result();

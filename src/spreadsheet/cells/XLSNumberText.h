@@ -38,7 +38,16 @@ struct TXLSDateTimeParts {
 // serial must satisfy XLSIsDateSerial; the time is rounded to the millisecond.
 TXLSDateTimeParts XLSDecodeDateTime(double serial);
 
+// The date and time a cell's serial shows. The 1900 date system counts 1900 as a leap year: serial 1
+// is 1 January 1900, 60 is 29 February 1900 and 0 is day 0 of January 1900, a day earlier than
+// the platform's calendar puts serials below 61. serial is a day count of the 1900 system (a 1904
+// workbook's value plus XLS1904Offset, which the rule leaves alone); it must satisfy
+// XLSIsDateSerial.
+TXLSDateTimeParts XLSDecodeSheetSerial(double serial, bool date1904);
+
 // The text of a serial in the platform's date-time pattern notation (d, dd, ddd, dddd, ddddd,
 // dddddd, m, mm, mmm, mmmm, yy, yyyy, h, hh, n, nn, s, ss, z, zzz, t, tt, c, am/pm, a/p, ampm,
 // "/" and ":" as the locale's separators, quoted literals).
 QString XLSFormatDateTime(QStringView pattern, double serial, const TFormatSettings &settings);
+// The same for a cell's serial, dated as XLSDecodeSheetSerial dates it.
+QString XLSFormatSheetSerial(QStringView pattern, double serial, bool date1904, const TFormatSettings &settings);

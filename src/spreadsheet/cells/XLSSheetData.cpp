@@ -120,9 +120,9 @@ QString TXLSWorksheet::FormatCellNumber(double value, int xf) const
     if (id == DateFormatId || id == TimeFormatId || id == DateTimeFormatId) {
         const double serial = date1904 ? value + XLS1904Offset : value;
         if (!XLSIsDateSerial(serial)) return XLSGeneralNumberText(value, FSettings);
-        if (id == DateFormatId) return XLSFormatDateTime(FSettings.ShortDateFormat, serial, FSettings);
-        if (id == TimeFormatId) return XLSFormatDateTime(FSettings.LongTimeFormat, serial, FSettings);
-        return XLSFormatDateTime(QStringView(u"c"), serial, FSettings);
+        if (id == DateFormatId) return XLSFormatSheetSerial(FSettings.ShortDateFormat, serial, date1904, FSettings);
+        if (id == TimeFormatId) return XLSFormatSheetSerial(FSettings.LongTimeFormat, serial, date1904, FSettings);
+        return XLSFormatSheetSerial(QStringView(u"c"), serial, date1904, FSettings);
     }
     const TXmNumberFormat *format = styles.NumberFormats().GetItems(id);
     if (!format || format->Format.isEmpty()) return XLSGeneralNumberText(value, FSettings);

@@ -135,9 +135,27 @@ void TXmDataStyleSheet::Clear()
     FStyleXFs.Clear();
 }
 
+namespace {
+
+// The built-in ids that East Asian versions of the spreadsheet program give their locale's date
+// and time formats. Files refer to them without a text of their own; shown as general numbers they
+// would arrive as bare serials, so they take the locale's short date (14) or time (20) instead.
+int LocaleDateTimeStandIn(int id)
+{
+    if ((id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58)) return 14;
+    if (id == 32 || id == 33) return 20;
+    return id;
+}
+
+}  // namespace
+
 int TXmDataStyleSheet::NumberFormatIdOfXF(int xf) const
 {
     if (xf < 0 || xf >= FXFs.Count()) return 0;
     const int id = FXFs.GetItems(xf).NumberFormat;
-    return FNumberFormats.GetItems(id) ? id : 0;
+    const TXmNumberFormat *format = FNumberFormats.GetItems(id);
+    if (format && !format->Format.isEmpty()) return id;
+    const int standIn = LocaleDateTimeStandIn(id);
+    if (standIn != id) return standIn;
+    return format ? id : 0;
 }

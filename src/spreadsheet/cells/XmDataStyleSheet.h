@@ -147,7 +147,9 @@ public:
     std::vector<TXmBorder> &Borders() { return FBorders; }
 
     // The number format of a cell format: the XF's format id when the XF and the format exist,
-    // else 0 (general), so a damaged file renders its numbers as general text.
+    // else 0 (general), so a damaged file renders its numbers as general text. The East Asian
+    // locale date and time ids (27-36, 50-58) without a text of their own answer 14 (short date)
+    // or 20 (time), which render in the user's locale.
     int NumberFormatIdOfXF(int xf) const;
     // XF use counting by the cell stores.
     void UseXF(int xf) { FXFs.Use(xf); }

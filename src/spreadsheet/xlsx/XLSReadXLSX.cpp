@@ -93,6 +93,15 @@ bool IsoTextToSerialDate(std::string_view text, bool date1904, double &serial)
     if (!s.empty()) {
         if (!Expect(s, 'T') || !ReadTime(s, fraction) || !s.empty()) return false;
     }
+    // The 1900 date system has a 29 February 1900 (serial 60); any other day past its month's end
+    // is no date, and is kept as the text it is rather than moved into the next month.
+    if (!date1904 && y == 1900 && m == 2 && d == 29) {
+        serial = 60 + fraction;
+        return true;
+    }
+    static constexpr int MonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leapYear = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > MonthDays[m - 1] + (m == 2 && leapYear ? 1 : 0)) return false;
     const std::int64_t days = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
     std::int64_t value;
     if (date1904) {

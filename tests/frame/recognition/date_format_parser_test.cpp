@@ -267,6 +267,14 @@ TEST(DateFormatParser, PreparesSpreadsheetSerialsOnEveryLocale)
         {false, "2020-01-31", "detect per record", "2020-01-31"},
         {false, "", "detect per record", ""},
         {false, "2020-01-31", "yyyy-mm-dd", "2020-01-31"},
+        // 1900 counted as a leap year: serials below 60 are a day later than a plain day count.
+        {false, "1", "Excel Date", "1900-01-01"},
+        {false, "45", "Excel Date", "1900-02-14"},
+        {false, "59", "Excel Date", "1900-02-28"},
+        {false, "61", "Excel Date", "1900-03-01"},
+        {true, "2.26", "Excel DateTime", "1900-01-02 06:14:24"},
+        {false, "58.999999999", "Excel DateTime", "1900-02-28 00:00:00"},
+        {false, "0.25", "Excel DateTime", "06:00:00"},
     };
     for (const PrepareCase &c : cases) {
         TDateFormatParser parser(c.german ? TFormatSettings::GermanDE() : TFormatSettings::EnglishUS());
@@ -274,6 +282,12 @@ TEST(DateFormatParser, PreparesSpreadsheetSerialsOnEveryLocale)
     }
     TDateFormatParser parser(TFormatSettings::EnglishUS());
     EXPECT_THROW(parser.PrepareValue(QStringLiteral("n/a"), QStringLiteral("Excel Date")), EConvertError);
+    // 29 February 1900 exists only in the spreadsheet's count: its row fails instead of moving a day.
+    for (const char *leapDay : {"60", "60.5"}) {
+        EXPECT_THROW(parser.PrepareValue(Text(leapDay), QStringLiteral("Excel DateTime")), EConvertError) << leapDay;
+        EXPECT_THROW(parser.ParseDateTime(Text(leapDay), QStringLiteral("Excel DateTime")), EConvertError) << leapDay;
+    }
+    EXPECT_EQ(Stamp(parser.ParseDateTime(Text("45"), QStringLiteral("Excel Date"))), Text("1900-02-14 00:00:00.000"));
 }
 
 TEST(DateFormatParser, ColumnFormatsFollowTheLastRecognisedValue)

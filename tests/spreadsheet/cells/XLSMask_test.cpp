@@ -71,7 +71,6 @@ TEST(ExcelMask, NumberSections)
         {"(000) 000-0000", 5551234567, "(555) 123-4567", "(555) 123-4567"},
         {"0.00_);(0.00);0.00", 0, "0.00", "0,00"},
         {"#,##0.00;-#,##0.00;\"-\"", 0, "-", "-"},
-        {"0;;", -5, "", ""},
         {"_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)", 1234.5, " $ 1,234.50 ", " $ 1.234,50 "},
         {"_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)", -1234.5, " $ (1,234.50)", " $ (1.234,50)"},
         {"_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)", 0, " $ -   ", " $ -   "},
@@ -83,6 +82,47 @@ TEST(ExcelMask, NumberSections)
         {"0.00E+00", 0.00012345, "1.23E-04", "1,23E-04"},
         {"##0.0E+0", 12345, "12.3E+3", "12,3E+3"},
         {"0.0E+00", 9.96, "1.0E+01", "1,0E+01"},
+    };
+    CheckCases(cases, std::size(cases));
+}
+
+TEST(ExcelMask, ExponentsShowEveryDigitTheyHave)
+{
+    // At least as many exponent digits as placeholders, and never fewer than the exponent has.
+    const MaskCase cases[] = {
+        {"0.00000000E+00", 1.2345678e142, "1.23456780E+142", "1,23456780E+142"},
+        {"0.0E+0", 2.5e100, "2.5E+100", "2,5E+100"},
+        {"0.00E+00", 1.5e-120, "1.50E-120", "1,50E-120"},
+        {"0.00E+00", 1e300, "1.00E+300", "1,00E+300"},
+        {"0.0E+000", 2.5e7, "2.5E+007", "2,5E+007"},
+        {"0.0E+0", 2.5e7, "2.5E+7", "2,5E+7"},
+        {"0.0E-00", 2.5e-7, "2.5E-07", "2,5E-07"},
+        {"0.0E-0", 2.5e12, "2.5E12", "2,5E12"},
+        {"##0.0E+0", 1.5e-200, "15.0E-201", "15,0E-201"},
+        {"0.00E+00 \"m\"", 4.5e123, "4.50E+123 m", "4,50E+123 m"},
+        {"0.00E+00;(0.00E+00)", -6e-101, "(6.00E-101)", "(6,00E-101)"},
+    };
+    CheckCases(cases, std::size(cases));
+}
+
+TEST(ExcelMask, EmptySectionsLeaveTheValueToThePositiveOne)
+{
+    // Nothing between two ";" is no section: the value renders through the positive one, since an
+    // import must not lose a number to its display. A present section, even an empty text, holds.
+    const MaskCase cases[] = {
+        {"0;-0;;@", 0, "0", "0"},
+        {"0;-0;;@", -3, "-3", "-3"},
+        {"0;", -5, "-5", "-5"},
+        {"0;", 5, "5", "5"},
+        {"0;;", -5, "-5", "-5"},
+        {"0;;", 0, "0", "0"},
+        {"0.00;;\\z", 0, "z", "z"},
+        {"#,##0;;", -1234, "-1,234", "-1.234"},
+        {";;", 7, "7", "7"},
+        {";-0", -7, "-7", "-7"},
+        {"0;-0;\"\"", 0, "", ""},
+        {"0;[Red];0", -2.5, "-2.5", "-2,5"},
+        {"dd/mm/yyyy;;", 45000, "15/03/2023", "15.03.2023"},
     };
     CheckCases(cases, std::size(cases));
 }
@@ -118,6 +158,66 @@ TEST(ExcelMask, DateAndTimeSections)
         {"yyyy", 1e10, "10000000000", "10000000000"},
     };
     CheckCases(cases, std::size(cases));
+}
+
+TEST(ExcelMask, DatesBeforeMarch1900CountTheLeapDayThatNeverWas)
+{
+    // The 1900 date system counts a 29 February 1900: serials below 61 are a day later than the
+    // platform's calendar, serial 0 and bare times are day 0 of January 1900.
+    const MaskCase cases[] = {
+        {"dd/mm/yyyy", 1, "01/01/1900", "01.01.1900"},
+        {"dd/mm/yyyy", 31, "31/01/1900", "31.01.1900"},
+        {"dd/mm/yyyy", 32, "01/02/1900", "01.02.1900"},
+        {"dd/mm/yyyy", 45, "14/02/1900", "14.02.1900"},
+        {"dd/mm/yyyy", 59, "28/02/1900", "28.02.1900"},
+        {"dd/mm/yyyy", 60, "29/02/1900", "29.02.1900"},
+        {"dd/mm/yyyy", 61, "01/03/1900", "01.03.1900"},
+        {"dd/mm/yyyy", 0, "00/01/1900", "00.01.1900"},
+        {"dd/mm/yyyy hh:mm:ss", 2.26, "02/01/1900 06:14:24", "02.01.1900 06:14:24"},
+        {"dd/mm/yyyy hh:mm", 0.5, "00/01/1900 12:00", "00.01.1900 12:00"},
+        {"d-mmm-yy", 60, "29-Feb-00", "29-Feb-00"},
+        {"dddd d mmmm yyyy", 1, "Sunday 1 January 1900", "Sonntag 1 Januar 1900"},
+        {"dddd", 60, "Wednesday", "Mittwoch"},
+        {"dddd", 61, "Thursday", "Donnerstag"},
+        {"yyyy-mm-dd", 60.99999999, "1900-03-01", "1900-03-01"},
+        {"yyyy-mm-dd", 45000, "2023-03-15", "2023-03-15"},
+        {"yyyy-mm-dd", -1, "1899-12-29", "1899-12-29"},
+        {"[h]:mm", 2.5, "60:00", "60:00"},
+    };
+    CheckCases(cases, std::size(cases));
+}
+
+TEST(ExcelMask, LocaleDateTextsOfEarlySerials)
+{
+    // The texts of the built-in date and time ids follow the same calendar.
+    const TFormatSettings en = TFormatSettings::EnglishUS();
+    const TFormatSettings de = TFormatSettings::GermanDE();
+    struct Case {
+        const char *pattern;
+        double serial;
+        bool date1904;
+        const char *english;
+        const char *german;
+    };
+    const Case cases[] = {
+        {"ddddd", 1, false, "1/1/1900", "01.01.1900"},
+        {"ddddd", 45, false, "2/14/1900", "14.02.1900"},
+        {"ddddd", 60, false, "2/29/1900", "29.02.1900"},
+        {"ddddd", 61, false, "3/1/1900", "01.03.1900"},
+        {"ddddd", 0, false, "1/0/1900", "00.01.1900"},
+        {"c", 2.26, false, "1/2/1900 6:14:24 AM", "02.01.1900 06:14:24"},
+        {"tt", 0.75, false, "6:00:00 PM", "18:00:00"},
+        {"ddddd", 45000, false, "3/15/2023", "15.03.2023"},
+        // A 1904 workbook's day 0 is 1 January 1904; its serials never shift.
+        {"ddddd", XLS1904Offset, true, "1/1/1904", "01.01.1904"},
+        {"ddddd", XLS1904Offset + 59, true, "2/29/1904", "29.02.1904"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(XLSFormatSheetSerial(QString::fromLatin1(c.pattern), c.serial, c.date1904, en), QString::fromLatin1(c.english))
+            << c.pattern << " " << c.serial;
+        EXPECT_EQ(XLSFormatSheetSerial(QString::fromLatin1(c.pattern), c.serial, c.date1904, de), QString::fromLatin1(c.german))
+            << c.pattern << " " << c.serial;
+    }
 }
 
 TEST(ExcelMask, DatesOfThe1904DateSystem)

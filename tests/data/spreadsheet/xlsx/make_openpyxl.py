@@ -41,3 +41,16 @@ iso.active["A1"] = datetime.datetime(2020, 2, 29, 6, 30)
 iso.active["A2"] = datetime.date(1950, 6, 1)
 iso.active["A3"] = "plain"
 iso.save(f"{folder}/openpyxl_iso_dates.xlsx")
+
+# ISO date cells (t="d") of January and February 1900, which the 1900 date system counts with a
+# 29 February.
+early = openpyxl.Workbook()
+early.iso_dates = True
+early_sheet = early.active
+early_cells = [(datetime.date(1900, 1, 1), "dd/mm/yyyy"), (datetime.date(1900, 2, 14), "dd/mm/yyyy"),
+               (datetime.date(1900, 2, 28), "dd/mm/yyyy"), (datetime.date(1900, 3, 1), "dd/mm/yyyy"),
+               (datetime.datetime(1900, 1, 2, 6, 14, 24), "dd/mm/yyyy hh:mm:ss"), (datetime.time(12, 0), "dd/mm/yyyy hh:mm"),
+               (datetime.date(2002, 7, 1), "dd/mm/yyyy")]
+for row, (value, number_format) in enumerate(early_cells, start=1):
+    early_sheet.cell(row=row, column=1, value=value).number_format = number_format
+early.save(f"{folder}/openpyxl_iso_1900.xlsx")
