@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/BIFF_ReadII.h"
 
+#include "frame/base/ULog.h"
 #include "spreadsheet/cells/XmManager.h"
 #include "spreadsheet/xls/BIFFBook.h"
 
@@ -708,15 +709,24 @@ void TXLSReadII::ReadFont()
 
 void TXLSReadII::ReadDimensions()
 {
+    // The sheet's size is worked out from its cells in the end, so a record too short for its
+    // fields (some writers put an empty one) loses nothing and is passed over.
+    const int layout = IsBIFF8() ? 12 : FVersion == bfvBIFF5 ? 8 : 0;
+    if (FLength < layout) {
+        TLog::GetGlobalLogger()->Warn(QStringLiteral("%1: sheet \"%2\": a DIMENSIONS record of %3 bytes, shorter than its %4, is skipped; "
+                                                     "the sheet's size is taken from its cells")
+                                          .arg(FFileName, FCurrentSheet->Name())
+                                          .arg(FLength)
+                                          .arg(layout));
+        return;
+    }
     TXLSDimension &dim = FCurrentSheet->Dimension();
     if (IsBIFF8()) {
-        Need(12);
         dim.FirstRow = int(qMin<uint32_t>(U32(0), XLSMaxRow));
         dim.LastRow = int(qMin<uint32_t>(U32(4), XLSMaxRow + 1)) - 1;
         dim.FirstCol = qMin<int>(U16(8), XLSMaxColumn);
         dim.LastCol = qMin<int>(U16(10), XLSMaxColumn + 1) - 1;
     } else if (FVersion == bfvBIFF5) {
-        Need(8);
         dim.FirstRow = U16(0);
         dim.LastRow = U16(2) - 1;
         dim.FirstCol = U16(4);
@@ -840,9 +850,29 @@ bool TXLSReadII::ReadFormulaString(QString &text)
     FStream.ReadHeader(FHeader);
     ++FRecordCount;
     ReadPayload(FHeader.Length, true);
-    if (IsBIFF8())
-        text = UnicodeString(0, 2);
-    else
+    if (!IsBIFF8()) {
         text = ByteString(0, FVersion == bfvBIFF2 ? 1 : 2);
+        return true;
+    }
+    text = UnicodeString(0, 2);
+    ReadStringContinuation(U16(0), text);
     return true;
+}
+
+void TXLSReadII::ReadStringContinuation(int count, QString &text)
+{
+    // A text longer than one record goes on in the CONTINUE records that follow, each piece
+    // behind a flags byte of its own (bit 0: UTF-16), until the character count is reached.
+    while (text.size() < count && FStream.PeekRecordId() == Rec::Continue) {
+        FStream.ReadHeader(FHeader);
+        ++FRecordCount;
+        ReadPayload(FHeader.Length, true);
+        if (FLength < 1) continue;
+        const bool wide = U8(0) & 0x01;
+        const int n = qMin<int>(int(count - text.size()), (FLength - 1) / (wide ? 2 : 1));
+        const qsizetype at = text.size();
+        text.resize(at + n);
+        QChar *out = text.data() + at;
+        for (int i = 0; i < n; ++i) out[i] = QChar(wide ? U16(1 + 2 * i) : U8(1 + i));
+    }
 }

@@ -68,6 +68,8 @@ private:
     void FlushRowHeaders();
     void ReadFormula();
     bool ReadFormulaString(QString &text);
+    // Appends to text the characters that continue in CONTINUE records, up to count in all.
+    void ReadStringContinuation(int count, QString &text);
     void ReadLabel();
     void AddCellNumber(int col, int row, int xf, double value);
     void AddBoolErr(int col, int row, int xf, uint8_t value, uint8_t isError);

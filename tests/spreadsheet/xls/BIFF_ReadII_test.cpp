@@ -4,6 +4,8 @@
 
 #include "BiffBuilder.h"
 #include "XlsTestSupport.h"
+#include "frame/base/ULog.h"
+#include "frame/base/ULogAppender.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -187,6 +189,109 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0,0=n:1", "0,2=n:3"}}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
+// --- long formula texts and short DIMENSIONS records ------------------------------------------
+
+struct Piece {
+    QString chars;
+    bool wide;
+};
+
+// A formula's text result in a STRING record whose characters go on in CONTINUE records: the
+// first piece behind the character count and a flags byte, each further piece behind a flags
+// byte of its own. count: the character count written (the pieces' total unless given).
+static QByteArray continuedString(const std::vector<Piece> &pieces, int count = -1)
+{
+    auto chars = [](const Piece &p) {
+        QByteArray out;
+        for (QChar c : p.chars) out += p.wide ? u16(c.unicode()) : u8(c.unicode());
+        return out;
+    };
+    int total = 0;
+    for (const Piece &p : pieces) total += int(p.chars.size());
+    QByteArray out = record(0x0207, u16(count < 0 ? total : count) + u8(pieces[0].wide ? 1 : 0) + chars(pieces[0]));
+    for (size_t i = 1; i < pieces.size(); ++i) out += record(0x003C, u8(pieces[i].wide ? 1 : 0) + chars(pieces[i]));
+    return out;
+}
+
+static QString letters(int count, int from = 0)
+{
+    QString s(count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i) s[i] = QChar(u'a' + (from + i) % 26);
+    return s;
+}
+
+struct LongTextCase {
+    const char *what;
+    int biff;
+    QByteArray records;
+    QStringList cells;
+};
+
+class LongTextsAndShortRecords : public ::testing::TestWithParam<LongTextCase> {};
+
+TEST_P(LongTextsAndShortRecords, KeepEveryValue)
+{
+    const LongTextCase &c = GetParam();
+    Workbook w(c.biff);
+    w.sheets = {worksheet("S", c.records)};
+    auto book = loadBytes(w.file());
+    EXPECT_EQ(allCells(*book, 0), c.cells) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, LongTextsAndShortRecords,
+    ::testing::Values(
+        LongTextCase{"formula text in 8-bit and UTF-16 pieces", 8,
+                     formula(0, 0, special(0), tokens5) +
+                         continuedString({{"abc", false}, {QStringLiteral("жз"), true}, {"xyz", false}}) + number(1, 0, 7),
+                     {"0,0=s:abcжзxyz", "1,0=n:7"}},
+        // 24,732 characters in records of at most 8,224 bytes, as the spreadsheet program writes them
+        LongTextCase{"24,732-character formula text", 8,
+                     formula(0, 0, special(0), tokens5) +
+                         continuedString({{letters(8221), false}, {letters(8223, 8221), false},
+                                          {letters(8223, 8221 + 8223), false}, {letters(65, 8221 + 2 * 8223), false}}),
+                     {"0,0=s:" + letters(24732)}},
+        LongTextCase{"UTF-16 formula text that goes on in 8 bits", 8,
+                     formula(0, 0, special(0), tokens5) + continuedString({{QStringLiteral("日本"), true}, {"ok", false}}),
+                     {"0,0=s:日本ok"}},
+        LongTextCase{"a CONTINUE record after the whole text is not part of it", 8,
+                     formula(0, 0, special(0), tokens5) + continuedString({{"done", false}}) +
+                         record(0x003C, u8(0) + QByteArray("zz")) + number(1, 0, 3),
+                     {"0,0=s:done", "1,0=n:3"}},
+        LongTextCase{"a count beyond the characters there keeps those that are", 8,
+                     formula(0, 0, special(0), tokens5) + continuedString({{"abc", false}}, 10) + number(1, 0, 4),
+                     {"0,0=s:abc", "1,0=n:4"}},
+        LongTextCase{"empty DIMENSIONS record of type 0", 8, record(0x0000, {}) + number(0, 0, 1), {"0,0=n:1"}},
+        LongTextCase{"DIMENSIONS record cut short", 8, record(0x0200, u32(0) + u32(5)) + number(2, 1, 2), {"2,1=n:2"}},
+        LongTextCase{"BIFF5 DIMENSIONS record cut short", 5, record(0x0200, u16(0) + u16(1)) + number(0, 3, 5), {"0,3=n:5"}},
+        LongTextCase{"BIFF8 DIMENSIONS record whole", 8, record(0x0200, u32(0) + u32(1) + u16(0) + u16(1) + u16(0)) + number(0, 0, 6),
+                     {"0,0=n:6"}}),
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
+
+namespace {
+
+class LogLines : public TLogAppender {
+public:
+    LogLines() { TLog::GetGlobalLogger()->AddAppender(this); }
+    ~LogLines() override { TLog::GetGlobalLogger()->RemoveAppender(this); }
+    void Append(const QString &text) override { Lines.append(text); }
+    QStringList Lines;
+};
+
+}  // namespace
+
+TEST(LongTextsAndShortRecords, AShortDimensionsRecordIsReported)
+{
+    Workbook w(8);
+    w.sheets = {worksheet("Data", record(0x0000, {}) + number(0, 0, 1))};
+    LogLines log;
+    loadBytes(w.file());
+    const QStringList warnings = log.Lines.filter(QStringLiteral("DIMENSIONS"));
+    ASSERT_EQ(warnings.size(), 1) << log.Lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("test.xls: sheet \"Data\": a DIMENSIONS record of 0 bytes, shorter than its 12, is skipped")))
+        << warnings[0].toStdString();
+}
+
 // --- shared strings ----------------------------------------------------------------------------
 
 struct SstCase {
@@ -273,6 +378,11 @@ TEST(Formats, CellsCarryTheNumberFormatOfTheirXF)
         {"BIFF8 custom format", 8, record(0x041E, u16(164) + str16(QStringLiteral("0.000"))), 164, 0, 164, 1},
         {"BIFF8 built-in date", 8, {}, 14, 1, 14, 2},
         {"format id never defined", 8, {}, 300, 0, 0, 1},
+        // East Asian built-in date and time ids without a text render as the short date and the time
+        {"East Asian date id", 8, {}, 56, 0, 14, 1},
+        {"East Asian date id below 50", 8, {}, 30, 0, 14, 1},
+        {"East Asian time id", 8, {}, 33, 0, 20, 1},
+        {"East Asian id the file gives a text", 8, record(0x041E, u16(57) + str16(QStringLiteral("yyyy"))), 57, 0, 57, 1},
         {"font index beyond the fonts", 8, {}, 0, 77, 0, 0},
         {"BIFF5 date cells keep their date format", 5, record(0x041E, u16(165) + bytes8("yyyy-mm-dd")), 165, 0, 165, 1},
     };
