@@ -2,6 +2,7 @@
 // The row destination interface of the record loop: per row BeginRecord, SetValue for each
 // 0-based field, Write; BeforeWork once before the first row, AfterWork once after the last.
 #include "frame/USampleRows.h"
+#include "frame/base/UException.h"
 
 #include "frame/base/UObject.h"
 
@@ -18,6 +19,17 @@ struct TRejectedRow {
     QStringList Values;
     QString PositionText;
     QString Message;
+    // Sent but never confirmed before the destination went away for good: kept in the bad-rows
+    // file and counted, while one message about the lost destination stands for all such rows.
+    bool Unconfirmed = false;
+};
+
+// The destination stayed unreachable, so the run cannot go on. Before raising it the writer has
+// handed back every row it held unconfirmed (as TRejectedRow::Unconfirmed); the row whose Write
+// raised it is not among them.
+class EDestinationGone : public Exception {
+public:
+    using Exception::Exception;
 };
 
 class TRejectedRowSink {

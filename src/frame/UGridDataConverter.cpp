@@ -16,6 +16,7 @@ void Debug(const QString &text)
 void TGridDataConverter::Init()
 {
     FWriterEndFailed = false;
+    FUnconfirmedRows = 0;
     Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare();
     Debug(QStringLiteral("TGridDataConverter.Init DataReader"));
@@ -94,13 +95,17 @@ void TGridDataConverter::EndConvert()
             FWriter->FlushPendingRows();
         }
         Debug(QStringLiteral("TGridDataConverter.EndConvert Done"));
+    } catch (const EDestinationGone &gone) {
+        DestinationLost(gone.Message(), false);
     } catch (const std::exception &error) {
         // The writer's last flush failed: its rows are not stored, so the item must not end as a
         // success. The error is reported here and passed on to mark the item failed.
         const QString message = ErrorMessageOf(error);
+        ReportSuppressedRowErrors();
         ReportError(message);
         throw Exception(message);
     }
+    ReportSuppressedRowErrors();
     if (FBadFileCreator->HasRows())
         ReportError(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->GetFileName() +
                     QStringLiteral("."));
@@ -109,6 +114,7 @@ void TGridDataConverter::EndConvert()
 
 void TGridDataConverter::Cleanup()
 {
+    ReportSuppressedRowErrors();
     if (FBadFileCreator)
         FBadFileCreator->EndCreate();
     try {
@@ -185,6 +191,8 @@ void TGridDataConverter::ConvertOneRecord()
     }
     try {
         FWriter->Write();
+    } catch (const EDestinationGone &gone) {
+        DestinationLost(gone.Message(), true);
     } catch (const std::exception &error) {
         const QString message = ErrorMessageOf(error);
         const int failedBefore = GetStatus().FailedRows;
@@ -257,7 +265,37 @@ void TGridDataConverter::RowRejected(const TRejectedRow &row)
     status.ConvertedRows = std::max(0, status.ConvertedRows - 1);
     if (FBadFileCreator)
         FBadFileCreator->WriteValues(row.Values);
+    if (row.Unconfirmed) {
+        ++FUnconfirmedRows;
+        return;
+    }
     ReportRowError(QStringLiteral("Write Data Error, at: ") + row.PositionText + QStringLiteral("\r\n") +
                        ValueLines(row.Values),
                    row.Message);
+}
+
+void TGridDataConverter::DestinationLost(const QString &message, bool currentRowFailed)
+{
+    if (currentRowFailed) {
+        ++GetStatus().FailedRows;
+        FBadFileCreator->WriteRow();
+        ++FUnconfirmedRows;
+        GetStatus().ConvertedRows = std::max(0, GetCurrentIndex() - GetStatus().FailedRows);
+    }
+    QString text = message + QLatin1Char('.');
+    if (FUnconfirmedRows > 0)
+        text += QStringLiteral(" %1 rows read but not confirmed as stored are in the bad-rows file %2.")
+                    .arg(FUnconfirmedRows)
+                    .arg(FBadFileCreator->GetFileName());
+    // Rows after this one are not read: the reader only steps to the next to name it.
+    if (currentRowFailed) {
+        try {
+            FReader->Next();
+            if (FReader->HasData())
+                text += QStringLiteral(" The workbook was not imported from") + FReader->GetPositionText() +
+                        QStringLiteral(" on.");
+        } catch (const std::exception &) {
+        }
+    }
+    throw EDestinationGone(text);
 }

@@ -40,6 +40,10 @@ private:
     void SetValueFailed(const QString &message, int column, const QString &value);
     void WriteFailed(const QString &message);
     void RowRejected(const TRejectedRow &row) override;
+    // The destination is gone: the run ends with one message that says which rows were kept in
+    // the bad-rows file unconfirmed and from which row the source was not imported. With
+    // `currentRowFailed` the row just read counts among the unconfirmed rows. Raises.
+    [[noreturn]] void DestinationLost(const QString &message, bool currentRowFailed);
     bool IsWriterEndItem();
     QString ValueLines(const QStringList &values) const;
 
@@ -52,4 +56,6 @@ private:
     // The writer whose BeforeWork ran and whose AfterWork has not yet run.
     TDataWriter *FStartedWriter = nullptr;
     bool FWriterEndFailed = false;
+    // Rows handed back unconfirmed in this run (see TRejectedRow::Unconfirmed).
+    int FUnconfirmedRows = 0;
 };

@@ -38,6 +38,8 @@ void TIterativeConverter::StartConvert()
 {
     FStopped = false;
     FLoggedErrorCount = 0;
+    FReportedRowErrors = 0;
+    FSuppressedRowErrors = 0;
     CalcTotalRows();
     FStatus->Start();
 }
@@ -110,9 +112,23 @@ void TIterativeConverter::ReportError(const QString &message)
 
 void TIterativeConverter::ReportRowError(const QString &text, const QString &message)
 {
+    if (FReportedRowErrors >= kReportedRowErrorLimit) {
+        ++FSuppressedRowErrors;
+        return;
+    }
+    ++FReportedRowErrors;
     FStatus->LastError = text + QStringLiteral("\r\n") + message;
     FStatus->DoError();
     LogErrorLimited(message);
+}
+
+void TIterativeConverter::ReportSuppressedRowErrors()
+{
+    if (FSuppressedRowErrors == 0)
+        return;
+    FStatus->LastError = QStringLiteral("and %1 more; see the bad-rows file").arg(FSuppressedRowErrors);
+    FSuppressedRowErrors = 0;
+    FStatus->DoError();
 }
 
 void TIterativeConverter::LogErrorLimited(const QString &message)

@@ -29,14 +29,20 @@ public:
 
     // "On record index <n>, <message>": error event and an error line on "Global" (no limit).
     void ReportError(const QString &message);
-    // text + CR LF + message: error event and an error line for the first five of the item.
+    // text + CR LF + message: error event and an error line for the first five of the item. After
+    // the first kReportedRowErrorLimit rows of an item the texts are only counted: the bad-rows
+    // file keeps every row, and ReportSuppressedRowErrors says how many were left out.
     void ReportRowError(const QString &text, const QString &message);
+    // One error event "and N more; see the bad-rows file" for the row texts left out so far.
+    void ReportSuppressedRowErrors();
     void LogErrorLimited(const QString &message);
 
     // Pending events are processed after a row at most this often, so the progress view stays
     // live and a Stop button is seen between rows, while millions of rows pay nothing for it.
     static constexpr int kMessageIntervalMs = 50;
     static constexpr int kLoggedRowErrorLimit = 5;
+    // A run where thousands of rows fail alike would otherwise write megabytes of the same text.
+    static constexpr int kReportedRowErrorLimit = 100;
 
 protected:
     virtual void Init() {}
@@ -62,6 +68,8 @@ private:
     int FErrorsToAllow = 0;
     std::unique_ptr<TConvertStatus> FStatus;
     int FLoggedErrorCount = 0;
+    int FReportedRowErrors = 0;
+    int FSuppressedRowErrors = 0;
     int FDataIndex = 0;
     QString FStepName;
     QElapsedTimer FMessageClock;

@@ -116,6 +116,16 @@ public:
     bool NeedRowPosition() override { return BatchSize > 0; }
     void FlushPendingRows() override { Flush(); }
 
+    // The destination is gone: the pending rows go back unconfirmed, and the Write that finds
+    // out fails with EDestinationGone.
+    [[noreturn]] void LoseDestination(const QString &message)
+    {
+        for (const auto &[values, position] : Pending)
+            RejectRow({values, position, message, true});
+        Pending.clear();
+        throw EDestinationGone(message);
+    }
+
     void Flush()
     {
         for (const auto &[values, position] : Pending) {

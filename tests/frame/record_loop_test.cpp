@@ -243,6 +243,69 @@ TEST_F(RecordLoop, LogsAreCappedPerItem)
     EXPECT_EQ(second.Count(QStringLiteral("[error]\t")), 6);
 }
 
+TEST_F(RecordLoop, RowTextsStopAfterAHundredPerItemWhileTheBadFileKeepsEveryRow)
+{
+    struct Case {
+        int failing;
+        int reported;       // row texts in the error events
+        QString moreLine;   // the closing line, empty when none
+    };
+    const Case cases[] = {
+        {100, 100, QString()},
+        {101, 100, QStringLiteral("and 1 more; see the bad-rows file")},
+        {250, 100, QStringLiteral("and 150 more; see the bad-rows file")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.failing);
+        MakeReader(RowsFailingToWrite(c.failing + 3, c.failing + 1));
+        QStringList errors;
+        Converter.GetStatus().OnError = [&](TConvertStatus &status) { errors.append(status.LastError); };
+        EXPECT_TRUE(Converter.Execute());
+        EXPECT_EQ(Converter.GetStatus().FailedRows, c.failing);
+        EXPECT_EQ(errors.filter(QStringLiteral("Write Data Error, at: ")).size(), c.reported);
+        // The closing line comes before the bad-file notice, which stays the last event.
+        ASSERT_GE(errors.size(), 2);
+        EXPECT_TRUE(errors.last().contains(QStringLiteral("Please see the Bad File: "))) << errors.last().toStdString();
+        EXPECT_EQ(errors.contains(QStringLiteral("and %1 more; see the bad-rows file").arg(c.failing - 100)),
+                  !c.moreLine.isEmpty());
+        if (!c.moreLine.isEmpty()) {
+            EXPECT_EQ(errors[errors.size() - 2], c.moreLine);
+        }
+        const QByteArray bad = BadFileBytes();
+        EXPECT_EQ(bad.count("\"!write\""), c.failing);
+    }
+}
+
+TEST_F(RecordLoop, LostDestinationEndsTheRunWithOneMessageAndEveryRowAccountedFor)
+{
+    MakeReader(NumberedRows(10));
+    Writer.BatchSize = 4;
+    Writer.OnWrite = [](TMemoryWriter &writer) {
+        if (writer.Current.value(0) == QLatin1String("7"))
+            writer.LoseDestination(QStringLiteral("The server db:3306 could not be reached"));
+    };
+    QStringList errors;
+    Converter.GetStatus().OnError = [&](TConvertStatus &status) { errors.append(status.LastError); };
+    QString message;
+    try {
+        Converter.Execute();
+    } catch (const EDestinationGone &gone) {
+        message = gone.Message();
+    }
+    EXPECT_EQ(message, QStringLiteral("The server db:3306 could not be reached. 3 rows read but not confirmed as "
+                                      "stored are in the bad-rows file %1. The workbook was not imported from "
+                                      "Row 8 on.")
+                           .arg(Folder.filePath(QStringLiteral("data_bad.csv"))));
+    // Rows 5 and 6 were sent, 7 was being written: all three are kept, none is a row text of its own.
+    EXPECT_EQ(StoredIds(), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(BadFileBytes(),
+              QByteArray("\xEF\xBB\xBF\"Id\",\"Name\"\r\n\"5\",\"r5\"\r\n\"6\",\"r6\"\r\n\"7\",\"r7\"\r\n"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Converter.GetStatus().FailedRows, 3);
+    EXPECT_EQ(Converter.GetStatus().ConvertedRows, 4);
+    EXPECT_EQ(Writer.AfterWorkCount, 1);
+}
+
 TEST_F(RecordLoop, RowsRefusedAfterTheirWriteReachTheBadFileWithTheirOwnValues)
 {
     QList<QStringList> rows = NumberedRows(10);
