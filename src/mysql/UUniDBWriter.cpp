@@ -59,8 +59,10 @@ void TUniDBWriter::EnsureSession()
         FSavedSqlMode = SingleText(connection, QStringLiteral("select @@SESSION.sql_mode"));
         FSqlModeSaved = true;
     }
+    // NO_ZERO_IN_DATE: a date with day or month 0 (a spreadsheet's "day 0 of January 1900") is no
+    // date, and fails its row instead of being stored as one.
     connection->ExecSQL(QStringLiteral(
-        "set SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES'))"));
+        "set SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES,NO_ZERO_IN_DATE'))"));
     bool ok = false;
     const qsizetype packet = SingleText(connection, QStringLiteral("select @@max_allowed_packet")).toLongLong(&ok);
     if (ok && packet > 2 * kPacketReserve)

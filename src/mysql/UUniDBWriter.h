@@ -1,8 +1,9 @@
 #pragma once
 // The table writer over a database connection. At BeforeWork it clears the table for "Replace",
 // picks a write strategy by name and hands every value and row end to it. It keeps the writer's
-// session: STRICT_ALL_TABLES added to the server's SQL mode (so a value the server would truncate
-// or zero fails its row instead of passing with a warning), set again after a reconnect and put
+// session: STRICT_ALL_TABLES and NO_ZERO_IN_DATE added to the server's SQL mode (so a value the
+// server would truncate or zero, or a date with day or month 0, fails its row instead of passing
+// with a warning), set again after a reconnect and put
 // back at the end; whether the table keeps transactions; and the size limit of one statement.
 #include "mysql/UDBConnectionUser.h"
 #include "mysql/UDBWriteExecutor.h"

@@ -80,6 +80,26 @@ TEST_F(TableWriterTest, OneRefusedRowOfAThousandLeavesTheOthersStored)
     EXPECT_EQ(Single(QStringLiteral("select created from `%1` where id = 27").arg(table)), QStringLiteral("2024-02-28"));
 }
 
+// Spreadsheets count a 29 February 1900 and show bare times on day 0 of January 1900; no calendar
+// has either day, so their rows fail instead of landing a day off or as a zero date.
+TEST_F(TableWriterTest, DatesOnlySpreadsheetsCountFailTheirRows)
+{
+    const QString table = CreateTable(QStringLiteral("leap"), QStringLiteral("(id int, shown date, serial date) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    SetValueOfName(structure->DateFormats, QStringLiteral("shown"), QStringLiteral("dd/mm/yyyy"));
+    SetValueOfName(structure->DateFormats, QStringLiteral("serial"), QStringLiteral("Excel Date"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    const TRunResult result = RunRows(*writer, Split({"1|14/02/1900|45", "2|29/02/1900|59", "3|00/01/1900|61",
+                                                      "4|28/02/1900|60", "5|01/03/1900|61"}));
+    // Row 4 fails while its values are set, rows 2 and 3 when the server refuses them.
+    QStringList failed = result.FailedPositions;
+    failed.sort();
+    EXPECT_EQ(failed, (QStringList{QStringLiteral("Row: 2"), QStringLiteral("Row: 3"), QStringLiteral("Row: 4")}))
+        << result.MessageText();
+    EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
+              (QStringList{QStringLiteral("1|1900-02-14|1900-02-14"), QStringLiteral("5|1900-03-01|1900-03-01")}));
+}
+
 // The writer's session is strict even on a server (or session) that is not: a value the server
 // would cut with a warning fails its row. The session's own mode is back afterwards.
 TEST_F(TableWriterTest, NonStrictSessionStillRefusesTruncation)
