@@ -205,7 +205,16 @@ void TSqlForm::LoadSqlFile(const QString &fileName)
     edtSql->setText(QString::fromUtf8(file.readAll()));
 }
 
-QString TSqlForm::TextToRun() const { return edtSql->hasSelectedText() ? edtSql->selectedText() : edtSql->text(); }
+// The editor's own flag for a selection stays set after typing has replaced the selected text, so
+// the selection is read from the editor's current positions instead.
+QString TSqlForm::TextToRun() const
+{
+    if (edtSql->SendScintilla(QsciScintilla::SCI_GETSELECTIONEMPTY) != 0) return edtSql->text();
+    if (edtSql->SendScintilla(QsciScintilla::SCI_GETSELECTIONS) > 1) return edtSql->selectedText();
+    const int start = static_cast<int>(edtSql->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART));
+    const int end = static_cast<int>(edtSql->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND));
+    return edtSql->text(start, end);
+}
 
 void TSqlForm::Run()
 {
