@@ -2,12 +2,18 @@
 
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
+#include "mysql/UDBHelper.h"
 #include "mysql/USqlCreator.h"
 #include "mysql/db/UDatabaseError.h"
 #include "mysql/db/USqlLexer.h"
 #include "mysql/db/UUniConnection.h"
 
+#include <QRandomGenerator>
+#include <chrono>
+#include <errmsg.h>
+#include <iterator>
 #include <mysqld_error.h>
+#include <thread>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -20,10 +26,21 @@ TBoundRowsExecutor::~TBoundRowsExecutor()
         FInFlight->Outcome.wait();
 }
 
+bool TBoundRowsExecutor::IsConflict(const EDatabaseError &error)
+{
+    return error.ErrorCode() == ER_LOCK_DEADLOCK || error.ErrorCode() == ER_LOCK_WAIT_TIMEOUT;
+}
+
 bool TBoundRowsExecutor::IsRolledBackByServer(const EDatabaseError &error)
 {
-    return error.IsConnectionLost() || error.ErrorCode() == ER_LOCK_DEADLOCK ||
-           error.ErrorCode() == ER_LOCK_WAIT_TIMEOUT;
+    return error.IsConnectionLost() || IsConflict(error);
+}
+
+int TBoundRowsExecutor::ConflictPauseMs(int retry)
+{
+    static constexpr int kPausesMs[] = {50, 200, 800};
+    const int base = kPausesMs[qBound(0, retry, int(std::size(kPausesMs)) - 1)];
+    return base / 2 + int(QRandomGenerator::global()->bounded(base));
 }
 
 QString TBoundRowsExecutor::MayBeStoredMessage(const QString &message)
@@ -68,12 +85,15 @@ void TBoundRowsExecutor::PrepareRows(int capacity, const QString &oneRowSql, boo
     FTexts.assign(size_t(FCapacity) * size_t(FFieldCount), QString());
     FPositions.assign(size_t(FCapacity), QString());
     FRejected.assign(size_t(FCapacity), 0);
+    FHeld.assign(size_t(FCapacity), 0);
+    FCurrentSlot = -1;
     FPending = 0;
     FPendingBytes = 0;
     const QString text = MarkersOf(oneRowSql, FOneRowFields);
     FOneRow = std::make_unique<TBulkStatement>(Connection(), text, oneRowSql, int(FOneRowFields.size()));
     const QString loadType = SqlCreator->TableStruct()->LoadType.toLower();
     FKind = loadType == QLatin1String("update") ? skUpdate : loadType == QLatin1String("upsert") ? skUpsert : skInsert;
+    FindCoveringKey();
 }
 
 void TBoundRowsExecutor::SetValue(int, int columnIndex, const QString &value)
@@ -90,6 +110,8 @@ int TBoundRowsExecutor::AppendRow()
     const int slot = FBatchBase + FPending;
     FPositions[size_t(slot)] = Host->RowPosition();
     FRejected[size_t(slot)] = 0;
+    FHeld[size_t(slot)] = 1;
+    FCurrentSlot = slot;
     FPendingBytes += RowBytes(slot);
     ++FPending;
     return slot;
@@ -124,6 +146,10 @@ void TBoundRowsExecutor::SendPendingBeforeLastRow()
         }
         std::swap(FPositions[size_t(slot)], FPositions[size_t(last)]);
         FRejected[size_t(slot)] = 0;
+        FHeld[size_t(slot)] = FHeld[size_t(last)];
+        FHeld[size_t(last)] = 0;
+        if (FCurrentSlot == last)
+            FCurrentSlot = slot;
     }
     ++FPending;
     FPendingBytes += lastBytes;
@@ -163,6 +189,86 @@ void TBoundRowsExecutor::CountOneRowResult(qint64 affected)
         ++FUnchangedRows;
 }
 
+void TBoundRowsExecutor::FindCoveringKey()
+{
+    FKeyCovered = false;
+    FKeyFields.clear();
+    FKeyProbe.reset();
+    FSettleDepth = 0;
+    for (const QStringList &key : Host->UniqueKeys()) {
+        std::vector<int> fields;
+        for (const QString &column : key) {
+            for (const int field : FOneRowFields) {
+                if (FieldNames.value(field).compare(column, Qt::CaseInsensitive) == 0) {
+                    fields.push_back(field);
+                    break;
+                }
+            }
+        }
+        if (!key.isEmpty() && fields.size() == size_t(key.size())) {
+            FKeyCovered = true;
+            FKeyFields = std::move(fields);
+            return;
+        }
+    }
+}
+
+bool TBoundRowsExecutor::KeyIsStored(int slot)
+{
+    if (!FKeyProbe) {
+        QStringList conditions;
+        for (const int field : FKeyFields)
+            conditions << SqlCreator->DBHelper().QuoteName(FieldNames.value(field)) + QStringLiteral(" <=> ?");
+        const QString sql = QStringLiteral("select 1 from ") + SqlCreator->GetQualifiedTableName() +
+                            QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")) +
+                            QStringLiteral(" limit 1");
+        FKeyProbe = std::make_unique<TBulkStatement>(Connection(), sql, sql, int(FKeyFields.size()));
+    }
+    FBindList.resize(FKeyFields.size());
+    const size_t base = size_t(slot) * size_t(FFieldCount);
+    for (size_t i = 0; i < FKeyFields.size(); ++i)
+        FBindList[i] = &FCells[base + size_t(FKeyFields[i])];
+    return FKeyProbe->CountRows(FBindList.data()) > 0;
+}
+
+QString TBoundRowsExecutor::SettleLostCommit(int first, int count, const EDatabaseError &error, int currentSlot)
+{
+    const auto rejectAll = [&](const QString &message) {
+        QString currentError;
+        if (currentSlot >= first && currentSlot < first + count && !FRejected[size_t(currentSlot)]) {
+            FRejected[size_t(currentSlot)] = 1;
+            currentError = message;
+        }
+        RejectRows(first, count, message);
+        return currentError;
+    };
+    if ((!FKeyCovered && FKind != skUpdate) || FSettleDepth >= kLostRetries) {
+        for (int slot = first; slot < first + count; ++slot)
+            FUncertainRows += FRejected[size_t(slot)] ? 0 : 1;
+        return rejectAll(MayBeStoredMessage(error.Message()));
+    }
+    struct TDepth {
+        int &Depth;
+        ~TDepth() { --Depth; }
+    } depth{++FSettleDepth};
+    try {
+        Host->EnsureSession();  // a server that stays away keeps the rows held: they are unconfirmed
+        // An Append's row whose key is there now was stored by the lost COMMIT; an Upsert or an
+        // Update sent again stores the same values, so its rows simply go once more.
+        if (FKind == skInsert) {
+            for (int slot = first; slot < first + count; ++slot) {
+                if (FRejected[size_t(slot)] || !KeyIsStored(slot))
+                    continue;
+                FRejected[size_t(slot)] = 1;  // done: neither sent again nor rejected
+                FHeld[size_t(slot)] = 0;
+            }
+        }
+    } catch (const EDatabaseError &probeError) {
+        return rejectAll(MayBeStoredMessage(probeError.Message()));
+    }
+    return StoreOneAtATime(first, count, currentSlot);
+}
+
 QStringList TBoundRowsExecutor::RowTexts(int slot) const
 {
     QStringList texts;
@@ -178,6 +284,7 @@ void TBoundRowsExecutor::Reject(int slot, const QString &message)
     if (FRejected[size_t(slot)])
         return;
     FRejected[size_t(slot)] = 1;
+    FHeld[size_t(slot)] = 0;
     Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)], message});
 }
 
@@ -185,6 +292,28 @@ void TBoundRowsExecutor::RejectRows(int first, int count, const QString &message
 {
     for (int slot = first; slot < first + count; ++slot)
         Reject(slot, message);
+}
+
+void TBoundRowsExecutor::Confirm(int first, int count)
+{
+    for (int slot = first; slot < first + count; ++slot)
+        FHeld[size_t(slot)] = 0;
+}
+
+void TBoundRowsExecutor::AbandonHeldRows(const QString &message, bool duringEndRow)
+{
+    // A batch still on the worker thread has its answer by now: the connection is gone.
+    if (FInFlight && FInFlight->Outcome.valid())
+        FInFlight->Outcome.wait();
+    FInFlight.reset();
+    for (int slot = 0; slot < FCapacity; ++slot) {
+        if (!FHeld[size_t(slot)] || FRejected[size_t(slot)] || (duringEndRow && slot == FCurrentSlot))
+            continue;
+        FRejected[size_t(slot)] = 1;
+        FHeld[size_t(slot)] = 0;
+        Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)], message, true});
+    }
+    ClearPending();
 }
 
 void TBoundRowsExecutor::RollbackQuietly()
@@ -199,10 +328,22 @@ void TBoundRowsExecutor::RollbackQuietly()
     }
 }
 
-QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlot)
+void TBoundRowsExecutor::PauseAfterConflict(int retry)
 {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ConflictPauseMs(retry)));
+}
+
+QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlot, int conflicts)
+{
+    const auto holdsCurrent = [&] {
+        return currentSlot >= first && currentSlot < first + count && !FRejected[size_t(currentSlot)];
+    };
+    // A refusal is the row's own and stays one on every try: its text is kept across tries.
     QString currentError;
-    for (int attempt = 0;; ++attempt) {
+    int losses = 0;
+    if (conflicts > 0)
+        PauseAfterConflict(conflicts - 1);
+    for (;;) {
         const bool transactional = Transactional();
         TUniConnection *connection = Connection();
         try {
@@ -210,9 +351,9 @@ QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlo
             if (transactional && !connection->InTransaction())
                 connection->StartTransaction();
         } catch (const EDatabaseError &error) {
-            if (attempt == 0 && IsRolledBackByServer(error))
+            if (IsRolledBackByServer(error) && losses++ < kLostRetries)
                 continue;
-            if (currentSlot >= first && currentSlot < first + count) {
+            if (holdsCurrent()) {
                 FRejected[size_t(currentSlot)] = 1;
                 currentError = error.Message();
             }
@@ -221,9 +362,7 @@ QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlo
         }
         qint64 skipped = 0;
         qint64 unchanged = 0;
-        bool restart = false;
-        QString lostMessage;
-        currentError.clear();
+        std::optional<EDatabaseError> rolledBack;
         for (int slot = first; slot < first + count; ++slot) {
             if (FRejected[size_t(slot)])
                 continue;
@@ -238,13 +377,12 @@ QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlo
             } catch (const EDatabaseError &error) {
                 if (transactional && IsRolledBackByServer(error)) {
                     RollbackQuietly();
-                    restart = true;
-                    lostMessage = error.Message();
+                    rolledBack = error;
                     break;
                 }
-                const QString message = !transactional && error.IsConnectionLost()
-                                            ? MayBeStoredMessage(error.Message())
-                                            : error.Message();
+                const bool uncertain = !transactional && error.IsConnectionLost();
+                FUncertainRows += uncertain ? 1 : 0;
+                const QString message = uncertain ? MayBeStoredMessage(error.Message()) : error.Message();
                 if (slot == currentSlot) {
                     currentError = message;
                     FRejected[size_t(slot)] = 1;
@@ -253,32 +391,102 @@ QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlo
                 }
             }
         }
-        if (restart) {
-            if (attempt == 0)
-                continue;
-            if (currentSlot >= first && currentSlot < first + count && !FRejected[size_t(currentSlot)]) {
-                FRejected[size_t(currentSlot)] = 1;
-                currentError = lostMessage;
-            }
-            RejectRows(first, count, lostMessage);
-            return currentError;
-        }
-        if (transactional) {
+        if (!rolledBack && transactional) {
             try {
                 connection->Commit();
             } catch (const EDatabaseError &error) {
-                const QString message = error.IsConnectionLost() ? MayBeStoredMessage(error.Message()) : error.Message();
-                if (currentSlot >= first && currentSlot < first + count && !FRejected[size_t(currentSlot)]) {
-                    FRejected[size_t(currentSlot)] = 1;
-                    currentError = message;
+                if (error.IsConnectionLost()) {
+                    const QString settled = SettleLostCommit(first, count, error, currentSlot);
+                    return currentError.isEmpty() ? settled : currentError;
                 }
-                RejectRows(first, count, message);
-                return currentError;
+                RollbackQuietly();
+                rolledBack = error;
             }
         }
-        FSkippedDuplicates += skipped;
-        FUnchangedRows += unchanged;
+        if (!rolledBack) {
+            FSkippedDuplicates += skipped;
+            FUnchangedRows += unchanged;
+            Confirm(first, count);
+            return currentError;
+        }
+        if (IsConflict(*rolledBack)) {
+            if (conflicts >= kConflictRetries) {
+                const QString error = StoreRowByRow(first, count, currentSlot);
+                return currentError.isEmpty() ? error : currentError;
+            }
+            PauseAfterConflict(conflicts++);
+            continue;
+        }
+        if (rolledBack->IsConnectionLost() && losses++ < kLostRetries)
+            continue;  // EnsureSession reconnects; the rows go once more
+        if (holdsCurrent()) {
+            FRejected[size_t(currentSlot)] = 1;
+            currentError = rolledBack->Message();
+        }
+        RejectRows(first, count, rolledBack->Message());
         return currentError;
+    }
+}
+
+QString TBoundRowsExecutor::StoreRowByRow(int first, int count, int currentSlot)
+{
+    QString currentError;
+    for (int slot = first; slot < first + count; ++slot) {
+        if (FRejected[size_t(slot)])
+            continue;
+        const QString error = StoreRowAlone(slot);
+        if (error.isEmpty())
+            continue;
+        if (slot == currentSlot) {
+            FRejected[size_t(slot)] = 1;
+            currentError = error;
+        } else {
+            Reject(slot, error);
+        }
+    }
+    return currentError;
+}
+
+QString TBoundRowsExecutor::StoreRowAlone(int slot)
+{
+    int conflicts = 0;
+    int losses = 0;
+    for (;;) {
+        const bool transactional = Transactional();
+        bool committing = false;
+        try {
+            Host->EnsureSession();
+            TUniConnection *connection = Connection();
+            if (transactional && !connection->InTransaction())
+                connection->StartTransaction();
+            const qint64 affected = ExecuteOneRow(slot);
+            if (transactional) {
+                committing = true;
+                connection->Commit();
+            }
+            CountOneRowResult(affected);
+            Confirm(slot, 1);
+            return {};
+        } catch (const EDatabaseError &error) {
+            RollbackQuietly();
+            if (error.IsConnectionLost()) {
+                if (committing)
+                    return SettleLostCommit(slot, 1, error, slot);
+                // Sent without a transaction: the server may have kept it.
+                if (!transactional) {
+                    ++FUncertainRows;
+                    return MayBeStoredMessage(error.Message());
+                }
+                if (losses++ < kLostRetries)
+                    continue;
+                return error.Message();
+            }
+            if (IsConflict(error) && conflicts < kConflictRetries) {
+                PauseAfterConflict(conflicts++);
+                continue;
+            }
+            return error.Message();
+        }
     }
 }
 
@@ -287,14 +495,16 @@ void TBoundRowsExecutor::CommitRows(int first, int count)
     TUniConnection *connection = Connection();
     try {
         connection->Commit();
+        Confirm(first, count);
     } catch (const EDatabaseError &error) {
         if (error.IsConnectionLost()) {
-            RejectRows(first, count, MayBeStoredMessage(error.Message()));
+            SettleLostCommit(first, count, error);
             return;
         }
-        // The server refused the commit and rolled the rows back: they go once more, one at a time.
+        // The server refused the commit and rolled the rows back: they go once more, one at a
+        // time, after a pause when another session's rows were in the way.
         RollbackQuietly();
-        StoreOneAtATime(first, count);
+        StoreOneAtATime(first, count, -1, IsConflict(error) ? 1 : 0);
     }
 }
 
@@ -303,10 +513,15 @@ void TBoundRowsExecutor::WriteRowAlone(int slot)
     try {
         Host->EnsureSession();
         CountOneRowResult(ExecuteOneRow(slot));
+        Confirm(slot, 1);
     } catch (const EDatabaseError &error) {
+        // The row's failure is its Write's own.
+        FHeld[size_t(slot)] = 0;
         ClearPending();
-        if (error.IsConnectionLost())
+        if (error.IsConnectionLost()) {
+            ++FUncertainRows;
             throw Exception(MayBeStoredMessage(error.Message()));
+        }
         throw;
     }
     ClearPending();
@@ -321,7 +536,7 @@ void TBoundRowsExecutor::SendPendingBatch()
     FinishBatchInFlight();
     ClearPending();
     if (!FOverlapped) {
-        SendBatchNow(first, rows, 0);
+        SendBatchNow(first, rows, {});
         return;
     }
     FBatchBase = first == 0 ? FBatchCapacity : 0;
@@ -330,7 +545,7 @@ void TBoundRowsExecutor::SendPendingBatch()
         Connection()->StartTransaction();
     } catch (const EDatabaseError &) {
         RollbackQuietly();
-        SendBatchNow(first, rows, 0);
+        SendBatchNow(first, rows, {});
         return;
     }
     FInFlight.emplace();
@@ -361,19 +576,14 @@ void TBoundRowsExecutor::FinishBatchInFlight()
         RollbackQuietly();
         std::rethrow_exception(outcome.Failure);
     }
-    FinishBatch(first, rows, std::move(outcome), 0);
+    FinishBatch(first, rows, std::move(outcome), {});
 }
 
-void TBoundRowsExecutor::FinishBatch(int first, int rows, TBatchOutcome outcome, int attempt)
+void TBoundRowsExecutor::FinishBatch(int first, int rows, TBatchOutcome outcome, TRetries retries)
 {
     if (outcome.Error) {
         RollbackQuietly();
-        if (IsRolledBackByServer(*outcome.Error) && attempt == 0)
-            SendBatchNow(first, rows, 1);  // reconnected by EnsureSession, the rows go once more
-        else if (IsRolledBackByServer(*outcome.Error))
-            RejectRows(first, rows, outcome.Error->Message());
-        else
-            StoreOneAtATime(first, rows);  // find the rows the server refuses
+        RetryBatch(first, rows, *outcome.Error, retries);
         return;
     }
     if (outcome.Stored < 0) {
@@ -386,51 +596,63 @@ void TBoundRowsExecutor::FinishBatch(int first, int rows, TBatchOutcome outcome,
     TUniConnection *connection = Connection();
     if (FOverlapped && !connection->Ping()) {
         connection->Disconnect();
-        if (attempt == 0)
-            SendBatchNow(first, rows, 1);
-        else
-            RejectRows(first, rows, QStringLiteral("The connection was lost before the rows were committed."));
+        RetryBatch(first, rows,
+                   EDatabaseError(QString(), QStringLiteral("The connection was lost before the rows were committed."),
+                                  CR_SERVER_LOST),
+                   retries);
         return;
     }
-    CommitBatch(first, rows, outcome.Stored);
+    CommitBatch(first, rows, outcome.Stored, retries);
 }
 
-void TBoundRowsExecutor::SendBatchNow(int first, int rows, int attempt)
+void TBoundRowsExecutor::RetryBatch(int first, int rows, const EDatabaseError &error, TRetries retries)
 {
-    for (;; ++attempt) {
-        TBatchOutcome outcome;
-        try {
-            Host->EnsureSession();
-            Connection()->StartTransaction();
-            outcome.Stored = ExecuteBatch(first, rows);
-        } catch (const EDatabaseError &error) {
-            RollbackQuietly();
-            if (IsRolledBackByServer(error) && attempt == 0)
-                continue;
-            if (IsRolledBackByServer(error))
-                RejectRows(first, rows, error.Message());
-            else
-                StoreOneAtATime(first, rows);
+    if (IsConflict(error)) {
+        if (retries.Conflicts >= kConflictRetries) {
+            StoreRowByRow(first, rows);
             return;
         }
-        FinishBatch(first, rows, std::move(outcome), attempt);
-        return;
+        PauseAfterConflict(retries.Conflicts++);
+        SendBatchNow(first, rows, retries);
+    } else if (error.IsConnectionLost()) {
+        if (retries.Losses >= kLostRetries) {
+            RejectRows(first, rows, error.Message());
+            return;
+        }
+        ++retries.Losses;
+        SendBatchNow(first, rows, retries);  // EnsureSession reconnects; the rows go once more
+    } else {
+        StoreOneAtATime(first, rows);  // find the rows the server refuses
     }
 }
 
-void TBoundRowsExecutor::CommitBatch(int first, int rows, qint64 stored)
+void TBoundRowsExecutor::SendBatchNow(int first, int rows, TRetries retries)
+{
+    TBatchOutcome outcome;
+    try {
+        Host->EnsureSession();
+        Connection()->StartTransaction();
+        outcome.Stored = ExecuteBatch(first, rows);
+    } catch (const EDatabaseError &error) {
+        outcome.Error = error;
+    }
+    FinishBatch(first, rows, std::move(outcome), retries);
+}
+
+void TBoundRowsExecutor::CommitBatch(int first, int rows, qint64 stored, TRetries retries)
 {
     try {
         Connection()->Commit();
     } catch (const EDatabaseError &error) {
         if (error.IsConnectionLost()) {
-            RejectRows(first, rows, MayBeStoredMessage(error.Message()));
-        } else {
-            RollbackQuietly();
-            StoreOneAtATime(first, rows);
+            SettleLostCommit(first, rows, error);
+            return;
         }
+        RollbackQuietly();
+        RetryBatch(first, rows, error, retries);
         return;
     }
+    Confirm(first, rows);
     if (rows > 1)
         ++FMultiRowBatches;
     if (FKind == skInsert)

@@ -1,9 +1,11 @@
 #pragma once
 // The common part of the write strategies that bind values: every value is converted when it is
 // set, into a buffer of rows that are kept, with their source texts and positions, until they are
-// committed. Rows the server rolled back (lost connection, deadlock, lock-wait timeout) are sent
-// once more after reconnecting; rows of a refused statement are sent one at a time, so only the
-// rows that fail are handed to the record loop as rejected.
+// committed. Rows the server rolled back for a conflict with another session (deadlock, lock-wait
+// timeout, a cluster's certification conflict) are sent again after a growing, jittered pause, and
+// at last one row at a time in transactions of their own, so only a row that keeps conflicting is
+// rejected. Rows lost with the connection are sent once more after reconnecting; rows of a refused
+// statement are sent one at a time, so only the rows that fail are handed to the record loop.
 #include "mysql/UBoundValue.h"
 #include "mysql/UBulkStatement.h"
 #include "mysql/UDBWriteExecutor.h"
@@ -21,11 +23,24 @@ class TBoundRowsExecutor : public TDBWriteExecutor {
 public:
     ~TBoundRowsExecutor() override;
     void SetValue(int rowIndex, int columnIndex, const QString &value) override;
+    void BeforeEndRow() override { FCurrentSlot = -1; }
+    void AbandonHeldRows(const QString &message, bool duringEndRow) override;
     // Batches sent with more than one row (for tests and the debug log).
     int MultiRowBatches() const { return FMultiRowBatches; }
 
     // The errors after which the server has rolled back the open transaction.
     static bool IsRolledBackByServer(const EDatabaseError &error);
+    // A conflict with another session that may pass when the rows are sent again a little later:
+    // a deadlock (a cluster reports its certification conflicts so too) or a lock-wait timeout.
+    static bool IsConflict(const EDatabaseError &error);
+    // Times a group refused for a conflict is sent again before its rows go one at a time, and
+    // times each of those rows is.
+    static constexpr int kConflictRetries = 3;
+    // Times rows lost with the connection are sent again on a new one before they are rejected.
+    static constexpr int kLostRetries = 2;
+    // The pause before retry n (0-based) after a conflict: 50, 200, 800 ms, each drawn between
+    // half and one and a half times that, so two sessions that collided do not collide again.
+    static int ConflictPauseMs(int retry);
     // A row handed back on a connection lost during COMMIT or during a non-transactional statement.
     static QString MayBeStoredMessage(const QString &message);
 
@@ -77,13 +92,30 @@ protected:
 
     // Stores the rows one statement each inside one transaction, committed at the end (on a
     // transactional table). A row the server refuses is rejected, except the row in `currentSlot`
-    // (the one whose Write is running), whose error is returned instead of rejected.
-    QString StoreOneAtATime(int first, int count, int currentSlot = -1);
-    // Commits the open transaction for the rows [first, first + count): false when they were not
-    // stored, in which case they have been rejected or sent again.
+    // (the one whose Write is running), whose error is returned instead of rejected. `conflicts`:
+    // the times these rows were already refused for a conflict (then the first try waits); after
+    // kConflictRetries the rows go one at a time, each in a transaction of its own.
+    QString StoreOneAtATime(int first, int count, int currentSlot = -1, int conflicts = 0);
+    // Stores each row in a transaction of its own, sent again after a pause when it conflicts, so
+    // that only rows that keep conflicting (or that the server refuses) are rejected; the error of
+    // `currentSlot` is returned instead.
+    QString StoreRowByRow(int first, int count, int currentSlot = -1);
+    // Commits the open transaction for the rows [first, first + count); rows the server did not
+    // keep are sent again or rejected.
     void CommitRows(int first, int count);
+    // Pauses before retry `retry` after a conflict.
+    void PauseAfterConflict(int retry);
+    // The connection was lost while COMMIT ran for the rows [first, first + count), so the server
+    // may have stored them or not. When a key of the table covers the written fields (or for an
+    // Update, which is the same when sent twice) the writer reconnects: an Append reads back the
+    // keys of the rows and counts those found as stored, and the rest are sent again, which the
+    // key makes safe. Otherwise they are rejected as "may be stored" and counted as uncertain.
+    // Returns the error of `currentSlot` instead of rejecting it.
+    QString SettleLostCommit(int first, int count, const EDatabaseError &error, int currentSlot = -1);
     void RejectRows(int first, int count, const QString &message);
     void RollbackQuietly();
+    // The rows in slots [first, first + count) that were not rejected are stored.
+    void Confirm(int first, int count);
 
     TStatementKind FKind = skInsert;
     int FFieldCount = 0;
@@ -91,6 +123,8 @@ protected:
     std::vector<QString> FTexts;      // capacity x fields: the source texts for the bad-rows file
     std::vector<QString> FPositions;
     std::vector<char> FRejected;
+    std::vector<char> FHeld;  // appended, neither confirmed nor rejected yet
+    int FCurrentSlot = -1;    // the slot of the row whose EndRow runs, once appended
     std::unique_ptr<TBulkStatement> FOneRow;
     std::vector<int> FOneRowFields;
     int FMultiRowBatches = 0;
@@ -107,14 +141,28 @@ private:
         std::future<TBatchOutcome> Outcome;
     };
 
-    // Sends the batch in slots [first, first + rows) and waits for it; `attempt` 1 when the
-    // server already rolled it back once.
-    void SendBatchNow(int first, int rows, int attempt);
-    void FinishBatch(int first, int rows, TBatchOutcome outcome, int attempt);
-    void CommitBatch(int first, int rows, qint64 stored);
+    // How often a batch was already sent again.
+    struct TRetries {
+        int Conflicts = 0;
+        int Losses = 0;
+    };
+    // Sends the batch in slots [first, first + rows) and waits for it.
+    void SendBatchNow(int first, int rows, TRetries retries);
+    void FinishBatch(int first, int rows, TBatchOutcome outcome, TRetries retries);
+    void CommitBatch(int first, int rows, qint64 stored, TRetries retries);
+    // A batch the server did not keep: sent again (after a pause for a conflict, on a new
+    // connection when it was lost), its rows one at a time when retries are used up or when the
+    // server refused it.
+    void RetryBatch(int first, int rows, const EDatabaseError &error, TRetries retries);
+    // Stores one row in a transaction of its own; the error that made it fail, else empty.
+    QString StoreRowAlone(int slot);
     QStringList RowTexts(int slot) const;
     qsizetype RowBytes(int slot) const;
     void Reject(int slot, const QString &message);
+    // Finds the key of the table that the written fields cover, for SettleLostCommit.
+    void FindCoveringKey();
+    // The row's key is stored in the table.
+    bool KeyIsStored(int slot);
 
     TFieldValueConverter FConverter;
     int FCapacity = 0;
@@ -125,4 +173,8 @@ private:
     std::optional<TBatchInFlight> FInFlight;
     qsizetype FPendingBytes = 0;
     std::vector<const TBoundValue *> FBindList;
+    bool FKeyCovered = false;
+    std::vector<int> FKeyFields;  // the fields of the covering key
+    std::unique_ptr<TBulkStatement> FKeyProbe;
+    int FSettleDepth = 0;
 };

@@ -62,6 +62,28 @@ bool TBulkStatement::Prepare()
 // parameter's type and only raises its null flag.
 qint64 TBulkStatement::Execute(const TBoundValue *const *values)
 {
+    BindAndExecute(values);
+    const qint64 affected = static_cast<qint64>(mysql_stmt_affected_rows(FStmt));
+    while (mysql_stmt_more_results(FStmt)) {
+        if (mysql_stmt_next_result(FStmt) > 0)
+            RaiseError();
+        mysql_stmt_free_result(FStmt);
+    }
+    return affected;
+}
+
+qint64 TBulkStatement::CountRows(const TBoundValue *const *values)
+{
+    BindAndExecute(values);
+    if (mysql_stmt_store_result(FStmt) != 0)
+        RaiseError();
+    const qint64 rows = static_cast<qint64>(mysql_stmt_num_rows(FStmt));
+    mysql_stmt_free_result(FStmt);
+    return rows;
+}
+
+void TBulkStatement::BindAndExecute(const TBoundValue *const *values)
+{
     bool rebind = Prepare() || !FBound;
     auto *binds = reinterpret_cast<MYSQL_BIND *>(FBinds.data());
     for (int i = 0; i < FParamCount; ++i) {
@@ -106,13 +128,6 @@ qint64 TBulkStatement::Execute(const TBoundValue *const *values)
     }
     if (mysql_stmt_execute(FStmt) != 0)
         RaiseError();
-    const qint64 affected = static_cast<qint64>(mysql_stmt_affected_rows(FStmt));
-    while (mysql_stmt_more_results(FStmt)) {
-        if (mysql_stmt_next_result(FStmt) > 0)
-            RaiseError();
-        mysql_stmt_free_result(FStmt);
-    }
-    return affected;
 }
 
 void TBulkStatement::RaiseError()

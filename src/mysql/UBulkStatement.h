@@ -22,6 +22,8 @@ public:
     // Raises EDatabaseError with the display text and the server's message; a lost connection is
     // closed so that Connected() tells the truth.
     qint64 Execute(const TBoundValue *const *values);
+    // Runs a SELECT with the values bound the same way; returns the number of rows it gives.
+    qint64 CountRows(const TBoundValue *const *values);
     const QString &DisplayText() const { return FDisplayText; }
     int ParamCount() const { return FParamCount; }
 
@@ -29,6 +31,8 @@ private:
     // Prepares the statement on the connection's current session; true when it was (re)prepared.
     bool Prepare();
     void Close();
+    // Binds the values and executes the statement.
+    void BindAndExecute(const TBoundValue *const *values);
     [[noreturn]] void RaiseError();
 
     TUniConnection *FConnection;

@@ -17,6 +17,13 @@ qint64 TDBWriteExecutor::TakeUnchangedRows()
     return count;
 }
 
+qint64 TDBWriteExecutor::TakeUncertainRows()
+{
+    const qint64 count = FUncertainRows;
+    FUncertainRows = 0;
+    return count;
+}
+
 TUniConnection *TDBWriteExecutor::Connection() const
 {
     if (!DataSet || !DataSet->Connection())

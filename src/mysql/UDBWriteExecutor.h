@@ -24,6 +24,8 @@ public:
     // The reader's position text of the row being written.
     virtual const QString &RowPosition() const = 0;
     virtual void RowRejected(const TRejectedRow &row) = 0;
+    // The columns of each primary or unique key of the table, in key order.
+    virtual const QList<QStringList> &UniqueKeys() const = 0;
 };
 
 class TDBWriteExecutor : public TObject {
@@ -36,11 +38,20 @@ public:
     virtual void SetDataSet(TUniQuery *dataSet) { DataSet = dataSet; }
     // Sends and commits what is held back, at the end of an item that is not the last of its set.
     virtual void FlushPendingRows() { Flush(); }
+    // Called by the writer before each EndRow.
+    virtual void BeforeEndRow() {}
+    // The destination is gone for good: every row sent or held but not confirmed as stored goes
+    // back to the record loop as unconfirmed, except the row whose EndRow is running when
+    // `duringEndRow` (its Write fails instead).
+    virtual void AbandonHeldRows(const QString &message, bool duringEndRow) {}
 
     // Rows counted as stored that the server kept out as duplicate keys, and rows of an update
     // that changed nothing; read and reset by the writer once per item.
     qint64 TakeSkippedDuplicates();
     qint64 TakeUnchangedRows();
+    // Rows handed back as "may be stored": their COMMIT's answer was lost and the table has no key
+    // that tells whether they are; read and reset by the writer once per item.
+    qint64 TakeUncertainRows();
 
     TUniQuery *DataSet = nullptr;
     int BatchSize = 0;
@@ -53,4 +64,5 @@ protected:
 
     qint64 FSkippedDuplicates = 0;
     qint64 FUnchangedRows = 0;
+    qint64 FUncertainRows = 0;
 };

@@ -40,16 +40,19 @@ void TOneByOneExecutor::EndRow(int)
         CountOneRowResult(ExecuteOneRow(slot));
     } catch (const EDatabaseError &error) {
         if (!transactional) {
-            if (error.IsConnectionLost())
+            if (error.IsConnectionLost()) {
+                ++FUncertainRows;
                 throw Exception(MayBeStoredMessage(error.Message()));
+            }
             throw;
         }
         if (!IsRolledBackByServer(error))
             throw;  // the statement alone is undone; the transaction goes on
-        // The whole transaction is gone: its rows and this one go once more after reconnecting.
+        // The whole transaction is gone: its rows and this one go once more, after reconnecting
+        // or, when another session's rows were in the way, after a pause.
         RollbackQuietly();
         AppendRow();
-        const QString currentError = StoreOneAtATime(0, slot + 1, slot);
+        const QString currentError = StoreOneAtATime(0, slot + 1, slot, IsConflict(error) ? 1 : 0);
         ClearPending();
         ++FCommits;
         if (!currentError.isEmpty())
@@ -57,8 +60,10 @@ void TOneByOneExecutor::EndRow(int)
         return;
     }
     AppendRow();
-    if (!transactional)
+    if (!transactional) {
+        Confirm(slot, 1);
         ClearPending();
+    }
     else if (PendingCount() >= BatchSize)
         CommitPending();
 }

@@ -15,6 +15,9 @@
 #include "mysql/db/UDatabaseError.h"
 #include "mysql/db/UUniQuery.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -49,10 +52,8 @@ void TUniDBWriter::EnsureSession()
     TUniConnection *connection = GetConnection();
     if (!connection)
         throw Exception(QStringLiteral("The table writer has no database connection"));
-    if (!connection->Connected()) {
-        TLog::GetGlobalLogger()->Info(QStringLiteral("TUniDBWriter: the connection was lost, connecting again"));
-        connection->Connect();
-    }
+    if (!connection->Connected())
+        Reconnect(*connection);
     if (connection->Generation() == FSessionGeneration)
         return;
     if (!FSqlModeSaved) {
@@ -68,6 +69,57 @@ void TUniDBWriter::EnsureSession()
     if (ok && packet > 2 * kPacketReserve)
         FMaxStatementBytes = qMin(packet - kPacketReserve, kMaxStatementBytes);
     FSessionGeneration = connection->Generation();
+}
+
+void TUniDBWriter::Reconnect(TUniConnection &connection)
+{
+    if (!FGoneMessage.isEmpty())
+        throw EDestinationGone(FGoneMessage);
+    const QString server = connection.Server() + QLatin1Char(':') + QString::number(connection.Port());
+    TLog::GetGlobalLogger()->Info(QStringLiteral("TUniDBWriter: the connection to %1 was lost, connecting again")
+                                      .arg(server));
+    const int connectTimeout = connection.ConnectTimeout();
+    QElapsedTimer clock;
+    clock.start();
+    int pauseMs = kFirstReconnectPauseMs;
+    QString lastError;
+    for (;;) {
+        // A connect attempt never runs past the budget either (a host that does not answer at all).
+        connection.SetConnectTimeout(
+            qBound(1, int((kReconnectBudgetMs - clock.elapsed() + 999) / 1000), qMax(1, connectTimeout)));
+        try {
+            connection.Connect();
+            connection.SetConnectTimeout(connectTimeout);
+            TLog::GetGlobalLogger()->Info(
+                QStringLiteral("TUniDBWriter: connected to %1 again after %2 ms").arg(server).arg(clock.elapsed()));
+            return;
+        } catch (const EDatabaseError &error) {
+            lastError = error.ServerMessage();
+        }
+        const qint64 left = kReconnectBudgetMs - clock.elapsed();
+        if (left <= 0)
+            break;
+        QThread::msleep(ulong(qMin<qint64>(pauseMs, left)));
+        pauseMs *= 2;
+    }
+    connection.SetConnectTimeout(connectTimeout);
+    FGoneMessage = QStringLiteral("The server %1 could not be reached again within %2 s; the last error was: %3")
+                       .arg(server)
+                       .arg(kReconnectBudgetMs / 1000)
+                       .arg(lastError);
+    throw EDestinationGone(FGoneMessage);
+}
+
+template <class Step>
+void TUniDBWriter::AbandonRowsIfGone(Step step, bool duringEndRow)
+{
+    try {
+        step();
+    } catch (const EDestinationGone &gone) {
+        if (Executor)
+            Executor->AbandonHeldRows(gone.Message(), duringEndRow);
+        throw;
+    }
 }
 
 void TUniDBWriter::RestoreSqlMode()
@@ -101,6 +153,28 @@ bool TUniDBWriter::ReadTransactional()
     return !query.Eof() && query.Fields(0).AsString().compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
 }
 
+QList<QStringList> TUniDBWriter::ReadUniqueKeys()
+{
+    TUniQuery query(GetConnection());
+    query.SetSQL(QStringLiteral(
+        "select INDEX_NAME, COLUMN_NAME from information_schema.STATISTICS "
+        "where TABLE_SCHEMA = COALESCE(NULLIF(:schema_name, ''), DATABASE()) and TABLE_NAME = :table_name "
+        "and NON_UNIQUE = 0 order by INDEX_NAME, SEQ_IN_INDEX"));
+    query.ParamByName(QStringLiteral("schema_name")).SetAsString(TableStruct->SchemaName.trimmed());
+    query.ParamByName(QStringLiteral("table_name")).SetAsString(TableStruct->TableName.trimmed());
+    query.Open();
+    QList<QStringList> keys;
+    QString index;
+    for (; !query.Eof(); query.Next()) {
+        if (keys.isEmpty() || query.Fields(0).AsString() != index) {
+            index = query.Fields(0).AsString();
+            keys.append(QStringList());
+        }
+        keys.last().append(query.Fields(1).AsString());
+    }
+    return keys;
+}
+
 void TUniDBWriter::ClearTable()
 {
     if (GetLoadType().toLower() != QLatin1String("replace"))
@@ -125,6 +199,7 @@ void TUniDBWriter::ClearTable()
 void TUniDBWriter::BeforeWork()
 {
     RowIndex = 0;
+    FGoneMessage.clear();
     if (GetFieldNames().isEmpty())
         throw Exception(QStringLiteral("FieldNames is not init."));
     PrepareStatementStruct();
@@ -134,6 +209,7 @@ void TUniDBWriter::BeforeWork()
     AfterClearTable();
     SqlCreator->Prepare();
     FTransactional = ReadTransactional();
+    FUniqueKeys = ReadUniqueKeys();
     ChooseWriteMethod();
     Executor = CreateExecutor(WriteMethod);
     Executor->SqlCreator = SqlCreator.get();
@@ -171,7 +247,8 @@ void TUniDBWriter::SetValue(int index, const QString &value)
 
 void TUniDBWriter::Write()
 {
-    Executor->EndRow(RowIndex);
+    Executor->BeforeEndRow();
+    AbandonRowsIfGone([this] { Executor->EndRow(RowIndex); }, true);
     ++RowIndex;
 }
 
@@ -181,6 +258,12 @@ void TUniDBWriter::LogItemCounts()
         return;
     const qint64 duplicates = Executor->TakeSkippedDuplicates();
     const qint64 unchanged = Executor->TakeUnchangedRows();
+    const qint64 uncertain = Executor->TakeUncertainRows();
+    if (uncertain > 0)
+        TLog::GetGlobalLogger()->Info(QStringLiteral("%1 rows may be stored in %2: the connection was lost before the "
+                                                     "server confirmed them, and no key of the table tells.")
+                                          .arg(uncertain)
+                                          .arg(SqlCreator->GetQualifiedTableName()));
     if (duplicates > 0)
         TLog::GetGlobalLogger()->Info(QStringLiteral("%1 rows were not stored into %2: their key is stored already.")
                                           .arg(duplicates)
@@ -196,7 +279,7 @@ void TUniDBWriter::FlushPendingRows()
 {
     if (!Executor)
         return;
-    Executor->FlushPendingRows();
+    AbandonRowsIfGone([this] { Executor->FlushPendingRows(); }, false);
     LogItemCounts();
 }
 
@@ -212,7 +295,10 @@ void TUniDBWriter::AfterWork()
             Writer->RestoreSqlMode();
         }
     } end{this};
-    Executor->Flush();
+    // A server that went away has had its rows handed back already; nothing is left to send.
+    if (!FGoneMessage.isEmpty())
+        return;
+    AbandonRowsIfGone([this] { Executor->Flush(); }, false);
     LogItemCounts();
     AfterWorkDone();
 }

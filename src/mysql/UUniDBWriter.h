@@ -5,6 +5,8 @@
 // server would truncate or zero, or a date with day or month 0, fails its row instead of passing
 // with a warning), set again after a reconnect and put
 // back at the end; whether the table keeps transactions; and the size limit of one statement.
+// A lost connection is opened again with growing pauses; when the server stays unreachable the
+// rows held unconfirmed go back to the record loop and the run ends with EDestinationGone.
 #include "mysql/UDBConnectionUser.h"
 #include "mysql/UDBWriteExecutor.h"
 #include "mysql/UDBWriter.h"
@@ -48,6 +50,10 @@ public:
     // The most bytes of values one statement carries, however large the server's packet limit:
     // larger statements only hold more rows in memory twice and cost more when one is refused.
     static constexpr qsizetype kMaxStatementBytes = 16 * 1024 * 1024;
+    // Reconnecting pauses 0.5 s, then twice as long each time, for this long in all: a server
+    // that restarts is back well within it, and a server that is gone ends the run soon.
+    static constexpr int kFirstReconnectPauseMs = 500;
+    static constexpr int kReconnectBudgetMs = 30000;
 
 protected:
     void EnsureSession() override;
@@ -55,17 +61,27 @@ protected:
     qsizetype MaxStatementBytes() const override { return FMaxStatementBytes; }
     const QString &RowPosition() const override { return CurrentRowPosition(); }
     void RowRejected(const TRejectedRow &row) override { RejectRow(row); }
+    const QList<QStringList> &UniqueKeys() const override { return FUniqueKeys; }
 
 private:
     void ClearTable();
+    // Connects again with growing pauses; raises EDestinationGone when the budget is spent.
+    void Reconnect(TUniConnection &connection);
+    // Runs a step of the executor; when the server is gone, its held rows go back first.
+    template <class Step>
+    void AbandonRowsIfGone(Step step, bool duringEndRow);
     bool ReadTransactional();
+    QList<QStringList> ReadUniqueKeys();
     void RestoreSqlMode();
     void LogItemCounts();
     std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString &method) const;
 
     bool FTransactional = true;
+    QList<QStringList> FUniqueKeys;
     qsizetype FMaxStatementBytes = 1024 * 1024;  // until the server's limit is read
     quint64 FSessionGeneration = 0;
     bool FSqlModeSaved = false;
     QString FSavedSqlMode;
+    // Set once reconnecting failed in this run: every later step fails at once with the message.
+    QString FGoneMessage;
 };

@@ -1,0 +1,128 @@
+// Rows refused for a conflict with another session: a real deadlock between the writer and a
+// second connection that locks the same rows in the opposite order is sent again after a pause
+// and stores every row; a row that deadlocks on every try is replayed alone and is the only one
+// that reaches the bad rows.
+#include "WriterFixtures.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace writertest;
+
+namespace {
+
+struct ConflictCase {
+    const char *loadType;  // Append goes in multi-row statements, Upsert one row at a time
+};
+
+const ConflictCase kCases[] = {{"Append"}, {"Upsert"}};
+
+// Rows 1 to 60; ids 10 and 40 are stored already, so both load types lock them as they pass.
+QList<QStringList> SixtyRows()
+{
+    return NumberedRows(60);
+}
+
+}  // namespace
+
+class ConflictRetryTest : public DestinationTest {
+protected:
+    QString KeyedTable()
+    {
+        const QString table =
+            CreateTable(QStringLiteral("conflict"), QStringLiteral("(id int primary key, label varchar(20)) engine=InnoDB"));
+        Exec(QStringLiteral("insert into `%1` values (10, 'r10'), (40, 'r40')").arg(table));
+        return table;
+    }
+};
+
+// The other session holds row 40 and a large transaction (so the server picks the writer as the
+// one to roll back); once the writer holds row 10 and waits for row 40, it asks for row 10. The
+// server breaks the cycle by rolling back the writer, the other session ends, and the writer's
+// retry stores everything.
+TEST_F(ConflictRetryTest, DeadlockWithAnotherSessionIsRetriedAndStoresEveryRow)
+{
+    for (const ConflictCase &c : kCases) {
+        SCOPED_TRACE(c.loadType);
+        const QString table = KeyedTable();
+        const QString side = CreateTable(QStringLiteral("weight"), QStringLiteral("(n int primary key) engine=InnoDB"));
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
+        TUniConnection *connection = Factory->GetConnection();
+        auto writer = MakeWriter(connection, structure.get());
+
+        TUniConnection other;
+        other.SetProviderName(QStringLiteral("MySQL"));
+        ConfigureConnection(other, *Server);
+        other.Connect();
+        other.StartTransaction();
+        other.ExecSQL(QStringLiteral("insert into `%1` select seq from seq_1_to_5000").arg(side));
+        testdb::QueryRows(other, QStringLiteral("select * from `%1` where id = 40 for update").arg(table));
+        const unsigned long writerThread = connection->ThreadId();
+
+        std::atomic<bool> sawWait{false};
+        std::atomic<bool> gotRow10{false};
+        QString otherError;
+        // The other session's side runs on its own thread while the writer waits on the main one.
+        std::thread closer([&] {
+            try {
+                TUniConnection watch;
+                watch.SetProviderName(QStringLiteral("MySQL"));
+                ConfigureConnection(watch, *Server);
+                watch.Connect();
+                for (int i = 0; i < 1200 && !sawWait; ++i) {
+                    if (testdb::QueryRows(watch, QStringLiteral("select count(*) from information_schema.INNODB_TRX "
+                                                                "where trx_state = 'LOCK WAIT' and trx_mysql_thread_id = %1")
+                                                     .arg(writerThread))
+                            .value(0) == QLatin1String("1"))
+                        sawWait = true;
+                    else
+                        QThread::msleep(50);
+                }
+                // Granted only once the server has rolled the writer back.
+                testdb::QueryRows(other, QStringLiteral("select * from `%1` where id = 10 for update").arg(table));
+                gotRow10 = true;
+            } catch (const std::exception &error) {
+                otherError = QString::fromUtf8(error.what());
+            }
+            try {
+                other.Rollback();
+            } catch (const std::exception &) {
+            }
+        });
+        const TRunResult result = RunRows(*writer, SixtyRows());
+        closer.join();
+
+        EXPECT_TRUE(sawWait) << "the writer never waited for row 40";
+        EXPECT_TRUE(gotRow10) << otherError.toStdString();
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("60"));
+    }
+}
+
+// A trigger answers the row labelled "stuck" with the deadlock error on every try: its group is
+// tried again after the pauses, then row by row, and that row alone is refused.
+TEST_F(ConflictRetryTest, RowThatDeadlocksOnEveryTryIsTheOnlyBadRow)
+{
+    for (const ConflictCase &c : kCases) {
+        SCOPED_TRACE(c.loadType);
+        const QString table = KeyedTable();
+        Exec(QStringLiteral("create trigger `%1_stuck` before insert on `%1` for each row "
+                            "if new.label = 'stuck' then signal sqlstate '40001' set mysql_errno = 1213, "
+                            "message_text = 'Deadlock found when trying to get lock; try restarting transaction'; "
+                            "end if")
+                 .arg(table));
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
+        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+        QList<QStringList> rows = SixtyRows();
+        rows[16][1] = QStringLiteral("stuck");
+        const TRunResult result = RunRows(*writer, rows);
+
+        EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 17")}) << result.MessageText();
+        ASSERT_EQ(result.BadValues.size(), 1);
+        EXPECT_EQ(result.BadValues[0], (QStringList{QStringLiteral("17"), QStringLiteral("stuck")}));
+        EXPECT_TRUE(result.Messages.value(0).contains(QStringLiteral("Deadlock found"))) << result.MessageText();
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("59"));
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where id = 17").arg(table)), QStringLiteral("0"));
+    }
+}

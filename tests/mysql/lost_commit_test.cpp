@@ -1,0 +1,85 @@
+// A connection cut while COMMIT runs, through a relay that cuts it either before the server sees
+// the COMMIT or after the server has answered it: on a keyed table the writer reconnects, finds
+// which rows are stored, sends the others again and reports no row; without a key it cannot tell,
+// and the rows are reported as "may be stored".
+#include "CommitCutter.h"
+#include "WriterFixtures.h"
+
+#include <QSet>
+
+using namespace writertest;
+
+namespace {
+
+struct LostCommitCase {
+    const char *loadType;
+    int rows;
+    int cutAt;  // the COMMIT that is cut: the second statement of an Append, the third group of an Upsert
+    TCommitCutter::TMode mode;
+    const char *label;
+};
+
+const LostCommitCase kCases[] = {
+    {"Append", 12000, 2, TCommitCutter::cmAfterAnswer, "Append, committed"},
+    {"Append", 12000, 2, TCommitCutter::cmBeforeCommit, "Append, not committed"},
+    {"Upsert", 300, 3, TCommitCutter::cmAfterAnswer, "Upsert, committed"},
+    {"Upsert", 300, 3, TCommitCutter::cmBeforeCommit, "Upsert, not committed"},
+};
+
+}  // namespace
+
+class LostCommitTest : public DestinationTest {
+protected:
+    // A writer's own connection to the test server through the relay.
+    std::unique_ptr<TUniConnection> ThroughCutter(const TCommitCutter &cutter)
+    {
+        testenv::MariaDbServer server = *Server;
+        server.host = QStringLiteral("127.0.0.1");
+        server.port = cutter.Port();
+        auto connection = std::make_unique<TUniConnection>();
+        connection->SetProviderName(QStringLiteral("MySQL"));
+        ConfigureConnection(*connection, server);
+        connection->Connect();
+        return connection;
+    }
+};
+
+TEST_F(LostCommitTest, KeyedTableCountsStoredRowsAndSendsTheOthersAgain)
+{
+    for (const LostCommitCase &c : kCases) {
+        SCOPED_TRACE(c.label);
+        const QString table =
+            CreateTable(QStringLiteral("lost"), QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+        TCommitCutter cutter(Server->port, c.mode, c.cutAt);
+        auto connection = ThroughCutter(cutter);
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
+        auto writer = MakeWriter(connection.get(), structure.get());
+        const TRunResult result = RunRows(*writer, NumberedRows(c.rows));
+        EXPECT_TRUE(cutter.HasCut());
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+        EXPECT_EQ(result.Converted, c.rows);
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(c.rows));
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where label = concat('r', id)").arg(table)),
+                  QString::number(c.rows));
+    }
+}
+
+// Without a key nothing tells whether the cut COMMIT stored its rows: they are reported, each as
+// "may be stored".
+TEST_F(LostCommitTest, TableWithoutKeyReportsTheUncertainRows)
+{
+    const QString table = CreateTable(QStringLiteral("nokey"), QStringLiteral("(id int, label varchar(10)) engine=InnoDB"));
+    TCommitCutter cutter(Server->port, TCommitCutter::cmAfterAnswer, 3);
+    auto connection = ThroughCutter(cutter);
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeWriter(connection.get(), structure.get());
+    const TRunResult result = RunRows(*writer, NumberedRows(12000));
+    ASSERT_TRUE(cutter.HasCut());
+    ASSERT_GT(result.Failed, 0);
+    EXPECT_EQ(result.Converted + result.Failed, 12000);
+    for (const QString &message : result.Messages)
+        EXPECT_TRUE(message.contains(QStringLiteral("it may be stored"))) << message.toStdString();
+    // The cut COMMIT went through: the uncertain rows are stored, and only they are both.
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("12000"));
+    EXPECT_EQ(result.Failed, 2000);  // the last statement's rows
+}
