@@ -68,6 +68,10 @@ void TAdaptiveExcelReader::OpenFile(const QString &fileName)
         } catch (const std::exception &secondError) {
             if (useAdo)
                 throw;
+            // Without a provider the OLE DB attempt can only say that there is none, which tells
+            // nothing about the file: the built-in reader's message is the whole answer.
+            if (!TOleDbProviders::IsRegistered(TOleDbConnectionString::Parse(BuildExcelConnectionString(fileName)).Provider))
+                throw Exception(firstFailure);
             // The provider's "not available" alone would hide why the file could not be read.
             throw Exception(firstFailure + QStringLiteral("\r\nThe OLE DB attempt failed too: ") +
                             ErrorMessageOf(secondError));

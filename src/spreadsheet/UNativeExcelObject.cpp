@@ -42,11 +42,25 @@ void TNativeExcelObject::OpenFile()
     try {
         FBook->SetFilename(FileName);
         FBook->Read();
-        FLoaded = stamp;
     } catch (const std::exception &error) {
         throw Exception(QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: ") +
                         ErrorMessageOf(error));
     }
+    // A workbook whose damage cost every cell is damaged, not empty: saying "No sheet" would hide why.
+    if (!FBook->Damage().isEmpty() && !AnySheetHasCells())
+        throw Exception(QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: the workbook is damaged: ") +
+                        FBook->Damage());
+    FLoaded = stamp;
+}
+
+bool TNativeExcelObject::AnySheetHasCells()
+{
+    for (int i = 0; i < FBook->GetCount(); ++i) {
+        TXLSWorksheet &sheet = FBook->GetItems(i);
+        EnsureDimensions(sheet);
+        if (sheet.GetLastRow() >= 0) return true;
+    }
+    return false;
 }
 
 TXLSWorksheet *TNativeExcelObject::Worksheet(int index)

@@ -34,6 +34,7 @@ private:
     // from the list, list positions no longer match the workbook's own sheet positions.
     TXLSWorksheet *Worksheet(int index);
     void EnsureDimensions(TXLSWorksheet &sheet);
+    bool AnySheetHasCells();
 
     // What identifies the file last read into the book: opening the same, unchanged file again
     // (a session reads its sample first, then its rows) keeps the cells instead of reading twice.

@@ -279,10 +279,22 @@ TEST(ExcelObjectAdaptive, BothFailingNamesTheBuiltInFailure)
         const QString message = ErrorOf([&] { reader.Open(); });
         EXPECT_TRUE(message.startsWith(QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: ")))
             << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("Provider cannot be found. It may not be properly installed. "
-                                                    "(no OLE DB provider Microsoft.Jet.OLEDB.4.0 is registered on this platform). Excel file: ") +
-                                     path))
-            << message.toStdString();
+        // No provider is registered: its "cannot be found" would say nothing about the file.
+        EXPECT_EQ(message, QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: The file is not an Excel workbook"));
+    }
+    {
+        // A registered provider that fails too adds its own reason.
+        TOleDbProviders::Register(JetName, [](const TOleDbConnectionString &) -> std::unique_ptr<TOleDbConnection> {
+            throw Exception(QStringLiteral("the provider can not read it either"));
+        });
+        TAdaptiveExcelReader reader;
+        reader.SetFileName(path);
+        const QString message = ErrorOf([&] { reader.Open(); });
+        TOleDbProviders::Register(JetName, nullptr);
+        EXPECT_EQ(message, QStringLiteral("Can not read file \"") + path +
+                               QStringLiteral("\" as Excel file: The file is not an Excel workbook\r\nThe OLE DB attempt failed too: "
+                                              "the provider can not read it either. Excel file: ") +
+                               path);
     }
     {
         // Provider first: the second attempt, the built-in one, reaches the caller as it is.

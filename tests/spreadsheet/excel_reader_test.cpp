@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace loopfixtures;
 using namespace workbookfixtures;
 
@@ -248,7 +250,9 @@ TEST(ExcelReaderSheetNames, FoundWithoutLetterCaseAndWithOrWithoutTheProviderDol
     }
 }
 
-TEST(ExcelReaderFiles, AFileThatIsNoWorkbookNamesTheBuiltInFailureAndTheMissingProvider)
+// Without an OLE DB provider the built-in reader's message is the whole answer, and it names the
+// file once.
+TEST(ExcelReaderFiles, AFileThatIsNoWorkbookNamesOnlyTheBuiltInFailure)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("notes.xlsx"));
@@ -261,12 +265,44 @@ TEST(ExcelReaderFiles, AFileThatIsNoWorkbookNamesTheBuiltInFailureAndTheMissingP
     const QString message = ErrorOf([&] { reader.Open(); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: ")))
         << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("no OLE DB provider Microsoft.ACE.OLEDB.12.0 is registered")))
-        << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral(". Excel file: ") + path)) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: The file is not an Excel workbook"));
+    EXPECT_FALSE(message.contains(QStringLiteral("OLE DB"))) << message.toStdString();
 }
 
-TEST(ExcelReaderFiles, BinaryWorkbookAsksForTheProviderThisPlatformLacks)
+// A workbook whose damage cost every cell says so, naming the file once; one whose sheets are
+// merely empty keeps "No sheet in" (FailuresNameTheFileAndSheet).
+TEST(ExcelReaderFiles, DamagedWorkbookSaysItIsDamaged)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lost.xlsx"));
+    QProcess python;
+    python.start(testenv::systemPython(),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
+                                 "rels = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+                                 "pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'\n"
+                                 "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                                 "z.writestr('[Content_Types].xml', '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n"
+                                 "z.writestr('_rels/.rels', f'<Relationships xmlns=\"{pkg}\"><Relationship Id=\"rId1\" "
+                                 "Type=\"{rels}/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>')\n"
+                                 "z.writestr('xl/workbook.xml', f'<workbook xmlns=\"{main}\" xmlns:r=\"{rels}\"><sheets>"
+                                 "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+                                 "z.writestr('xl/_rels/workbook.xml.rels', f'<Relationships xmlns=\"{pkg}\"><Relationship Id=\"rId1\" "
+                                 "Type=\"{rels}/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+                                 "z.close()\n"),
+                  path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    TAdaptiveExcelReader reader;
+    reader.SetFileName(path);
+    EXPECT_EQ(ErrorOf([&] { reader.Open(); }),
+              QStringLiteral("Can not read file \"") + path +
+                  QStringLiteral("\" as Excel file: the workbook is damaged: sheet \"Data\" is skipped: its part "
+                                 "xl/worksheets/sheet1.xml is missing"));
+}
+
+TEST(ExcelReaderFiles, BinaryWorkbookIsNamedAsOne)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("report.xlsb"));
@@ -284,10 +320,8 @@ TEST(ExcelReaderFiles, BinaryWorkbookAsksForTheProviderThisPlatformLacks)
     TAdaptiveExcelReader reader;
     reader.SetFileName(path);
     const QString message = ErrorOf([&] { reader.Open(); });
-    EXPECT_TRUE(message.contains(QStringLiteral(
-        "A binary workbook (.xlsb) can only be read through the OLE DB provider Microsoft.ACE.OLEDB.12.0, which "
-        "this platform lacks. Excel file: ") + path))
-        << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Can not read file \"") + path +
+                           QStringLiteral("\" as Excel file: The workbook is a binary workbook (.xlsb), which is not supported; save it as .xlsx"));
 }
 
 // Every workbook of the corpus is read through to its end or refused with a message.
@@ -295,6 +329,7 @@ TEST(ExcelReaderFiles, CorpusLoadsOrIsRefusedCleanly)
 {
     REQUIRE_CORPUS(corpus);
     int read = 0, refused = 0;
+    QStringList refusals;
     QDirIterator files(corpus, {QStringLiteral("*.xls"), QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")},
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -318,8 +353,12 @@ TEST(ExcelReaderFiles, CorpusLoadsOrIsRefusedCleanly)
         } catch (const Exception &error) {
             EXPECT_FALSE(error.Message().isEmpty());
             ++refused;
+            refusals << error.Message().simplified().left(300);
         }
     }
+    std::printf("corpus: %d read, %d refused\n", read, refused);
+    for (const QString &refusal : refusals)
+        std::printf("  refused: %s\n", qPrintable(refusal));
     EXPECT_GT(read, refused);
 }
 

@@ -99,6 +99,7 @@ void TXLSBook::LoadFromStream(QIODevice &stream)
 void TXLSBook::ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODevice &stream, const QString &fileName)
 {
     ClearWorkbook(0);
+    FDamage.clear();
     if (!reader)
         throw Exception(version == xvExcel2007 ? QStringLiteral("No reader for Open XML workbooks is available")
                                                : QStringLiteral("No reader for binary workbooks is available"));
@@ -113,6 +114,7 @@ void TXLSBook::ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODe
         FModel.SetFileName(fileName);
         throw;
     }
+    FDamage = reader->Damage();
     AfterRead();
 }
 

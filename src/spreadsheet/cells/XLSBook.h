@@ -28,6 +28,9 @@ class TXLSWorkbookReader {
 public:
     virtual ~TXLSWorkbookReader() = default;
     virtual void ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName) = 0;
+    // The first damage the last read went past with a warning (a part lost, a checksum that did
+    // not match, ...); empty when there was none.
+    virtual QString Damage() const { return QString(); }
 };
 
 // The kind of workbook file, by its first bytes.
@@ -55,6 +58,8 @@ public:
     void LoadFromFile(const QString &fileName);
     void LoadFromStream(QIODevice &stream);
     TExcelVersion Version() const { return FModel.Version(); }
+    // The damage the last read went past (see TXLSWorkbookReader::Damage).
+    const QString &Damage() const { return FDamage; }
 
     // Empties the model and adds count empty sheets ("Sheet1", ...; count clamped to 0..255).
     void ClearWorkbook(int count);
@@ -81,4 +86,5 @@ private:
     std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
     std::unique_ptr<TXLSWorkbookReader> FBiffReader;
     std::unique_ptr<TXLSWorkbookReader> FXlsxReader;
+    QString FDamage;
 };

@@ -22,9 +22,10 @@ uint16_t u16(const char *p) { return qFromLittleEndian<uint16_t>(p); }
 uint32_t u32(const char *p) { return qFromLittleEndian<uint32_t>(p); }
 uint64_t u64(const char *p) { return qFromLittleEndian<uint64_t>(p); }
 
+// The compound file is the workbook file, so its damage is the workbook's.
 [[noreturn]] void damaged(const QString &what)
 {
-    throw ECompoundFileError(QStringLiteral("The compound file is damaged: ") + what);
+    throw ECompoundFileError(QStringLiteral("the workbook is damaged: ") + what);
 }
 
 }  // namespace

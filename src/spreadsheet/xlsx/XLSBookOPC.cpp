@@ -10,6 +10,7 @@ namespace {
 const QString ContentTypesPart = QStringLiteral("[Content_Types].xml");
 const QString PackageRelationshipsPart = QStringLiteral("_rels/.rels");
 const QString UsualWorkbookPart = QStringLiteral("xl/workbook.xml");
+const QString BinaryWorkbookMessage = QStringLiteral("The workbook is a binary workbook (.xlsb), which is not supported; save it as .xlsx");
 
 // Resolves "." and ".." segments; a ".." that would leave the package is kept.
 QString NormalisePath(const QString &path)
@@ -177,7 +178,7 @@ void TOPC_XLSX::Open(QIODevice *stream, const TXLSZipLimits &limits)
     const QString partName = workbook->GetPartName();
     if (partName.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) ||
         FContentTypes.ContentTypeOf(partName).contains(QLatin1String(".binary."), Qt::CaseInsensitive))
-        throw Exception(QStringLiteral("The workbook is a binary workbook (.xlsb), which is not supported; save it as .xlsx"));
+        throw Exception(BinaryWorkbookMessage);
     FWorkbook = workbook;
 }
 
@@ -201,7 +202,10 @@ TOPCItem *TOPC_XLSX::FindWorkbook()
         damage = FZip.IndexOf(PackageRelationshipsPart) < 0 ? QStringLiteral("are missing") : QStringLiteral("name no workbook");
     }
     // Other readers find the data where every writer puts it; so does this one, and says so.
-    if (FZip.IndexOf(UsualWorkbookPart) < 0) throw Exception(QStringLiteral("Can not find workbook in OPC"));
+    if (FZip.IndexOf(UsualWorkbookPart) < 0) {
+        if (FZip.IndexOf(QStringLiteral("xl/workbook.bin")) >= 0) throw Exception(BinaryWorkbookMessage);
+        throw Exception(QStringLiteral("Can not find workbook in OPC"));
+    }
     Warn(QStringLiteral("the package relationships %1 %2; the workbook is read from %3")
              .arg(PackageRelationshipsPart, damage, UsualWorkbookPart));
     TCT_Relationship relationship;

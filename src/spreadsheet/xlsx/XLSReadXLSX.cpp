@@ -137,6 +137,12 @@ void TXLSReadXLSX::ReportUnknownName(const QString &text)
 
 void TXLSReadXLSX::Warn(const QString &text) { TLog::GetGlobalLogger()->Warn(FFileName + QStringLiteral(": ") + text); }
 
+void TXLSReadXLSX::WarnDamage(const QString &text)
+{
+    if (FDamage.isEmpty()) FDamage = text;
+    Warn(text);
+}
+
 void TXLSReadXLSX::WarnOnce(int kind, const TCT_Cell &cell, const QString &text)
 {
     if (FWarnedKinds & (1u << kind)) return;
@@ -178,7 +184,8 @@ void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QStr
         }
     } closer{this};
 
-    FPackage->OnWarning = [this](const QString &text) { Warn(text); };
+    FDamage.clear();
+    FPackage->OnWarning = [this](const QString &text) { WarnDamage(text); };
     FPackage->Open(&stream, FLimits);
     ReadStyles();
     ReadSharedStrings();
@@ -216,7 +223,7 @@ bool TXLSReadXLSX::SheetCanBeRead(const TXmSheet &sheet)
     else if (item->Type() == OPCRelType::Worksheet && FPackage->Zip().IndexOf(item->GetPartName()) < 0)
         why = QStringLiteral("its part %1 is missing").arg(item->GetPartName().isEmpty() ? item->Target() : item->GetPartName());
     if (why.isEmpty()) return true;
-    Warn(QStringLiteral("sheet \"%1\" is skipped: %2").arg(sheet.Name, why));
+    WarnDamage(QStringLiteral("sheet \"%1\" is skipped: %2").arg(sheet.Name, why));
     return false;
 }
 

@@ -31,6 +31,7 @@ public:
     ~TXLSReadXLSX() override;
 
     void ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName) override;
+    QString Damage() const override { return FDamage; }
 
     std::int64_t CellCount() const { return FCellCount; }
     std::int64_t RowCount() const { return FRowCount; }
@@ -45,6 +46,8 @@ private:
     void StoreCell(const TCT_Cell &cell);
     void StoreFormulaCell(const TCT_Cell &cell, int xf);
     void Warn(const QString &text);
+    // A warning about damage read past; the first one is kept for Damage().
+    void WarnDamage(const QString &text);
     void WarnOnce(int kind, const TCT_Cell &cell, const QString &text);
     void ReportUnknownName(const QString &text);
     [[noreturn]] void CellError(const TCT_Cell &cell, const QString &text) const;
@@ -55,6 +58,7 @@ private:
     TXLSZipLimits FLimits;
     TXmManager *FModel = nullptr;
     QString FFileName;
+    QString FDamage;
     std::unique_ptr<TOPC_XLSX> FPackage;
     TXmDataWorksheet *FSheet = nullptr;
     TXLSCellMMU *FCells = nullptr;
