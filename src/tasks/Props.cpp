@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -33,7 +34,7 @@ const QString KindMessage = QStringLiteral("Display message");
 
 const char *const VistaFlagCaptions[] = {
     "Allow task to be run on demand", "Force stop runing task", "Start if the computer is on AC power",
-    "Stop if switches to battery power", "Enabled", "Hiden", "Start if the computer is idle", "Stop on idle end",
+    "Stop if switches to battery power", "Enabled", "Hidden", "Start if the computer is idle", "Stop on idle end",
     "Restart if the idle resume", "Start if the connection Avaible", "Start as soon as possible",
     "Wake the computer to run task", "Start Only when user logged on"};
 static_assert(std::size(VistaFlagCaptions) == tfvNeedLogon + 1);
@@ -824,5 +825,11 @@ bool ExecuteTaskPropertiesDialog(TTaskItem *task, QWidget *parent)
     if (ok)
         form.StoreVista();
     task->Deactivate(ok);
+    // The task is stored as the form left it; what this platform will not run is said at once.
+    if (ok) {
+        const QStringList notes = task->PlatformNotes();
+        if (!notes.isEmpty())
+            QMessageBox::information(parent, form.windowTitle(), notes.join(u'\n'));
+    }
     return ok;
 }

@@ -45,6 +45,8 @@ QString TaskStatusText(TTaskStatus status)
     case ts2Queued: return QStringLiteral("Queued");
     case ts2Ready: return QStringLiteral("Ready");
     case ts2Running: return QStringLiteral("Running");
+    case tsCouldNotStart: return QStringLiteral("Could not start");
+    case tsDamaged: return QStringLiteral("Damaged");
     }
     return {};
 }
@@ -83,6 +85,13 @@ void TTaskListForm::BuildActions()
     acProperties = makeAction("acProperties", "Properties", "Properties|Displays Properties Dialog");
     acRefresh = makeAction("acRefresh", "Refresh", "Refresh|Refreshes the task list");
     acClose = makeAction("acClose", "Close", "Close|Closes the application");
+    acShowHidden = Named(new QAction(QStringLiteral("Show Hidden Tasks"), this), "acShowHidden");
+    acShowHidden->setCheckable(true);
+    acShowHidden->setChecked(false);
+    connect(acShowHidden, &QAction::toggled, this, [this](bool on) {
+        FScheduler->ShowHidden = on;
+        TaskSchedulerRefresh();
+    });
 
     connect(acNew, &QAction::triggered, this, &TTaskListForm::acNewExecute);
     connect(acRun, &QAction::triggered, this, &TTaskListForm::acRunExecute);
@@ -132,6 +141,7 @@ void TTaskListForm::BuildControls()
     popView->addAction(acNew);
     popView->addSeparator();
     popView->addAction(acRefresh);
+    popView->addAction(acShowHidden);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -174,9 +184,16 @@ TTaskItem *TTaskListForm::TaskOfRow(const QTreeWidgetItem *row) const
 
 void TTaskListForm::UpdateActions()
 {
-    const int selected = int(ListView->selectedItems().size());
-    acProperties->setEnabled(selected == 1);
-    acRun->setEnabled(selected > 0);
+    const QList<QTreeWidgetItem *> rows = ListView->selectedItems();
+    const int selected = int(rows.size());
+    // A damaged task can only be deleted.
+    bool damaged = false;
+    for (const QTreeWidgetItem *row : rows) {
+        const TTaskItem *task = TaskOfRow(row);
+        damaged = damaged || (task && !task->Damage().isEmpty());
+    }
+    acProperties->setEnabled(selected == 1 && !damaged);
+    acRun->setEnabled(selected > 0 && !damaged);
     acDelete->setEnabled(selected > 0);
 }
 
@@ -203,16 +220,26 @@ void TTaskListForm::FillRow(QTreeWidgetItem *row)
     TTaskItem *task = TaskOfRow(row);
     if (!task)
         return;
-    task->Activate();
-    for (int column = 1; column < ListView->columnCount(); ++column)
+    for (int column = 1; column < ListView->columnCount(); ++column) {
         row->setText(column, QString());
+        row->setToolTip(column, QString());
+    }
+    if (!task->Damage().isEmpty()) {
+        row->setText(4, QStringLiteral("Damaged: ") + task->Damage());
+        row->setToolTip(4, task->Damage());
+        return;
+    }
+    task->Activate();
     // An icon or a column that cannot be read leaves the rest of the row empty, not the list.
     try {
         row->setIcon(0, FileIcon(task->ApplicationName()));
         row->setText(1, task->TriggerString());
         row->setText(2, RunTimeText(task->NextRunTime()));
         row->setText(3, RunTimeText(task->MostRecentRunTime()));
-        row->setText(4, TaskStatusText(task->Status()));
+        const TTaskStatus status = task->Status();
+        row->setText(4, TaskStatusText(status));
+        if (status == tsCouldNotStart)
+            row->setToolTip(4, task->StartError());
         row->setText(5, task->Creator());
     } catch (...) {
         task->Deactivate(false);

@@ -43,6 +43,8 @@ public:
     QMenu *popSelected;
     QMenu *popView;
     QAction *acNew, *acRun, *acDelete, *acProperties, *acRefresh, *acClose;
+    // Lists hidden tasks too; off when the window opens.
+    QAction *acShowHidden;
 
 protected:
     bool event(QEvent *event) override;

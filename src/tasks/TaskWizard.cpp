@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,21 +30,27 @@ struct TKindEntry {
     const char *Caption;
     TTriggerType Kind;
 };
-// The kinds in the order of the list; the last five exist only on the newer scheduler.
+// The kinds in the order of the list: only those this platform runs (cron, and the desktop
+// session's autostart for logon); idle, lock and session events are never reported here.
 const TKindEntry KindEntries[] = {
     {"One time only", ttOnce},
     {"Daily", ttDaily},
     {"Weekly", ttWeekly},
     {"Monthly", ttMonthlyDate},
-    {"Wen my computer starts", ttAtStartup},
+    {"When my computer starts", ttAtStartup},
     {"When I log on", ttAtLogon},
-    {"Wnen Idle", ttOnIdle},
-    {"On connection to user session", ttOnConnect},
-    {"On disconnect from user session", ttOnDisconnect},
-    {"On workstation lock", ttOnLock},
-    {"On workstation unlock", ttOnUnlock},
 };
-constexpr int NewerSchedulerOnlyEntries = 5;
+
+// The value of the session= parameter, without quotes; empty when there is none.
+QString SessionParameter(const QString &parameters)
+{
+    for (const QString &word : QProcess::splitCommand(parameters)) {
+        const qsizetype equals = word.indexOf(u'=');
+        if (equals > 0 && word.left(equals).trimmed().compare(u"session", Qt::CaseInsensitive) == 0)
+            return word.mid(equals + 1).trimmed();
+    }
+    return {};
+}
 }
 
 bool IsEventTrigger(TTriggerType kind)
@@ -236,7 +244,7 @@ QWidget *TNewTaskWizard::BuildAccountInfoPage()
     edtPassword1 = Named(new QLineEdit(page), "edtPassword1");
     edtPassword1->setEchoMode(QLineEdit::Password);
     auto *layout = new QVBoxLayout(page);
-    auto *intro = new QLabel(QStringLiteral("Enter the name and password of a Windows user.  The task will run as if it was started by that user."), page);
+    auto *intro = new QLabel(QStringLiteral("The task runs as the user who saves it; no password is stored."), page);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     layout->addWidget(BuddyLabel(QStringLiteral("Enter the user n&ame:"), edtAccount, page));
@@ -256,10 +264,9 @@ QWidget *TNewTaskWizard::BuildFinishPage()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("You have successfully scheduled the following task:"), page));
     layout->addWidget(lblTaskResult);
-    layout->addWidget(new QLabel(QStringLiteral("Windows will perform this task:"), page));
+    layout->addWidget(new QLabel(QStringLiteral("cron will perform this task:"), page));
     layout->addWidget(lblTaskNextTime);
     layout->addWidget(new QLabel(QStringLiteral("Click Finish to add this task to your schedule."), page));
-    layout->addWidget(new QLabel(QStringLiteral("Click Advanced to set up additional properties for this task."), page));
     layout->addWidget(btnAdvanced, 0, Qt::AlignLeft);
     layout->addStretch();
     return page;
@@ -350,7 +357,7 @@ void TNewTaskWizard::btnNextClick()
     try {
         QWidget *page = PageControl->currentWidget();
         if (page == tsCustomData)
-            GoTo(tsTaskName);
+            NextOnCustomData();
         else if (page == tsTaskName)
             NextOnTaskName();
         else if (page == tsTriggerDetails)
@@ -362,6 +369,23 @@ void TNewTaskWizard::btnNextClick()
     } catch (const Exception &e) {
         ShowTaskError(e.Message());
     }
+}
+
+// The program started with no session only shows its window, which a scheduled run cannot use.
+void TNewTaskWizard::NextOnCustomData()
+{
+    const QString application = edtApplicationName->text().trimmed();
+    if (QFileInfo(application) == QFileInfo(QCoreApplication::applicationFilePath())) {
+        const QString session = SessionParameter(edtParameters->text());
+        if (session.isEmpty() || !QFileInfo(session).isFile()) {
+            ShowTaskError(session.isEmpty()
+                ? QStringLiteral("Parameters: a scheduled run of %1 needs session= and a session file; or choose a batch file as the program.").arg(application)
+                : QStringLiteral("Parameters: the session file %1 does not exist.").arg(session));
+            edtParameters->setFocus();
+            return;
+        }
+    }
+    GoTo(tsTaskName);
 }
 
 void TNewTaskWizard::NextOnTaskName()
@@ -414,10 +438,7 @@ void TNewTaskWizard::NextOnTaskName()
 void TNewTaskWizard::FillTaskFromCustomData()
 {
     const QString application = edtApplicationName->text();
-    QString parameters = edtParameters->text();
-    // The program itself needs the task's name to find its session when cron starts it.
-    if (application == QCoreApplication::applicationFilePath())
-        parameters += u' ' + edtTaskName->text();
+    const QString parameters = edtParameters->text();
     if (FScheduler->RunningVistaOrLater()) {
         // A replaced task keeps nothing of its old actions: the task runs exactly this program.
         while (FTask->ActionsCount() > 0)
@@ -567,12 +588,8 @@ bool ExecuteNewTaskWizard(TTaskScheduler *scheduler, TTaskItem *&task, const QSt
     wizard.SetScheduler(scheduler);
     if (!programPath.isEmpty())
         wizard.edtApplicationName->setText(programPath);
-    if (scheduler->RunningVistaOrLater()) {
+    if (scheduler->RunningVistaOrLater())
         wizard.btnAdvanced->setVisible(false);
-    } else {
-        for (int i = 0; i < NewerSchedulerOnlyEntries; ++i)
-            wizard.ComboBox1->removeItem(wizard.ComboBox1->count() - 1);
-    }
     wizard.UpdateButtons();
     const bool ok = wizard.exec() == QDialog::Accepted;
     if (ok) {

@@ -96,6 +96,7 @@ private:
     void ComboBox1Change();
     void UpdateTriggerChoices();
 
+    void NextOnCustomData();
     void NextOnTaskName();
     void NextOnTriggerDetails();
     void NextOnAccountInfo();

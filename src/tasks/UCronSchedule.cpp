@@ -3,48 +3,50 @@
 #include "tasks/USchedulerUtil.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 const QString CronBlockBegin = QStringLiteral("# BEGIN rondelo scheduled tasks (rewritten by rondelo; edit the tasks there)");
 const QString CronBlockEnd = QStringLiteral("# END rondelo scheduled tasks");
 
 namespace {
+// A desktop entry's Exec argument: double-quoted with the characters the entry format reserves
+// escaped, "%" doubled for field codes, then the backslashes of the value itself doubled.
+QString DesktopExecArgument(const QString &word)
+{
+    QString quoted;
+    for (const QChar c : word) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted.replace(u'%', QStringLiteral("%%"));
+    quoted = u'"' + quoted + u'"';
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    return quoted;
+}
+
+bool IsSessionVariable(const QString &name)
+{
+    return name == u"LANG" || name == u"LANGUAGE" || name == u"LC_ALL" || name.startsWith(u"LC_") || name.startsWith(u"XDG_");
+}
+
+bool ValidVariableName(const QString &name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
+            return false;
+    }
+    return true;
+}
+}
+
 QString ShellQuote(const QString &word)
 {
     QString quoted = word;
     quoted.replace(u'\'', QStringLiteral("'\\''"));
     return u'\'' + quoted + u'\'';
-}
-
-QString BitList(quint32 mask, int bits, int firstValue)
-{
-    QStringList values;
-    for (int bit = 0; bit < bits; ++bit) {
-        if (mask & (1u << bit))
-            values << QString::number(bit + firstValue);
-    }
-    return values.join(u',');
-}
-
-// A test on today's date put before the command, so cron lines honour begin and end dates.
-QString DateGuard(const QString &boundary, const char *comparison)
-{
-    const QDateTime when = ISODateTimeToDateTime(boundary);
-    return QStringLiteral("[ \"$(date +%Y%m%d)\" %1 %2 ] && ")
-        .arg(QLatin1String(comparison), when.date().toString(QStringLiteral("yyyyMMdd")));
-}
-
-QString NotOfferedReason(int type)
-{
-    switch (TTriggerKind(type)) {
-    case TTriggerKind::Idle: return QStringLiteral("runs when the computer is idle");
-    case TTriggerKind::Logon: return QStringLiteral("runs at logon");
-    case TTriggerKind::SessionStateChange: return QStringLiteral("runs on a session change");
-    case TTriggerKind::Event: return QStringLiteral("runs on an event");
-    case TTriggerKind::Registration: return QStringLiteral("runs when the task is saved");
-    case TTriggerKind::MonthlyDOW: return QStringLiteral("runs on weekdays of chosen weeks of the month");
-    default: return QStringLiteral("has trigger type %1").arg(type);
-    }
-}
 }
 
 QString CronCommandOf(const TTaskDefinition &definition, QString &reason)
@@ -75,79 +77,88 @@ QString CronCommandOf(const TTaskDefinition &definition, QString &reason)
     return command;
 }
 
-TCronLine CronLineOf(const TTaskDefinition &definition, int triggerIndex)
+TCronLine CronLineOf(const TTaskDefinition &definition, int triggerIndex, const QString &command)
 {
     TCronLine result;
-    const TTriggerDefinition &trigger = definition.Triggers.at(triggerIndex);
     auto refuse = [&](const QString &why) {
         result.Reason = QStringLiteral("Not scheduled on this platform: the trigger %1.").arg(why);
         return result;
     };
-    const auto kind = TTriggerKind(trigger.Type);
-    const bool timed = kind == TTriggerKind::Time || kind == TTriggerKind::Daily ||
-                       kind == TTriggerKind::Weekly || kind == TTriggerKind::Monthly;
-    if (!timed && kind != TTriggerKind::Boot)
-        return refuse(NotOfferedReason(trigger.Type) + QStringLiteral(", which cron does not offer"));
-    if (ISODurationToMinutes(trigger.RepetitionInterval) > 0)
-        return refuse(QStringLiteral("repeats within a day, which this scheduler does not offer"));
-
-    QDateTime start;
-    try {
-        start = ISODateTimeToDateTime(trigger.StartBoundary);
-        if (!trigger.EndBoundary.isEmpty())
-            ISODateTimeToDateTime(trigger.EndBoundary);
-    } catch (const EConvertError &e) {
-        return refuse(QStringLiteral("has an unreadable date (%1)").arg(e.Message()));
+    QString why;
+    if (!CronPlanOf(definition.Triggers.at(triggerIndex), result.Plan, why))
+        return refuse(why);
+    if (CronCommandOf(definition, why).isEmpty())
+        return refuse(QStringLiteral("cannot start its task: ") + why);
+    result.Scheduled = true;
+    if (result.Plan.When == TCronPlan::AtLogon) {
+        result.AtLogon = true;
+        result.Line = GuardedCommand(result.Plan, command);
+        return result;
     }
-    if (timed && !start.isValid())
-        return refuse(QStringLiteral("has no start time"));
+    // cron turns a bare % into a line break; the guard's date formats and the command need it kept.
+    QString body = GuardedCommand(result.Plan, command);
+    body.replace(u'%', QStringLiteral("\\%"));
+    result.Line = CronFieldsOf(result.Plan) + u' ' + body;
+    return result;
+}
 
-    QString schedule, guard;
-    const QString minuteHour = start.isValid()
-        ? QStringLiteral("%1 %2").arg(start.time().minute()).arg(start.time().hour()) : QString();
-    switch (kind) {
-    case TTriggerKind::Time:
-        schedule = QStringLiteral("%1 %2 %3 *").arg(minuteHour).arg(start.date().day()).arg(start.date().month());
-        guard = DateGuard(trigger.StartBoundary, "=");
-        break;
-    case TTriggerKind::Daily:
-        if (trigger.DaysInterval > 1)
-            return refuse(QStringLiteral("runs every %1 days, which cron cannot count").arg(trigger.DaysInterval));
-        schedule = minuteHour + QStringLiteral(" * * *");
-        break;
-    case TTriggerKind::Weekly:
-        if (trigger.WeeksInterval > 1)
-            return refuse(QStringLiteral("runs every %1 weeks, which cron cannot count").arg(trigger.WeeksInterval));
-        if (trigger.DaysOfWeek == 0)
-            return refuse(QStringLiteral("names no weekday"));
-        schedule = minuteHour + QStringLiteral(" * * ") + BitList(trigger.DaysOfWeek, 7, 0);
-        break;
-    case TTriggerKind::Monthly:
-        if (trigger.DaysOfMonth == 0 || trigger.MonthsOfYear == 0)
-            return refuse(QStringLiteral("names no day or no month"));
-        schedule = QStringLiteral("%1 %2 %3 *").arg(minuteHour, BitList(trigger.DaysOfMonth, 31, 1),
-                                                   BitList(trigger.MonthsOfYear, 12, 1));
-        break;
-    default:
-        schedule = QStringLiteral("@reboot");
-        break;
+QString WrapperScriptOf(const QString &taskName, const TTaskDefinition &definition, const QString &recordFile)
+{
+    QString oneLineName = taskName;
+    oneLineName.replace(u'\n', u' ').replace(u'\r', u' ');
+    QStringList lines{QStringLiteral("#!/bin/sh"),
+                      QStringLiteral("# Runs the rondelo task \"%1\" and records its start, end and exit code.").arg(oneLineName),
+                      QStringLiteral("# Written by rondelo each time the task is saved; edit the task there.")};
+    // A scheduled run starts with cron's bare environment: the saving session's locale comes back here.
+    for (auto it = definition.Environment.cbegin(); it != definition.Environment.cend(); ++it) {
+        if (ValidVariableName(it.key()) && !it.value().contains(u'\n'))
+            lines << QStringLiteral("%1=%2; export %1").arg(it.key(), ShellQuote(it.value()));
     }
-    if (kind != TTriggerKind::Time && kind != TTriggerKind::Boot) {
-        guard = DateGuard(trigger.StartBoundary, "-ge");
-        if (!trigger.EndBoundary.isEmpty())
-            guard += DateGuard(trigger.EndBoundary, "-le");
-    }
-
+    lines << QStringLiteral("record=%1").arg(ShellQuote(recordFile))
+          << QStringLiteral("put() { printf '%s\\n' \"$@\" > \"$record.$$\" && mv -f \"$record.$$\" \"$record\"; }")
+          << QStringLiteral("start=$(date +%Y-%m-%dT%H:%M:%S)");
     QString reason;
     const QString command = CronCommandOf(definition, reason);
-    if (command.isEmpty())
-        return refuse(QStringLiteral("cannot start its task: ") + reason);
-    // cron turns a bare % into a line break; the guards' date formats and the command need it kept.
-    QString body = guard + command;
-    body.replace(u'%', QStringLiteral("\\%"));
-    result.Scheduled = true;
-    result.Line = schedule + u' ' + body;
-    return result;
+    if (command.isEmpty()) {
+        lines << QStringLiteral("put \"start=$start\" \"end=$start\" \"exit=127\" %1").arg(ShellQuote(QStringLiteral("error=") + reason))
+              << QStringLiteral("exit 127");
+        return lines.join(u'\n') + u'\n';
+    }
+    // A program that cannot be started is recorded as such, with the reason, and never as a run.
+    for (const auto &action : definition.Actions) {
+        const QString program = ShellQuote(action.Path);
+        const QString test = action.Path.contains(u'/') ? QStringLiteral("[ -f %1 ] && [ -x %1 ]").arg(program)
+                                                         : QStringLiteral("command -v %1 >/dev/null 2>&1").arg(program);
+        lines << QStringLiteral("if ! { %1; }; then put \"start=$start\" \"end=$start\" \"exit=127\" %2; exit 127; fi")
+                     .arg(test, ShellQuote(QStringLiteral("error=%1: no such program, or it is not executable").arg(action.Path)));
+    }
+    lines << QStringLiteral("put \"start=$start\" \"pid=$$\"")
+          << command
+          << QStringLiteral("rc=$?")
+          << QStringLiteral("put \"start=$start\" \"end=$(date +%Y-%m-%dT%H:%M:%S)\" \"exit=$rc\"")
+          << QStringLiteral("exit $rc");
+    return lines.join(u'\n') + u'\n';
+}
+
+QString AutostartEntryOf(const QString &taskName, const QString &launcher)
+{
+    QString name = taskName;
+    name.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', u' ').replace(u'\r', u' ');
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=rondelo task %1\nExec=/bin/sh %2\n"
+                          "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n")
+        .arg(name, DesktopExecArgument(launcher));
+}
+
+QMap<QString, QString> SessionEnvironment()
+{
+    QMap<QString, QString> values;
+    const QStringList all = QProcessEnvironment::systemEnvironment().keys();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : all) {
+        if (IsSessionVariable(name))
+            values.insert(name, environment.value(name));
+    }
+    return values;
 }
 
 QString ReplaceCronBlock(const QString &existing, const QStringList &blockLines)

@@ -70,6 +70,9 @@ TActionDefinition TActionDefinition::FromJson(const QJsonObject &json)
 QJsonObject TTaskDefinition::ToJson() const
 {
     QJsonArray actions, triggers;
+    QJsonObject environment;
+    for (auto it = Environment.cbegin(); it != Environment.cend(); ++it)
+        environment.insert(it.key(), it.value());
     for (const auto &a : Actions)
         actions.append(a.ToJson());
     for (const auto &t : Triggers)
@@ -100,6 +103,7 @@ QJsonObject TTaskDefinition::ToJson() const
         {"idleWaitTimeout", IdleWaitTimeout},
         {"idleDuration", IdleDuration},
         {"data", Data},
+        {"environment", environment},
         {"actions", actions},
         {"triggers", triggers}};
 }
@@ -132,6 +136,9 @@ TTaskDefinition TTaskDefinition::FromJson(const QJsonObject &json)
     d.IdleWaitTimeout = json["idleWaitTimeout"].toString();
     d.IdleDuration = json["idleDuration"].toString();
     d.Data = json["data"].toString();
+    const QJsonObject environment = json["environment"].toObject();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        d.Environment.insert(it.key(), it.value().toString());
     for (const auto &a : json["actions"].toArray())
         d.Actions.append(TActionDefinition::FromJson(a.toObject()));
     for (const auto &t : json["triggers"].toArray())

@@ -4,6 +4,7 @@
 // write one model. Stored as JSON, one file a task.
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // Trigger kinds, numbered as the newer scheduler numbers them.
@@ -70,6 +71,8 @@ struct TTaskDefinition {
     QString IdleWaitTimeout = QStringLiteral("PT1H");
     QString IdleDuration = QStringLiteral("PT10M");
     QString Data;
+    // The saving session's locale and desktop variables, set again for every scheduled run.
+    QMap<QString, QString> Environment;
 
     QList<TActionDefinition> Actions;
     QList<TTriggerDefinition> Triggers;

@@ -5,15 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <csignal>
 
 namespace {
 const QString TaskFileSuffix = QStringLiteral(".task");
 // A task file of more than this is not one of ours; refuse it before reading it whole.
 constexpr qint64 MaxTaskFileSize = 4 * 1024 * 1024;
+constexpr qint64 MaxRecordFileSize = 64 * 1024;
 
 QString OneLine(QString text)
 {
@@ -23,6 +26,65 @@ QString OneLine(QString text)
     }
     return text;
 }
+
+QString EncodedName(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name, " -_"));
+}
+
+QString AutostartFolder()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/autostart");
+}
+
+void WriteText(const QString &path, const QByteArray &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw EInOutError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+}
+
+void RemoveFile(const QString &path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        throw EInOutError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+}
+
+// A file as it was before a save, to put back when a later step fails.
+class TFileSnapshot {
+public:
+    explicit TFileSnapshot(QString path) : FPath(std::move(path))
+    {
+        QFile file(FPath);
+        FExisted = file.exists() && file.open(QIODevice::ReadOnly);
+        if (FExisted)
+            FText = file.readAll();
+    }
+    void Restore() const noexcept
+    {
+        try {
+            if (FExisted)
+                WriteText(FPath, FText);
+            else
+                QFile::remove(FPath);
+        } catch (...) {
+        }
+    }
+
+private:
+    QString FPath;
+    bool FExisted = false;
+    QByteArray FText;
+};
+}
+
+bool TRunRecord::Running() const
+{
+    return Pid > 0 && !End.isValid() && ::kill(pid_t(Pid), 0) == 0;
 }
 
 TTaskStore::TTaskStore(QString folder) : FFolder(std::move(folder))
@@ -38,9 +100,21 @@ bool TTaskStore::Usable() const
 
 // Task names are the user's free text: every character that could leave the folder or trouble a
 // file system is percent-encoded, so "../x" or "a/b" stay plain files inside the store.
-QString TTaskStore::FileOf(const QString &name) const
+QString TTaskStore::FileOf(const QString &name) const { return FFolder + u'/' + EncodedName(name) + TaskFileSuffix; }
+QString TTaskStore::WrapperOf(const QString &name) const { return FFolder + u'/' + EncodedName(name) + QStringLiteral(".run.sh"); }
+QString TTaskStore::RecordOf(const QString &name) const { return FFolder + u'/' + EncodedName(name) + QStringLiteral(".lastrun"); }
+QString TTaskStore::LauncherOf(const QString &name) const { return FFolder + u'/' + EncodedName(name) + QStringLiteral(".logon.sh"); }
+
+QString TTaskStore::AutostartOf(const QString &name) const
 {
-    return FFolder + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(name, " -_")) + TaskFileSuffix;
+    // One store's entries are told apart from another's by a hash of its folder.
+    const QString store = QString::number(qHash(QDir(FFolder).absolutePath()), 16);
+    return AutostartFolder() + QStringLiteral("/rondelo-%1-%2.desktop").arg(store, EncodedName(name));
+}
+
+QString TTaskStore::RunCommandOf(const QString &name) const
+{
+    return QStringLiteral("/bin/sh ") + ShellQuote(WrapperOf(name));
 }
 
 QStringList TTaskStore::Names() const
@@ -70,71 +144,154 @@ std::optional<TRegisteredTask> TTaskStore::Load(const QString &name) const
     TRegisteredTask task;
     task.Name = name;
     task.Definition = TTaskDefinition::FromJson(json["definition"].toObject());
-    task.LastRunTime = QDateTime::fromString(json["lastRunTime"].toString(), Qt::ISODate);
-    task.LastTaskResult = json["lastTaskResult"].toInt();
     return task;
 }
 
+std::optional<TRunRecord> TTaskStore::LastRun(const QString &name) const
+{
+    QFile file(RecordOf(name));
+    if (!file.exists() || file.size() > MaxRecordFileSize || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    TRunRecord record;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0)
+            continue;
+        const QString key = line.left(equals), value = line.mid(equals + 1);
+        if (key == u"start")
+            record.Start = QDateTime::fromString(value, Qt::ISODate);
+        else if (key == u"end")
+            record.End = QDateTime::fromString(value, Qt::ISODate);
+        else if (key == u"pid")
+            record.Pid = value.toLongLong();
+        else if (key == u"exit")
+            record.ExitCode = value.toInt();
+        else if (key == u"error")
+            record.Error = value;
+    }
+    if (!record.Start.isValid())
+        return std::nullopt;
+    return record;
+}
+
 void TTaskStore::WriteFile(const TRegisteredTask &task) const
+{
+    const QJsonObject json{{"name", task.Name}, {"definition", task.Definition.ToJson()}};
+    WriteText(FileOf(task.Name), QJsonDocument(json).toJson());
+}
+
+// The wrapper every run goes through, and for a logon trigger its launcher and autostart entry.
+void TTaskStore::WriteRunFiles(const TRegisteredTask &task) const
+{
+    WriteText(WrapperOf(task.Name), WrapperScriptOf(task.Name, task.Definition, RecordOf(task.Name)).toUtf8());
+    QString logon;
+    if (task.Definition.Enabled) {
+        for (int i = 0; i < task.Definition.Triggers.size() && logon.isEmpty(); ++i) {
+            const TCronLine line = CronLineOf(task.Definition, i, QStringLiteral("exec ") + RunCommandOf(task.Name));
+            if (line.Scheduled && line.AtLogon)
+                logon = line.Line;
+        }
+    }
+    if (logon.isEmpty()) {
+        RemoveFile(AutostartOf(task.Name));
+        RemoveFile(LauncherOf(task.Name));
+        return;
+    }
+    WriteText(LauncherOf(task.Name), (QStringLiteral("#!/bin/sh\n") + logon + u'\n').toUtf8());
+    if (!QDir().mkpath(AutostartFolder()))
+        throw EInOutError(QStringLiteral("%1: the autostart folder cannot be created").arg(AutostartFolder()));
+    WriteText(AutostartOf(task.Name), AutostartEntryOf(task.Name, LauncherOf(task.Name)).toUtf8());
+}
+
+void TTaskStore::WriteCrontab(const QString &text) const
+{
+    TCrontab().Write(text);
+}
+
+void TTaskStore::Register(const TRegisteredTask &task)
 {
     if (task.Name.trimmed().isEmpty())
         throw ESchedulerError(QStringLiteral("A task needs a name."));
     if (!QDir().mkpath(FFolder))
         throw EInOutError(QStringLiteral("%1: the task folder cannot be created").arg(FFolder));
-    const QJsonObject json{{"name", task.Name},
-                           {"definition", task.Definition.ToJson()},
-                           {"lastRunTime", task.LastRunTime.toString(Qt::ISODate)},
-                           {"lastTaskResult", task.LastTaskResult}};
-    QSaveFile file(FileOf(task.Name));
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-    file.write(QJsonDocument(json).toJson());
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-}
-
-void TTaskStore::Register(const TRegisteredTask &task)
-{
-    WriteFile(task);
-    SyncCrontab();
+    const QString before = TCrontab().Read();
+    const QString after = ReplaceCronBlock(before, CronBlockLines(&task));
+    const TFileSnapshot autostart(AutostartOf(task.Name)), launcher(LauncherOf(task.Name)), wrapper(WrapperOf(task.Name));
+    if (after != before)
+        WriteCrontab(after);
+    try {
+        WriteRunFiles(task);
+        WriteFile(task);
+    } catch (...) {
+        autostart.Restore();
+        launcher.Restore();
+        wrapper.Restore();
+        if (after != before) {
+            try {
+                WriteCrontab(before);
+            } catch (const Exception &) {
+                // The save's own failure is the one to report.
+            }
+        }
+        throw;
+    }
 }
 
 void TTaskStore::Delete(const QString &name)
 {
-    QFile file(FileOf(name));
-    if (!file.exists())
+    if (!QFileInfo::exists(FileOf(name)))
         throw ESchedulerError(QStringLiteral("The task \"%1\" does not exist.").arg(name));
-    if (!file.remove())
-        throw EInOutError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-    SyncCrontab();
+    const QString before = TCrontab().Read();
+    const QString after = ReplaceCronBlock(before, CronBlockLines(nullptr, name));
+    const TFileSnapshot autostart(AutostartOf(name));
+    if (after != before)
+        WriteCrontab(after);
+    try {
+        RemoveFile(AutostartOf(name));
+        RemoveFile(FileOf(name));
+    } catch (...) {
+        autostart.Restore();
+        if (after != before) {
+            try {
+                WriteCrontab(before);
+            } catch (const Exception &) {
+            }
+        }
+        throw;
+    }
+    // Nothing runs these any more; a leftover is harmless.
+    QFile::remove(LauncherOf(name));
+    QFile::remove(WrapperOf(name));
+    QFile::remove(RecordOf(name));
 }
 
-void TTaskStore::RecordRun(const QString &name, const QDateTime &when, int result)
+QStringList TTaskStore::CronBlockLines(const TRegisteredTask *replace, const QString &drop) const
 {
-    auto task = Load(name);
-    if (!task)
-        return;
-    task->LastRunTime = when;
-    task->LastTaskResult = result;
-    WriteFile(*task);
-}
-
-QStringList TTaskStore::CronBlockLines() const
-{
+    QStringList names = Names();
+    if (replace && !names.contains(replace->Name))
+        names << replace->Name;
+    names.sort();
     QStringList lines;
-    for (const QString &name : Names()) {
+    for (const QString &name : names) {
+        if (!drop.isEmpty() && name == drop)
+            continue;
         std::optional<TRegisteredTask> task;
-        try {
-            task = Load(name);
-        } catch (const Exception &) {
-            continue; // a damaged task file schedules nothing; the task list shows the error
+        if (replace && name == replace->Name) {
+            task = *replace;
+        } else {
+            try {
+                task = Load(name);
+            } catch (const Exception &) {
+                continue; // a damaged task file schedules nothing; the task list shows the error
+            }
         }
         if (!task || !task->Definition.Enabled)
             continue;
         QStringList taskLines;
         for (int i = 0; i < task->Definition.Triggers.size(); ++i) {
-            const TCronLine line = CronLineOf(task->Definition, i);
-            if (line.Scheduled)
+            const TCronLine line = CronLineOf(task->Definition, i, RunCommandOf(name));
+            if (line.Scheduled && !line.AtLogon)
                 taskLines << line.Line;
         }
         if (!taskLines.isEmpty())

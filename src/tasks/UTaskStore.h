@@ -1,6 +1,8 @@
 #pragma once
 // This system's own scheduler service on platforms without one: registered tasks live as one JSON
-// file each in the user's data folder, and the store keeps the user's crontab in step with them.
+// file each in the user's data folder, beside a generated wrapper script and the record of the
+// last run that the wrapper writes; the store keeps the user's crontab and autostart entries in
+// step with them.
 #include "tasks/UTaskDefinition.h"
 #include <QDateTime>
 #include <QString>
@@ -10,8 +12,15 @@
 struct TRegisteredTask {
     QString Name;
     TTaskDefinition Definition;
-    QDateTime LastRunTime;
-    int LastTaskResult = 0;
+};
+
+// What the wrapper recorded of the last run.
+struct TRunRecord {
+    QDateTime Start, End;
+    qint64 Pid = 0;     // while running
+    int ExitCode = 0;   // after the end
+    QString Error;      // the run could not start
+    bool Running() const;
 };
 
 class TTaskStore {
@@ -24,22 +33,35 @@ public:
     bool Usable() const;
 
     QStringList Names() const;
+    // Raises when the task file cannot be read or is damaged.
     std::optional<TRegisteredTask> Load(const QString &name) const;
-    // Saves the task and rewrites this system's block of the crontab.
+    // Writes the crontab block and the autostart entry, then the wrapper and the task file; when a
+    // later step fails the crontab and the entry are put back as they were.
     void Register(const TRegisteredTask &task);
-    // Removes the task and rewrites the crontab block; raises when the task is not stored.
+    // Removes the task in the same order; raises when the task is not stored.
     void Delete(const QString &name);
-    // Records a run started by hand.
-    void RecordRun(const QString &name, const QDateTime &when, int result);
+    // The record of the task's last run; none when it never ran.
+    std::optional<TRunRecord> LastRun(const QString &name) const;
 
     // Rebuilds this system's crontab block from every stored enabled task.
     void SyncCrontab() const;
-    // The crontab lines of every stored task, as SyncCrontab writes them.
-    QStringList CronBlockLines() const;
+    // The crontab lines of every stored task, with replace standing in for its stored namesake and
+    // the task named drop left out.
+    QStringList CronBlockLines(const TRegisteredTask *replace = nullptr, const QString &drop = {}) const;
+
+    // The files of one task.
+    QString FileOf(const QString &name) const;
+    QString WrapperOf(const QString &name) const;
+    QString RecordOf(const QString &name) const;
+    QString LauncherOf(const QString &name) const;
+    QString AutostartOf(const QString &name) const;
+    // The command a crontab line or the window runs for the task.
+    QString RunCommandOf(const QString &name) const;
 
 private:
-    QString FileOf(const QString &name) const;
     void WriteFile(const TRegisteredTask &task) const;
+    void WriteRunFiles(const TRegisteredTask &task) const;
+    void WriteCrontab(const QString &text) const;
 
     QString FFolder;
 };

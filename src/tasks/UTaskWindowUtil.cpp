@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -57,10 +58,14 @@ QString CurrentUserName()
 
 void BrowseForProgram(QWidget *parent, QLineEdit *edit)
 {
-    const QString file = QFileDialog::getOpenFileName(parent, QString(), edit->text(),
-                                                      QStringLiteral("Applications (*.exe);;All Files (*)"));
-    if (!file.isEmpty())
-        edit->setText(file);
+    // Programs here have no extension to filter by; batch files written by this program are .sh.
+    QFileDialog dialog(parent, QString(), QFileInfo(edit->text()).path());
+    dialog.setObjectName(QStringLiteral("dlgBrowseProgram"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Shell scripts (*.sh)")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        edit->setText(dialog.selectedFiles().front());
 }
 
 void ShowPrivilegesBox(QCheckBox *box, bool shown)

@@ -2,6 +2,7 @@
 
 #include "tasks/UCronSchedule.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QProcess>
 #include <QSysInfo>
@@ -386,7 +387,7 @@ QString TTrigger::PlatformNote() const
     const TTriggerDefinition *t = Bound();
     if (!t)
         return {};
-    const TCronLine line = CronLineOf(FTaskTriggers->TaskItem()->Definition(), FBound);
+    const TCronLine line = CronLineOf(FTaskTriggers->TaskItem()->Definition(), FBound, QStringLiteral("true"));
     return line.Scheduled ? QString() : line.Reason;
 }
 
@@ -610,26 +611,70 @@ void TTaskItem::SetMaxRunTime(quint32 milliseconds)
 
 TTaskStatus TTaskItem::Status() const
 {
+    if (!FDamage.isEmpty())
+        return tsDamaged;
     NeedRegistered();
-    return Definition().Enabled ? ts2Ready : ts2Disabled;
+    const TTaskDefinition &d = Definition();
+    if (!d.Enabled)
+        return ts2Disabled;
+    const auto record = FTaskManager->Store().LastRun(Name());
+    if (record && record->Running())
+        return ts2Running;
+    bool anyRuns = false, onlyTimed = true;
+    for (int i = 0; i < d.Triggers.size(); ++i) {
+        const TCronLine line = CronLineOf(d, i, QStringLiteral("true"));
+        anyRuns = anyRuns || line.Scheduled;
+        onlyTimed = onlyTimed && (!line.Scheduled || line.Plan.When == TCronPlan::Timed);
+    }
+    if (!d.Triggers.isEmpty() && !anyRuns)
+        return tsNoValidTriggers;
+    if (record && !record->Error.isEmpty())
+        return tsCouldNotStart;
+    if (!d.Triggers.isEmpty() && onlyTimed && !NextRunTime().isValid())
+        return tsNoMoreRuns;
+    return record ? ts2Ready : tsHasNotRun;
 }
 
 int TTaskItem::ExitCode() const
 {
     NeedRegistered();
-    return FLastTaskResult;
+    const auto record = FTaskManager->Store().LastRun(Name());
+    return record ? record->ExitCode : 0;
 }
 
 QDateTime TTaskItem::MostRecentRunTime() const
 {
     NeedRegistered();
-    return FLastRunTime;
+    const auto record = FTaskManager->Store().LastRun(Name());
+    return record ? record->Start : QDateTime();
 }
 
+QString TTaskItem::StartError() const
+{
+    if (!FRegistered)
+        return {};
+    const auto record = FTaskManager->Store().LastRun(Name());
+    return record ? record->Error : QString();
+}
+
+// The earliest run of any trigger, from the same plans the crontab lines are written from.
 QDateTime TTaskItem::NextRunTime() const
 {
     NeedRegistered();
-    return {}; // cron keeps no next-run time to read back; the list shows "Never"
+    const TTaskDefinition &d = Definition();
+    if (!d.Enabled)
+        return {};
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime next;
+    for (int i = 0; i < d.Triggers.size(); ++i) {
+        const TCronLine line = CronLineOf(d, i, QStringLiteral("true"));
+        if (!line.Scheduled)
+            continue;
+        const QList<QDateTime> runs = NextRunTimes(line.Plan, now, 1);
+        if (!runs.isEmpty() && (!next.isValid() || runs.front() < next))
+            next = runs.front();
+    }
+    return next;
 }
 
 QString TTaskItem::TriggerString() const
@@ -699,9 +744,9 @@ void TTaskItem::Register()
     TRegisteredTask task;
     task.Name = Name();
     task.Definition = Definition();
-    task.LastRunTime = FLastRunTime;
-    task.LastTaskResult = FLastTaskResult;
+    task.Definition.Environment = SessionEnvironment();
     FTaskManager->Store().Register(task);
+    Definition().Environment = task.Definition.Environment;
     FRegistered = true;
 }
 
@@ -711,18 +756,17 @@ void TTaskItem::Deactivate(bool saveChanges)
         Register();
 }
 
+// A run from the window goes through the same wrapper as a scheduled one, so it is recorded alike.
 void TTaskItem::Run()
 {
     NeedRegistered();
     QString reason;
-    const QString command = CronCommandOf(Definition(), reason);
-    if (command.isEmpty())
+    if (CronCommandOf(Definition(), reason).isEmpty())
         throw ETaskError(QStringLiteral("Task \"%1\" cannot run here: %2").arg(Name(), reason));
-    const bool started = QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    FLastRunTime = QDateTime::currentDateTime();
-    FLastTaskResult = started ? 0 : 1;
-    FTaskManager->Store().RecordRun(Name(), FLastRunTime, FLastTaskResult);
-    if (!started)
+    const QString wrapper = FTaskManager->Store().WrapperOf(Name());
+    if (!QFile::exists(wrapper))
+        throw ETaskError(QStringLiteral("Task \"%1\" could not be started: %2 is missing; save the task again.").arg(Name(), wrapper));
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {wrapper}))
         throw ETaskError(QStringLiteral("Task \"%1\" could not be started.").arg(Name()));
 }
 
@@ -884,20 +928,34 @@ TTaskItem *TTaskScheduler::Items(int index) const
     return FItems[size_t(index)].get();
 }
 
+std::unique_ptr<TTaskItem> TTaskScheduler::LoadItem(const QString &name, const QString &internalName)
+{
+    auto item = std::make_unique<TTaskItem>(this, internalName);
+    try {
+        auto stored = FStore.Load(name);
+        if (!stored)
+            return nullptr;
+        item->FTaskDefinition = std::make_unique<TTaskDefinition>(stored->Definition);
+        item->FRegistered = true;
+        item->FTriggers->InitTriggers();
+    } catch (const Exception &e) {
+        // One damaged file is one row that can be deleted, not an empty list.
+        item->FTaskDefinition.reset();
+        item->FRegistered = false;
+        item->FTriggers = std::make_unique<TTriggers>(item.get());
+        item->FDamage = e.Message();
+    }
+    return item;
+}
+
 void TTaskScheduler::Refresh()
 {
     Clear();
     NeedConnection();
     for (const QString &name : FStore.Names()) {
-        auto stored = FStore.Load(name);
-        if (!stored || (stored->Definition.Hidden && !ShowHidden))
+        auto item = LoadItem(name, name);
+        if (!item || (item->HasDefinition() && item->Definition().Hidden && !ShowHidden))
             continue;
-        auto item = std::make_unique<TTaskItem>(this, name);
-        item->FTaskDefinition = std::make_unique<TTaskDefinition>(stored->Definition);
-        item->FRegistered = true;
-        item->FLastRunTime = stored->LastRunTime;
-        item->FLastTaskResult = stored->LastTaskResult;
-        item->FTriggers->InitTriggers();
         bool canAdd = true;
         if (OnBeforeTaskAdded)
             OnBeforeTaskAdded(this, item.get(), canAdd);
@@ -940,15 +998,9 @@ TTaskItem *TTaskScheduler::ActivateTask(const QString &taskName)
         return FItems[size_t(index)].get();
     try {
         NeedConnection();
-        auto stored = FStore.Load(taskName);
-        if (!stored)
+        auto item = LoadItem(taskName, key);
+        if (!item || !item->Damage().isEmpty())
             return nullptr;
-        auto item = std::make_unique<TTaskItem>(this, key);
-        item->FTaskDefinition = std::make_unique<TTaskDefinition>(stored->Definition);
-        item->FRegistered = true;
-        item->FLastRunTime = stored->LastRunTime;
-        item->FLastTaskResult = stored->LastTaskResult;
-        item->FTriggers->InitTriggers();
         FItems.insert(FItems.begin() + index, std::move(item));
         return FItems[size_t(index)].get();
     } catch (const Exception &) {

@@ -132,7 +132,9 @@ private:
 
 enum TTaskStatus {
     tsReady, tsRunning, tsDisabled, tsHasNotRun, tsNoMoreRuns, tsNotScheduled, tsTerminated, tsNoValidTriggers,
-    ts2Unknown, ts2Disabled, ts2Queued, ts2Ready, ts2Running
+    ts2Unknown, ts2Disabled, ts2Queued, ts2Ready, ts2Running,
+    // This platform's own: the last run's program could not be started; the task file cannot be read.
+    tsCouldNotStart, tsDamaged
 };
 enum TTaskPriority { tpIdle, tpNormal, tpHigh, tpRealTime };
 enum TTaskInstancesPolicy { tipParallel, tipQueue, tipIgnoreNew, tipStopExisting };
@@ -213,6 +215,10 @@ public:
     void SetBinaryData(const QByteArray &data);
     // One line for each trigger this platform keeps but does not run.
     QStringList PlatformNotes() const;
+    // Why the last run could not start; empty otherwise.
+    QString StartError() const;
+    // The load error of a task whose file is damaged; empty for a sound task.
+    const QString &Damage() const { return FDamage; }
 
 private:
     friend class TTaskScheduler;
@@ -229,8 +235,7 @@ private:
     std::unique_ptr<TTriggers> FTriggers;
     std::unique_ptr<TTaskDefinition> FTaskDefinition;
     bool FRegistered = false;
-    QDateTime FLastRunTime;
-    int FLastTaskResult = 0;
+    QString FDamage;
     QString FTaskSched2UserID;
 };
 
@@ -272,6 +277,8 @@ public:
     TTaskStore &Store() { return FStore; }
 
 private:
+    // A listed item for a stored task; a damaged file gives an item that carries the load error.
+    std::unique_ptr<TTaskItem> LoadItem(const QString &name, const QString &internalName);
     // Index of the item named key, or where it would go; found tells which.
     int Lookup(const QString &key, bool &found) const;
     void NeedConnection() const;

@@ -28,12 +28,16 @@ protected:
         qputenv("RONDELO_CRONTAB_COMMAND", script.toUtf8());
         qputenv("FAKE_CRONTAB_FILE", CrontabFile().toUtf8());
         qunsetenv("FAKE_CRONTAB_FAIL");
+        // Logon tasks write autostart entries; they go to the test's folder, never the user's.
+        qputenv("XDG_CONFIG_HOME", FDir.filePath(QStringLiteral("config")).toUtf8());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     }
 
     void TearDown() override
     {
         qunsetenv("FAKE_CRONTAB_FAIL");
+        // Logon tasks write autostart entries; they go to the test's folder, never the user's.
+        qputenv("XDG_CONFIG_HOME", FDir.filePath(QStringLiteral("config")).toUtf8());
         QLocale::setDefault(QLocale::c());
     }
 

@@ -4,6 +4,10 @@
 
 #include "TasksFixture.h"
 
+#include <QDir>
+#include <QProcess>
+#include <functional>
+
 namespace {
 TTaskDefinition ProgramTask(const TTriggerDefinition &trigger)
 {
@@ -27,8 +31,8 @@ TTriggerDefinition Trigger(TTriggerKind kind, const char *start = "2024-03-05T07
 
 TEST(CronSchedule, ExpressibleTriggersBecomeOneLine)
 {
-    const QString command = QStringLiteral("'/usr/bin/rondelo' '-s' 'nightly.xlf'");
-    const QString fromStart = QStringLiteral("[ \"$(date +\\%Y\\%m\\%d)\" -ge 20240305 ] && ");
+    const QString command = QStringLiteral("/bin/sh '/store/x.run.sh'");
+    const QString fromStart = QStringLiteral("D=$(date +\\%Y\\%m\\%d) && [ $D -ge 20240305 ] && ");
     TTriggerDefinition weekly = Trigger(TTriggerKind::Weekly);
     weekly.DaysOfWeek = 2 | 32;
     TTriggerDefinition monthly = Trigger(TTriggerKind::Monthly, "2024-03-05T23:30:00");
@@ -41,41 +45,34 @@ TEST(CronSchedule, ExpressibleTriggersBecomeOneLine)
         {"weekly", weekly, QStringLiteral("5 7 * * 1,5 ") + fromStart + command},
         {"monthly", monthly, QStringLiteral("30 23 1,15 1,4,12 * ") + fromStart + command},
         {"once", Trigger(TTriggerKind::Time),
-         QStringLiteral("5 7 5 3 * [ \"$(date +\\%Y\\%m\\%d)\" = 20240305 ] && ") + command},
+         QStringLiteral("5 7 5 3 * D=$(date +\\%Y\\%m\\%d) && [ $D -eq 20240305 ] && ") + command},
         {"boot", Trigger(TTriggerKind::Boot, ""), QStringLiteral("@reboot ") + command},
-        {"end date", ending,
-         QStringLiteral("5 7 * * * ") + fromStart + QStringLiteral("[ \"$(date +\\%Y\\%m\\%d)\" -le 20241231 ] && ") + command},
+        // The end date is the first day without runs.
+        {"end date", ending, QStringLiteral("5 7 * * * ") + fromStart + QStringLiteral("[ $D -lt 20241231 ] && ") + command},
     };
     for (const auto &c : cases) {
-        const TCronLine line = CronLineOf(ProgramTask(c.trigger), 0);
+        const TCronLine line = CronLineOf(ProgramTask(c.trigger), 0, command);
         EXPECT_TRUE(line.Scheduled) << c.what << ": " << line.Reason.toStdString();
         EXPECT_EQ(line.Line, c.line) << c.what;
     }
 }
 
-TEST(CronSchedule, TriggersCronCannotExpressAreReportedNotScheduled)
+TEST(CronSchedule, TriggersThisPlatformCannotRunAreReportedNotScheduled)
 {
-    TTriggerDefinition everyTwoDays = Trigger(TTriggerKind::Daily);
-    everyTwoDays.DaysInterval = 2;
-    TTriggerDefinition everyOtherWeek = Trigger(TTriggerKind::Weekly);
-    everyOtherWeek.DaysOfWeek = 2;
-    everyOtherWeek.WeeksInterval = 2;
     TTriggerDefinition repeating = Trigger(TTriggerKind::Daily);
     repeating.RepetitionInterval = QStringLiteral("PT15M");
     const struct { const char *what; TTriggerDefinition trigger; const char *reasonPart; } cases[] = {
-        {"logon", Trigger(TTriggerKind::Logon), "logon"},
         {"idle", Trigger(TTriggerKind::Idle), "idle"},
         {"session", Trigger(TTriggerKind::SessionStateChange), "session"},
-        {"day of week monthly", Trigger(TTriggerKind::MonthlyDOW), "weeks of the month"},
-        {"every two days", everyTwoDays, "every 2 days"},
-        {"every other week", everyOtherWeek, "every 2 weeks"},
+        {"event", Trigger(TTriggerKind::Event), "event"},
         {"weekly without days", Trigger(TTriggerKind::Weekly), "no weekday"},
+        {"day of week monthly without weeks", Trigger(TTriggerKind::MonthlyDOW), "no week"},
         {"repeating", repeating, "repeats"},
         {"no start", Trigger(TTriggerKind::Daily, ""), "no start time"},
         {"bad start", Trigger(TTriggerKind::Daily, "tomorrow"), "unreadable date"},
     };
     for (const auto &c : cases) {
-        const TCronLine line = CronLineOf(ProgramTask(c.trigger), 0);
+        const TCronLine line = CronLineOf(ProgramTask(c.trigger), 0, QStringLiteral("true"));
         EXPECT_FALSE(line.Scheduled) << c.what;
         EXPECT_TRUE(line.Reason.startsWith(QStringLiteral("Not scheduled on this platform"))) << c.what;
         EXPECT_TRUE(line.Reason.contains(QString::fromLatin1(c.reasonPart))) << c.what << ": " << line.Reason.toStdString();
@@ -88,11 +85,13 @@ TEST(CronSchedule, CommandsAreQuotedSoCronAndTheShellTakeThemLiterally)
     definition.Actions[0].Path = QStringLiteral("/opt/my tools/load");
     definition.Actions[0].Arguments = QStringLiteral("\"50% of it\" it's; rm -rf ~");
     definition.Actions[0].WorkingDirectory = QStringLiteral("/data/$HOME");
-    const TCronLine line = CronLineOf(definition, 0);
+    QString reason;
+    EXPECT_EQ(CronCommandOf(definition, reason),
+              QStringLiteral("cd '/data/$HOME' && '/opt/my tools/load' '50% of it' 'it'\\''s;' 'rm' '-rf' '~'"));
+    // In the crontab line cron would cut the command at a bare %.
+    const TCronLine line = CronLineOf(definition, 0, QStringLiteral("/bin/sh '/store/100%25 sure.run.sh'"));
     ASSERT_TRUE(line.Scheduled);
-    EXPECT_TRUE(line.Line.endsWith(
-        QStringLiteral("cd '/data/$HOME' && '/opt/my tools/load' '50\\% of it' 'it'\\''s;' 'rm' '-rf' '~'")))
-        << line.Line.toStdString();
+    EXPECT_TRUE(line.Line.endsWith(QStringLiteral("/bin/sh '/store/100\\%25 sure.run.sh'"))) << line.Line.toStdString();
 }
 
 TEST(CronSchedule, TasksCronCannotStartAreNotScheduled)
@@ -104,7 +103,7 @@ TEST(CronSchedule, TasksCronCannotStartAreNotScheduled)
     TTaskDefinition broken = ProgramTask(Trigger(TTriggerKind::Daily));
     broken.Actions[0].Arguments = QStringLiteral("\"one\ntwo\"");
     for (const TTaskDefinition *definition : {&mail, &none, &broken}) {
-        const TCronLine line = CronLineOf(*definition, 0);
+        const TCronLine line = CronLineOf(*definition, 0, QStringLiteral("true"));
         EXPECT_FALSE(line.Scheduled);
         EXPECT_FALSE(line.Reason.isEmpty());
     }
@@ -129,13 +128,16 @@ TEST_F(TaskStoreCron, RegisteringAndDeletingKeepsTheUsersLines)
 {
     SetCrontab(QStringLiteral("0 1 * * * /bin/backup\n"));
     TTaskStore store(StoreFolder());
-    TRegisteredTask task{QStringLiteral("Nightly load"), ProgramTask(Trigger(TTriggerKind::Daily)), {}, 0};
+    TRegisteredTask task{QStringLiteral("Nightly load"), ProgramTask(Trigger(TTriggerKind::Daily))};
     task.Definition.Triggers.append(Trigger(TTriggerKind::Logon)); // kept, not scheduled
     store.Register(task);
     const QString written = Crontab();
     EXPECT_TRUE(written.startsWith(QStringLiteral("0 1 * * * /bin/backup\n") + CronBlockBegin)) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("# task: Nightly load\n5 7 * * * ")));
-    EXPECT_EQ(written.count(QStringLiteral("/usr/bin/rondelo")), 1);
+    EXPECT_EQ(written.count(QStringLiteral(".run.sh'")), 1);
+    QFile wrapper(store.WrapperOf(task.Name));
+    ASSERT_TRUE(wrapper.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(wrapper.readAll().contains("'/usr/bin/rondelo' '-s' 'nightly.xlf'"));
 
     auto loaded = store.Load(task.Name);
     ASSERT_TRUE(loaded);
@@ -155,9 +157,10 @@ TEST_F(TaskStoreCron, RegisteringAndDeletingKeepsTheUsersLines)
 TEST_F(TaskStoreCron, AUserWithoutCrontabGetsOneOnlyWhenSomethingIsScheduled)
 {
     TTaskStore store(StoreFolder());
-    store.Register({QStringLiteral("At logon"), ProgramTask(Trigger(TTriggerKind::Logon)), {}, 0});
+    store.Register({QStringLiteral("At logon"), ProgramTask(Trigger(TTriggerKind::Logon))});
     EXPECT_FALSE(QFile::exists(CrontabFile()));
-    store.Register({QStringLiteral("Daily"), ProgramTask(Trigger(TTriggerKind::Daily)), {}, 0});
+    EXPECT_TRUE(QFile::exists(store.AutostartOf(QStringLiteral("At logon"))));
+    store.Register({QStringLiteral("Daily"), ProgramTask(Trigger(TTriggerKind::Daily))});
     EXPECT_TRUE(Crontab().startsWith(CronBlockBegin));
 }
 
@@ -166,7 +169,7 @@ TEST_F(TaskStoreCron, AFailingCrontabIsReportedWithItsMessage)
     TTaskStore store(StoreFolder());
     qputenv("FAKE_CRONTAB_FAIL", "cannot reach the cron spool");
     try {
-        store.Register({QStringLiteral("Daily"), ProgramTask(Trigger(TTriggerKind::Daily)), {}, 0});
+        store.Register({QStringLiteral("Daily"), ProgramTask(Trigger(TTriggerKind::Daily))});
         FAIL() << "a failing crontab must not pass for success";
     } catch (const ESchedulerError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("cannot reach the cron spool"))) << e.what();
@@ -179,7 +182,7 @@ TEST_F(TaskStoreCron, TaskNamesStayInsideTheStoreFolder)
     const QStringList names{QStringLiteral("../escaped"), QStringLiteral("a/b"), QStringLiteral("100% sure"),
                             QStringLiteral("Ünïcode task"), QStringLiteral("line\nbreak")};
     for (const QString &name : names)
-        store.Register({name, ProgramTask(Trigger(TTriggerKind::Boot, "")), {}, 0});
+        store.Register({name, ProgramTask(Trigger(TTriggerKind::Boot, ""))});
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("escaped.task"))));
     QStringList expected = names;
     expected.sort();
@@ -196,7 +199,7 @@ TEST_F(TaskStoreCron, TaskNamesStayInsideTheStoreFolder)
 TEST_F(TaskStoreCron, ADamagedTaskFileIsRefusedWithItsName)
 {
     TTaskStore store(StoreFolder());
-    store.Register({QStringLiteral("Good"), ProgramTask(Trigger(TTriggerKind::Boot, "")), {}, 0});
+    store.Register({QStringLiteral("Good"), ProgramTask(Trigger(TTriggerKind::Boot, ""))});
     QFile damaged(StoreFolder() + QStringLiteral("/Bad.task"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("{ not json");
@@ -210,4 +213,84 @@ TEST_F(TaskStoreCron, ADamagedTaskFileIsRefusedWithItsName)
     // The good task still reaches cron.
     store.SyncCrontab();
     EXPECT_TRUE(Crontab().contains(QStringLiteral("# task: Good")));
+}
+
+TEST_F(TaskStoreCron, AFailingCrontabLeavesTheTaskAndTheCrontabAsTheyWere)
+{
+    TTaskStore store(StoreFolder());
+    store.Register({QStringLiteral("Kept"), ProgramTask(Trigger(TTriggerKind::Daily))});
+    const QString crontab = Crontab();
+    QFile file(store.FileOf(QStringLiteral("Kept")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray taskFile = file.readAll();
+    file.close();
+
+    qputenv("FAKE_CRONTAB_FAIL", "spool is read-only");
+    TTaskDefinition changed = ProgramTask(Trigger(TTriggerKind::Daily, "2025-01-01T09:00:00"));
+    for (const auto &step : std::initializer_list<std::function<void()>>{
+             [&] { store.Register({QStringLiteral("Kept"), changed}); },
+             [&] { store.Register({QStringLiteral("New"), changed}); },
+             [&] { store.Delete(QStringLiteral("Kept")); }}) {
+        try {
+            step();
+            ADD_FAILURE() << "a failing crontab must not pass for success";
+        } catch (const ESchedulerError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("crontab"))) << e.what();
+        }
+    }
+    qunsetenv("FAKE_CRONTAB_FAIL");
+    EXPECT_EQ(Crontab(), crontab);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), taskFile);
+    EXPECT_FALSE(QFile::exists(store.FileOf(QStringLiteral("New"))));
+}
+
+TEST_F(TaskStoreCron, ATaskFileThatCannotBeWrittenPutsTheCrontabBack)
+{
+    SetCrontab(QStringLiteral("0 1 * * * /bin/backup\n"));
+    TTaskStore store(StoreFolder());
+    // A folder where the task file belongs: the file step fails after cron was written.
+    ASSERT_TRUE(QDir().mkpath(store.FileOf(QStringLiteral("Blocked")) + QStringLiteral("/x")));
+    TTaskDefinition logon = ProgramTask(Trigger(TTriggerKind::Daily));
+    logon.Triggers.append(Trigger(TTriggerKind::Logon));
+    EXPECT_THROW(store.Register({QStringLiteral("Blocked"), logon}), EInOutError);
+    EXPECT_EQ(Crontab(), QStringLiteral("0 1 * * * /bin/backup\n"));
+    EXPECT_FALSE(QFile::exists(store.AutostartOf(QStringLiteral("Blocked"))));
+}
+
+TEST_F(TaskStoreCron, TheWrapperSetsTheSavedEnvironmentAndRecordsTheRun)
+{
+    TTaskStore store(StoreFolder());
+    TTaskDefinition definition = ProgramTask(Trigger(TTriggerKind::Daily));
+    const QString out = FDir.filePath(QStringLiteral("env.txt"));
+    const QString script = FDir.filePath(QStringLiteral("env.sh"));
+    QFile scriptFile(script);
+    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
+    scriptFile.write(QStringLiteral("echo \"$LANG|$LC_TIME|$XDG_DATA_HOME\" > '%1'; exit 3\n").arg(out).toUtf8());
+    scriptFile.close();
+    definition.Actions[0].Path = QStringLiteral("/bin/sh");
+    definition.Actions[0].Arguments = script;
+    definition.Environment = {{QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8")},
+                              {QStringLiteral("LC_TIME"), QStringLiteral("en_GB.UTF-8")},
+                              {QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/home/x/it's here")}};
+    store.Register({QStringLiteral("Env"), definition});
+    EXPECT_FALSE(store.LastRun(QStringLiteral("Env")).has_value());
+    // Run as cron runs it: with nothing of this process's locale.
+    QProcess run;
+    QProcessEnvironment bare;
+    bare.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    run.setProcessEnvironment(bare);
+    run.start(QStringLiteral("/bin/sh"), {store.WrapperOf(QStringLiteral("Env"))});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 3);
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "de_DE.UTF-8|en_GB.UTF-8|/home/x/it's here\n");
+    const auto record = store.LastRun(QStringLiteral("Env"));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->Start.isValid() && record->End.isValid());
+    EXPECT_GE(record->End, record->Start);
+    EXPECT_EQ(record->ExitCode, 3);
+    EXPECT_TRUE(record->Error.isEmpty());
+    EXPECT_FALSE(record->Running());
 }

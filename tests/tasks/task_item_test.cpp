@@ -108,10 +108,11 @@ TEST_F(TaskItemTest, PlatformNotesNameTheTriggersCronDoesNotRun)
 {
     FItem->SetApplicationName(QStringLiteral("/bin/true"));
     FItem->Triggers()->Add(ttAtStartup);
-    FItem->Triggers()->Add(ttAtLogon);
+    FItem->Triggers()->Add(ttAtLogon); // runs from the desktop session's autostart
+    FItem->Triggers()->Add(ttOnLock);
     const QStringList notes = FItem->PlatformNotes();
     ASSERT_EQ(notes.size(), 1);
-    EXPECT_TRUE(notes[0].startsWith(QStringLiteral("At logon: Not scheduled on this platform"))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].startsWith(QStringLiteral("At session lock: Not scheduled on this platform"))) << notes[0].toStdString();
 }
 
 TEST_F(TaskItemTest, ActionListsStayParallel)

@@ -4,6 +4,7 @@
 #include "tasks/Props.h"
 #include "tasks/TaskList.h"
 #include "tasks/TaskWizard.h"
+#include "tasks/UTaskWindowUtil.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -56,9 +59,12 @@ TEST_F(TaskListWindowTest, ListsTheTasksOfTheStore)
 
     EXPECT_EQ(Column(*form, 0), (QStringList{"Archive", "Nightly load"}));
     EXPECT_EQ(Column(*form, 1), (QStringList{"At 07:05:00 every day", "At 07:05:00 every day"}));
-    EXPECT_EQ(Column(*form, 2), (QStringList{"Never", "Never"}));
+    QDateTime next(QDate::currentDate(), QTime(7, 5));
+    if (next <= QDateTime::currentDateTime())
+        next = next.addDays(1);
+    EXPECT_EQ(Column(*form, 2), (QStringList{RunTimeText(next), RunTimeText(next)}));
     EXPECT_EQ(Column(*form, 3), (QStringList{"Never", "Never"}));
-    EXPECT_EQ(Column(*form, 4), (QStringList{"Ready", "Ready"}));
+    EXPECT_EQ(Column(*form, 4), (QStringList{"Has not run", "Has not run"}));
     EXPECT_EQ(Column(*form, 5), (QStringList{"tester", "tester"}));
     EXPECT_EQ(form->pnlTarget->text(), QStringLiteral(" Scheduled tasks on %1").arg(QSysInfo::machineHostName()));
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u'\n').toStdString();
@@ -133,7 +139,8 @@ TEST_F(TaskListWindowTest, NewTaskThroughTheWizardReachesStoreAndCrontab)
     EXPECT_EQ(stored->Definition.Actions[0].Path, QStringLiteral("/usr/bin/true"));
     EXPECT_EQ(stored->Definition.Actions[0].Arguments, QStringLiteral("--quiet"));
     EXPECT_TRUE(Crontab().contains(QStringLiteral("15 3 * * *"))) << Crontab().toStdString();
-    EXPECT_TRUE(Crontab().contains(QStringLiteral("/usr/bin/true"))) << Crontab().toStdString();
+    EXPECT_TRUE(Crontab().contains(QStringLiteral("/bin/sh '%1'").arg(FStoreScheduler->Store().WrapperOf(QStringLiteral("Nightly")))))
+        << Crontab().toStdString();
 }
 
 TEST_F(TaskListWindowTest, NewTaskForApplicationPrefillsTheProgramAndAddsNoTaskName)
@@ -190,9 +197,15 @@ TEST_F(TaskListWindowTest, RunStartsTheProgramAndRecordsTheRun)
     while (!QFileInfo::exists(marker) && clock.elapsed() < 900)
         QTest::qWait(20);
     EXPECT_TRUE(QFileInfo::exists(marker));
-    const auto stored = Stored(QStringLiteral("Touch"));
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_TRUE(stored->LastRunTime.isValid());
+    // The wrapper records the end of the run in its own file.
+    std::optional<TRunRecord> run;
+    for (clock.start(); clock.elapsed() < 10000; QTest::qWait(20)) {
+        run = FStoreScheduler->Store().LastRun(QStringLiteral("Touch"));
+        if (run && run->End.isValid())
+            break;
+    }
+    ASSERT_TRUE(run && run->End.isValid());
+    EXPECT_EQ(run->ExitCode, 0);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u'\n').toStdString();
 }
 
@@ -212,7 +225,7 @@ TEST_F(TaskListWindowTest, RunFailureIsReportedAndEndsTheLoop)
 
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_TRUE(Errors().front().startsWith(QStringLiteral("Task \"A\" cannot run here"))) << Errors().front().toStdString();
-    EXPECT_FALSE(Stored(QStringLiteral("B"))->LastRunTime.isValid());
+    EXPECT_FALSE(FStoreScheduler->Store().LastRun(QStringLiteral("B")).has_value());
 }
 
 TEST_F(TaskListWindowTest, DeleteAsksFirstAndNoChangesNothing)
@@ -236,7 +249,7 @@ TEST_F(TaskListWindowTest, DeleteAsksFirstAndNoChangesNothing)
     EXPECT_FALSE(Stored(QStringLiteral("Gone")).has_value());
     EXPECT_FALSE(Stored(QStringLiteral("Also gone")).has_value());
     EXPECT_TRUE(Stored(QStringLiteral("Keep")).has_value());
-    EXPECT_EQ(Crontab().count(QStringLiteral("/usr/bin/true")), 1) << Crontab().toStdString();
+    EXPECT_EQ(Crontab().count(QStringLiteral(".run.sh'")), 1) << Crontab().toStdString();
 }
 
 TEST_F(TaskListWindowTest, DeleteKeepsTheRowOfATaskThatCannotBeDeleted)
@@ -365,4 +378,94 @@ TEST_F(TaskListWindowTest, HintsSplitIntoToolTipAndStatusText)
     QStatusTipEvent tip(QStringLiteral("Refreshes the task list"));
     QApplication::sendEvent(form.get(), &tip);
     EXPECT_EQ(form->StatusBar1->currentMessage(), QStringLiteral("Refreshes the task list"));
+}
+
+TEST_F(TaskListWindowTest, StatusesComeFromTheRunRecords)
+{
+    SaveDailyTask(QStringLiteral("Ran"));
+    SaveDailyTask(QStringLiteral("Off"));
+    SaveDailyTask(QStringLiteral("Missing program"), FDir.filePath(QStringLiteral("no-such-program")));
+    SaveDailyTask(QStringLiteral("Idle only"));
+    SaveDailyTask(QStringLiteral("Past"));
+    {
+        TTaskItem *off = FStoreScheduler->ActivateTask(QStringLiteral("Off"));
+        off->Definition().Enabled = false;
+        off->Deactivate(true);
+        TTaskItem *idle = FStoreScheduler->ActivateTask(QStringLiteral("Idle only"));
+        idle->Triggers()->Clear();
+        idle->Triggers()->Add(ttOnIdle);
+        idle->Triggers()->UpdateTriggers();
+        idle->Deactivate(true);
+        TTaskItem *past = FStoreScheduler->ActivateTask(QStringLiteral("Past"));
+        past->Triggers()->Clear();
+        TTrigger *once = past->Triggers()->Add(ttOnce);
+        once->SetBeginDate(QDate(2020, 1, 1));
+        once->SetStartTime(QTime(7, 5));
+        past->Triggers()->UpdateTriggers();
+        past->Deactivate(true);
+    }
+    // Each run goes through the wrapper that cron would start.
+    for (const QString name : {QStringLiteral("Ran"), QStringLiteral("Missing program")}) {
+        QProcess wrapper;
+        wrapper.start(QStringLiteral("/bin/sh"), {FStoreScheduler->Store().WrapperOf(name)});
+        ASSERT_TRUE(wrapper.waitForFinished(30000));
+    }
+    auto form = OpenList();
+    EXPECT_EQ(Column(*form, 0), (QStringList{"Idle only", "Missing program", "Off", "Past", "Ran"}));
+    EXPECT_EQ(Column(*form, 4), (QStringList{"No valid triggers", "Could not start", "Disabled", "No more runs", "Ready"}));
+    const auto ran = FStoreScheduler->Store().LastRun(QStringLiteral("Ran"));
+    ASSERT_TRUE(ran.has_value());
+    EXPECT_EQ(Column(*form, 3).last(), RunTimeText(ran->Start));
+    EXPECT_EQ(Column(*form, 2).at(2), QStringLiteral("Never")); // disabled
+    EXPECT_EQ(Column(*form, 2).at(3), QStringLiteral("Never")); // once, in the past
+    EXPECT_TRUE(form->ListView->topLevelItem(1)->toolTip(4).contains(QStringLiteral("no-such-program")))
+        << form->ListView->topLevelItem(1)->toolTip(4).toStdString();
+}
+
+TEST_F(TaskListWindowTest, ADamagedTaskFileIsOneRowThatCanOnlyBeDeleted)
+{
+    SaveDailyTask(QStringLiteral("Good"));
+    SaveDailyTask(QStringLiteral("Broken"));
+    {
+        QFile file(FStoreScheduler->Store().FileOf(QStringLiteral("Broken")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{ \"definition\": ");
+    }
+    auto form = OpenList();
+    EXPECT_EQ(Column(*form, 0), (QStringList{"Broken", "Good"}));
+    const QString status = Column(*form, 4).first();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Damaged: ")) && status.contains(QStringLiteral("Broken.task"))) << status.toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u'\n').toStdString();
+
+    Select(*form, {QStringLiteral("Broken")});
+    EXPECT_TRUE(form->acDelete->isEnabled());
+    EXPECT_FALSE(form->acRun->isEnabled());
+    EXPECT_FALSE(form->acProperties->isEnabled());
+    AnswerMessage(QMessageBox::Yes);
+    form->acDelete->trigger();
+    EXPECT_EQ(Column(*form, 0), QStringList{QStringLiteral("Good")});
+    EXPECT_FALSE(QFile::exists(FStoreScheduler->Store().FileOf(QStringLiteral("Broken"))));
+    EXPECT_TRUE(Crontab().contains(QStringLiteral("# task: Good")));
+}
+
+TEST_F(TaskListWindowTest, ShowHiddenTasksFindsAHiddenTaskAgain)
+{
+    SaveDailyTask(QStringLiteral("Seen"));
+    SaveDailyTask(QStringLiteral("Hidden one"));
+    {
+        TTaskItem *hidden = FStoreScheduler->ActivateTask(QStringLiteral("Hidden one"));
+        hidden->Definition().Hidden = true;
+        hidden->Deactivate(true);
+    }
+    auto form = OpenList();
+    ASSERT_TRUE(form->popView->actions().contains(form->acShowHidden));
+    EXPECT_EQ(form->acShowHidden->text(), QStringLiteral("Show Hidden Tasks"));
+    EXPECT_TRUE(form->acShowHidden->isCheckable());
+    EXPECT_FALSE(form->acShowHidden->isChecked());
+    EXPECT_EQ(Column(*form, 0), QStringList{QStringLiteral("Seen")});
+    form->acShowHidden->trigger();
+    EXPECT_TRUE(form->Scheduler()->ShowHidden);
+    EXPECT_EQ(Column(*form, 0), (QStringList{"Hidden one", "Seen"}));
+    form->acShowHidden->trigger();
+    EXPECT_EQ(Column(*form, 0), QStringList{QStringLiteral("Seen")});
 }

@@ -276,3 +276,25 @@ TEST_F(TaskPropsTest, HighestPrivilegesAreKept)
     form = Load(task);
     EXPECT_TRUE(form->ckbVistaHighestPrivileges->isChecked());
 }
+
+TEST_F(TaskPropsTest, OkStoresATaskWithOnlyAnIdleTriggerThenSaysItWillNotRun)
+{
+    SaveDailyTask(QStringLiteral("Idle"));
+    TTaskItem *task = Task(QStringLiteral("Idle"));
+    task->Triggers()->Clear();
+    task->Triggers()->Add(ttOnIdle);
+    task->Triggers()->UpdateTriggers();
+    task->Deactivate(true);
+    EXPECT_EQ(task->Status(), tsNoValidTriggers);
+
+    QString notes;
+    WhenModal<TPropsDlg>([&notes](TPropsDlg *form) {
+        form->memComments->setPlainText(QStringLiteral("kept"));
+        AnswerMessage(QMessageBox::Ok, &notes);
+        form->btnOK->click();
+    });
+    EXPECT_TRUE(ExecuteTaskPropertiesDialog(task));
+    EXPECT_EQ(Stored(QStringLiteral("Idle"))->Definition.Description, QStringLiteral("kept"));
+    EXPECT_EQ(notes, task->PlatformNotes().join(u'\n'));
+    EXPECT_TRUE(notes.contains(QStringLiteral("When computer is idle: Not scheduled on this platform"))) << notes.toStdString();
+}

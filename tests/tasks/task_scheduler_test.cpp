@@ -78,7 +78,7 @@ TEST_F(TaskSchedulerTest, RefreshListsSavedTasksSortedWithoutRegardToCase)
     FScheduler->Refresh();
     EXPECT_EQ(ListedNames(), (QStringList{"Alpha", "beta", "Delta", "gamma"}));
     EXPECT_EQ(FScheduler->Items(0)->ApplicationName(), QStringLiteral("/usr/bin/true"));
-    EXPECT_EQ(FScheduler->Items(0)->Status(), ts2Ready);
+    EXPECT_EQ(FScheduler->Items(0)->Status(), tsHasNotRun);
 }
 
 TEST_F(TaskSchedulerTest, HiddenTasksAndTheAddFilter)

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -50,12 +51,17 @@ TEST_F(TaskWizardTest, StartsOnCustomDataWithTheUserAndTheProgramItself)
     EXPECT_EQ(FWizard->edtApplicationName->text(), QCoreApplication::applicationFilePath());
     EXPECT_FALSE(FWizard->edtAccount->text().isEmpty());
     EXPECT_EQ(FWizard->edtCreator->text(), FWizard->edtAccount->text());
-    EXPECT_EQ(FWizard->ComboBox1->count(), 11);
+    // Only the kinds this platform runs are offered.
+    QStringList kinds;
+    for (int i = 0; i < FWizard->ComboBox1->count(); ++i)
+        kinds << FWizard->ComboBox1->itemText(i);
+    EXPECT_EQ(kinds, (QStringList{"One time only", "Daily", "Weekly", "Monthly", "When my computer starts", "When I log on"}));
     EXPECT_FALSE(FWizard->ckbVistaHighestPrivileges->isHidden());
 }
 
 TEST_F(TaskWizardTest, NextNeedsATaskName)
 {
+    FWizard->edtApplicationName->setText(QStringLiteral("/usr/bin/true"));
     FWizard->btnNext->click();
     EXPECT_FALSE(FWizard->btnNext->isEnabled());
     FWizard->edtTaskName->setText(QStringLiteral("x"));
@@ -132,16 +138,14 @@ TEST_F(TaskWizardTest, ExistingNameAsksBeforeReplacing)
 
 TEST_F(TaskWizardTest, TriggerKindShowsItsGroups)
 {
+    FWizard->edtApplicationName->setText(QStringLiteral("/usr/bin/true"));
     FWizard->btnNext->click();
     const struct {
         const char *Kind;
         bool UserGroup, ConnectionGroup;
     } cases[] = {{"When I log on", true, false},
-                 {"Wnen Idle", false, false},
-                 {"On disconnect from user session", true, true},
-                 {"On connection to user session", true, true},
-                 {"On workstation lock", true, false},
-                 {"Daily", false, false}};
+                 {"Daily", false, false},
+                 {"When my computer starts", false, false}};
     for (const auto &c : cases) {
         FWizard->ComboBox1->setCurrentText(QString::fromUtf8(c.Kind));
         EXPECT_EQ(!FWizard->GroupBox1->isHidden(), c.UserGroup) << c.Kind;
@@ -169,7 +173,7 @@ TEST_F(TaskWizardTest, EventKindSkipsTheDetailsAndBackReturnsToTheName)
     EXPECT_EQ(Page(), FWizard->tsTaskName);
     // A name changed now is the name of the task made by the next Next.
     FWizard->edtTaskName->setText(QStringLiteral("At startup"));
-    FWizard->ComboBox1->setCurrentText(QStringLiteral("Wen my computer starts"));
+    FWizard->ComboBox1->setCurrentText(QStringLiteral("When my computer starts"));
     FWizard->btnNext->click();
     ASSERT_EQ(Page(), FWizard->tsAccountInfo);
     EXPECT_EQ(FWizard->Task()->Name(), QStringLiteral("At startup"));
@@ -184,19 +188,38 @@ TEST_F(TaskWizardTest, EventKindSkipsTheDetailsAndBackReturnsToTheName)
     EXPECT_TRUE(Crontab().contains(QStringLiteral("@reboot"))) << Crontab().toStdString();
 }
 
-TEST_F(TaskWizardTest, TheProgramItselfGetsTheTaskNameAfterItsParameters)
+TEST_F(TaskWizardTest, TheProgramItselfNeedsAnExistingSessionFile)
 {
-    FWizard->edtParameters->setText(QStringLiteral("a=1"));
-    ThroughTaskName(QStringLiteral("Nightly"), QStringLiteral("Daily"), QCoreApplication::applicationFilePath());
+    const QString session = FDir.filePath(QStringLiteral("nightly.xlf"));
+    const struct { QString parameters; bool passes; } cases[] = {
+        {QString(), false},                                             // only the window would open
+        {QStringLiteral("logfile=x.log"), false},
+        {QStringLiteral("session=") + FDir.filePath(QStringLiteral("missing.xlf")), false},
+        {QStringLiteral("session=\"%1\" logfile=x.log").arg(session), true},
+    };
+    QFile file(session);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.parameters.toStdString());
+        Errors().clear();
+        FWizard->edtApplicationName->setText(QCoreApplication::applicationFilePath());
+        FWizard->edtParameters->setText(c.parameters);
+        FWizard->btnNext->click();
+        EXPECT_EQ(Page() == FWizard->tsTaskName, c.passes);
+        EXPECT_EQ(Errors().isEmpty(), c.passes) << Errors().join(u'\n').toStdString();
+        if (!c.passes)
+            EXPECT_TRUE(Errors().value(0).startsWith(QStringLiteral("Parameters: "))) << Errors().value(0).toStdString();
+        if (Page() != FWizard->tsCustomData)
+            FWizard->btnBack->click();
+    }
+    // The parameters run as given: the task name is not added to them.
+    FWizard->btnNext->click();
+    FWizard->edtTaskName->setText(QStringLiteral("Nightly"));
+    FWizard->ComboBox1->setCurrentText(QStringLiteral("Daily"));
+    FWizard->btnNext->click();
     ASSERT_NE(FWizard->Task(), nullptr);
-    EXPECT_EQ(FWizard->Task()->Parameters(), QStringLiteral("a=1 Nightly"));
-
-    FWizard->btnBack->click();
-    FWizard->btnBack->click();
-    FWizard->edtApplicationName->setText(QStringLiteral("/usr/bin/true"));
-    FWizard->btnNext->click();
-    FWizard->btnNext->click();
-    EXPECT_EQ(FWizard->Task()->Parameters(), QStringLiteral("a=1"));
+    EXPECT_EQ(FWizard->Task()->Parameters(), QStringLiteral("session=\"%1\" logfile=x.log").arg(session));
 }
 
 TEST_F(TaskWizardTest, MonthlyOnAWeekdayOfAWeek)
@@ -285,4 +308,27 @@ TEST_F(TaskWizardTest, FirstGenerationListsSixKindsAndOffersAdvanced)
         wizard->btnCancel->click();
     });
     EXPECT_FALSE(ExecuteNewTaskWizard(FStoreScheduler.get(), task, {}));
+}
+
+TEST_F(TaskWizardTest, TextsSayWhatThisPlatformDoes)
+{
+    QStringList texts;
+    for (const QLabel *label : FWizard->findChildren<QLabel *>())
+        texts << label->text();
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(texts.contains(QStringLiteral("cron will perform this task:"))) << all.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("The task runs as the user who saves it; no password is stored."))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Windows"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Click Advanced"))) << all.toStdString();
+}
+
+TEST_F(TaskWizardTest, BrowseOffersAllFilesThenShellScripts)
+{
+    QStringList filters;
+    WhenModal<QFileDialog>([&filters](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    FWizard->btnBrowse->click();
+    EXPECT_EQ(filters, (QStringList{"All Files (*)", "Shell scripts (*.sh)"}));
 }
