@@ -59,6 +59,67 @@ flush privileges;
 SQL
 }
 
+# Starts a three-node Galera cluster in $1 (a new folder) on 127.0.0.1 and free ports: the first node
+# founds the cluster, each next one joins (a full state transfer) once the one before is Synced.
+# Sets GALERA_PORTS and GALERA_PIDS (arrays, node order); creates user $2 with password $3 and
+# database $4 as start_mariadb does.
+start_galera() {
+  local dir=$1 user=$2 password=$3 database=$4
+  local provider owner n i state
+  provider=$(dpkg -L galera-4 | grep -m1 '/libgalera_smm\.so$')
+  # The state transfer's rsync daemon would drop root to nobody, who cannot write the data folder:
+  # as root the nodes run as mysql instead.
+  owner=$(id -un)
+  if [ "$(id -u)" = 0 ]; then owner=mysql; fi
+  mkdir -p "$dir" && chmod 755 "$dir"
+  local gports=() ports=() members=()
+  for n in 0 1 2; do
+    gports+=("$(free_port)"); ports+=("$(free_port)"); members+=("127.0.0.1:${gports[$n]}")
+  done
+  local address
+  address="gcomm://$(IFS=,; echo "${members[*]}")"
+  GALERA_PORTS=() GALERA_PIDS=()
+  for n in 1 2 3; do
+    local node=$dir/node$n
+    i=$((n - 1))
+    mkdir -p "$node/data"
+    chown -R "$owner" "$node"
+    mariadb-install-db --no-defaults --datadir="$node/data" --user="$owner" --auth-root-authentication-method=normal \
+      >"$node/install.log" 2>&1 || { cat "$node/install.log"; return 1; }
+    local args=(--no-defaults --datadir="$node/data" --socket="$node/sock" --port="${ports[$i]}"
+      --bind-address=127.0.0.1 --user="$owner" --pid-file="$node/mariadbd.pid" --log-error="$node/error.log"
+      --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2
+      --wsrep-on=ON --wsrep-provider="$provider" --wsrep-cluster-name=rondelo_test
+      --wsrep-cluster-address="$address" --wsrep-node-name="node$n" --wsrep-node-address="127.0.0.1:${gports[$i]}"
+      --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${gports[$i]};ist.recv_addr=127.0.0.1:$(free_port);evs.suspect_timeout=PT3S;evs.inactive_timeout=PT6S;evs.install_timeout=PT6S;gcache.size=64M"
+      --wsrep-sst-method=rsync --wsrep-sst-receive-address="127.0.0.1:$(free_port)")
+    if [ "$n" = 1 ]; then args+=(--wsrep-new-cluster); fi
+    /usr/sbin/mariadbd "${args[@]}" >"$node/stdout.log" 2>&1 &
+    GALERA_PIDS+=("$!")
+    GALERA_PORTS+=("${ports[$i]}")
+    state=""
+    for _ in $(seq 1 1200); do
+      state=$(mariadb --socket="$node/sock" -uroot -N -e "show status like 'wsrep_local_state_comment'" 2>/dev/null | cut -f2 || true)
+      [ "$state" = Synced ] && break
+      kill -0 "${GALERA_PIDS[$i]}" 2>/dev/null || { cat "$node/error.log"; return 1; }
+      sleep 0.5
+    done
+    [ "$state" = Synced ] || { echo "Galera node $n was never Synced"; cat "$node/error.log"; return 1; }
+    if [ "$n" = 1 ]; then
+      mariadb --socket="$node/sock" -uroot <<SQL
+delete from mysql.global_priv where User='';
+flush privileges;
+create database \`$database\`;
+create user '$user'@'%' identified by '$password';
+create user '$user'@'localhost' identified by '$password';
+grant all privileges on *.* to '$user'@'%' with grant option;
+grant all privileges on *.* to '$user'@'localhost' with grant option;
+flush privileges;
+SQL
+    fi
+  done
+}
+
 stop_pid() {
   local pid=$1
   [ -n "$pid" ] || return 0

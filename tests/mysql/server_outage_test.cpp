@@ -133,7 +133,8 @@ TEST_F(ServerOutageTest, StoppedServerEndsTheRunWithOneMessageAndEveryRowAccount
     GDestDBObjectFactory = &runFactory;
     GDestConvertObjectFactory = &runConvertFactory;
     const QString logFile = dir.filePath(QStringLiteral("run.log"));
-    TStoppingOutputer outputer(own, 3000);
+    // Stopped inside a transaction of 50 rows, so that rows sent but not committed are lost with it.
+    TStoppingOutputer outputer(own, 3025);
     outputer.SetLogFile(logFile);
     {
         std::unique_ptr<TTaskSession> run = sessions.NewSessionFromFile(sessionFile);
@@ -170,6 +171,7 @@ TEST_F(ServerOutageTest, StoppedServerEndsTheRunWithOneMessageAndEveryRowAccount
     const QSet<QString> bad = BadIds(dir.filePath(QStringLiteral("rows_bad.csv")));
     EXPECT_GT(stored.size(), 0);
     EXPECT_GT(notRead, 0);
+    EXPECT_GT(bad.size(), 1) << "the rows of the open transaction are among the bad rows";
     EXPECT_EQ(stored.size() + bad.size() + notRead, kWorkbookRows)
         << stored.size() << " stored, " << bad.size() << " bad, " << notRead << " not read";
     for (const QString &id : stored)
