@@ -4,6 +4,7 @@
 #include "frame/UApp.h"
 #include "frame/UBatchOutputer.h"
 #include "frame/UConvertOutputer.h"
+#include "frame/UDataWriter.h"
 #include "frame/UGridDataConverter.h"
 #include "frame/base/UExceptionStat.h"
 #include "frame/base/UFileUtil.h"
@@ -174,6 +175,9 @@ void TConvertSessionExecutor::ConvertAll()
                     FailOpenWriterItems(failedNames, succeededNames);
                 if (!FConverter->IsWriterStarted())
                     FOpenWriterItems.clear();
+                // Every later item would only find the same server gone: the run ends here.
+                if (dynamic_cast<const EDestinationGone *>(&error))
+                    break;
                 continue;
             }
             if (!writerWasStarted)

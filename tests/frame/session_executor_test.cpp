@@ -170,6 +170,26 @@ TEST_F(SessionExecutor, StopInTheSecondOfFiveItems)
     EXPECT_EQ(Session.Converted, (QList<int>{0, 1}));
 }
 
+TEST_F(SessionExecutor, LostDestinationEndsTheRunWithoutStartingLaterItems)
+{
+    for (int i = 1; i <= 3; ++i)
+        Session.AddItem(QStringLiteral("f%1.xlsx").arg(i), NumberedRows(10));
+    Session.Writer.OnWrite = [&](TMemoryWriter &writer) {
+        if (Session.Current == 1 && writer.Current.value(0) == QLatin1String("4"))
+            writer.LoseDestination(QStringLiteral("The server db:3306 could not be reached"));
+    };
+    Run();
+    QStringList results;
+    for (const TConvertItemResult &result : Executor.GetItemResults())
+        results.append(result.Name + QLatin1Char(' ') + result.Result);
+    EXPECT_EQ(results, (QStringList{"f1.xlsx Success", "f2.xlsx Failed"}));
+    EXPECT_EQ(Session.Converted, (QList<int>{0}));
+    const QStringList lines = LogLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("could not be reached")).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Converted 2 files")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total 3 files")));
+}
+
 TEST_F(SessionExecutor, LockedFileHintFollowsTheMessageEvenWithBlanksAround)
 {
     Session.AddItem(QStringLiteral("locked.xlsx"), NumberedRows(2));
