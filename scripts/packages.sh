@@ -6,6 +6,7 @@ RONDELO_PACKAGES=(
   mariadb-server mariadb-client openssh-server openssl python3
   python3-openpyxl python3-xlwt python3-xlrd libxlsxwriter-dev gnumeric
   cron galera-4 mariadb-backup
+  clang libclang-rt-14-dev
 )
 
 as_root() {
