@@ -350,20 +350,25 @@ private:
 
 }  // namespace
 
-QString XLSFormatDateTime(QStringView pattern, double serial, const TFormatSettings &settings)
+namespace {
+
+QString WriteDateTime(QStringView pattern, const TXLSDateTimeParts &parts, double serial, const TFormatSettings &settings)
 {
-    if (!XLSIsDateSerial(serial)) return XLSGeneralNumberText(serial, settings);
-    const TXLSDateTimeParts parts = XLSDecodeDateTime(serial);
     DateTimeWriter writer(parts, serial, settings);
     writer.Write(pattern);
     return writer.Result();
 }
 
+}  // namespace
+
+QString XLSFormatDateTime(QStringView pattern, double serial, const TFormatSettings &settings)
+{
+    if (!XLSIsDateSerial(serial)) return XLSGeneralNumberText(serial, settings);
+    return WriteDateTime(pattern, XLSDecodeDateTime(serial), serial, settings);
+}
+
 QString XLSFormatSheetSerial(QStringView pattern, double serial, bool date1904, const TFormatSettings &settings)
 {
     if (!XLSIsDateSerial(serial)) return XLSGeneralNumberText(serial, settings);
-    const TXLSDateTimeParts parts = XLSDecodeSheetSerial(serial, date1904);
-    DateTimeWriter writer(parts, serial, settings);
-    writer.Write(pattern);
-    return writer.Result();
+    return WriteDateTime(pattern, XLSDecodeSheetSerial(serial, date1904), serial, settings);
 }
