@@ -6,6 +6,7 @@
 #include "mysql/UDBDictionary.h"
 #include "mysql/UDBLogon.h"
 #include "mysql/UDBObjectFactory.h"
+#include "mysql/db/UDatabaseError.h"
 #include "mysql/db/UUniQuery.h"
 #include "mysql/db/UUniScript.h"
 #include "ui/UQueryGridModel.h"
@@ -92,6 +93,7 @@ TSqlForm::TSqlForm(QWidget *parent)
 TSqlForm::~TSqlForm()
 {
     SqlGrid->setModel(nullptr);
+    FGridModel->Clear();
     qrySql->Close();
 }
 
@@ -136,11 +138,21 @@ void TSqlForm::BuildControls()
     pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
     auto *gridLayout = new QVBoxLayout(pnlGrid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    SqlGrid = new QTableView(pnlGrid);
+    dbnvgr1 = new QToolBar(pnlGrid);
+    dbnvgr1->setObjectName(QStringLiteral("dbnvgr1"));
+    gridLayout->addWidget(dbnvgr1);
+    SqlGrid = new TPanDBGrid(pnlGrid);
     SqlGrid->setObjectName(QStringLiteral("SqlGrid"));
     SqlGrid->setModel(FGridModel.get());
-    SqlGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Cells of an editable result open for typing as in a spreadsheet; the model refuses the rest.
+    SqlGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
     gridLayout->addWidget(SqlGrid);
+    BuildNavigator(dbnvgr1);
+    FGridModel->OnError = [this](const QString &message) { ShowUpdateError(message); };
+    connect(SqlGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { GridRowChanged(current.row()); });
+    connect(FGridModel.get(), &QAbstractItemModel::dataChanged, this, [this] { UpdateNavigator(); });
     pnlInfo = new QWidget(FPanes);
     pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
     auto *infoLayout = new QVBoxLayout(pnlInfo);
@@ -176,6 +188,9 @@ void TSqlForm::BuildControls()
     QAction *copy = gridMenu->addAction(QStringLiteral("Copy"), this, [this] { CopyGrid(); });
     copy->setObjectName(QStringLiteral("actCopyGrid"));
     copy->setToolTip(QStringLiteral("Copy From Grid"));
+    QAction *paste = gridMenu->addAction(QStringLiteral("Paste"), this, [this] { PasteGrid(); });
+    paste->setObjectName(QStringLiteral("actPasteGrid"));
+    paste->setToolTip(QStringLiteral("Paste To Grid"));
     SqlGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SqlGrid, &QWidget::customContextMenuRequested, this,
             [this, gridMenu](const QPoint &at) { gridMenu->popup(SqlGrid->viewport()->mapToGlobal(at)); });
@@ -187,6 +202,7 @@ void TSqlForm::SetFactory(TDBObjectFactory *factory)
     FFactory = factory;
     qrySql->SetConnection(factory->GetConnection());
     qrySql->SpecificOptions().SetValue(QStringLiteral("FetchAll"), QStringLiteral("False"));
+    qrySql->SetCachedUpdates(true);
     scrSql->SetConnection(factory->GetConnection());
 }
 
@@ -221,6 +237,10 @@ void TSqlForm::Run()
     // A server that went away since the last run is connected again first; when that fails the
     // check has told the user and nothing is sent.
     if (FFactory && !FFactory->GetLogon()->CheckConnection()) return;
+    // A record being edited is saved first, as moving to another record would; when the table
+    // refuses it the run waits, so the user's change is not dropped with the old result.
+    SqlGrid->CommitEdit();
+    if (!PostRecord()) return;
     RunText(TextToRun());
 }
 
@@ -231,12 +251,16 @@ void TSqlForm::RunText(const QString &text)
     QElapsedTimer elapsed;
     elapsed.start();
     SqlStatusBar->clear();
+    SqlStatusBar->setStyleSheet(QString());
     memInfo->clear();
     FInfoIsError = false;
     memInfo->setStyleSheet(QString());
     memInfo->appendPlainText(QStringLiteral("Executing..."));
     FQueryRecCount = FFactory->GetDictionary()->CanQueryRecCount(text);
 
+    // The grid reads the query's rows; it lets go of them before the query runs again.
+    FGridModel->Clear();
+    UpdateNavigator();
     bool retry = true;
     bool gotRows = false;
     while (retry) {
@@ -343,12 +367,156 @@ void TSqlForm::ShowInfo(bool show) { FPanes->setCurrentWidget(show ? pnlInfo : p
 
 void TSqlForm::ShowRows()
 {
-    FGridModel->LoadFrom(*qrySql);
+    FGridModel->SetQuery(qrySql.get());
     FSelectMode = TGridSelectMode::None;
     ShowInfo(false);
     SqlGrid->resizeColumnsToContents();
     for (int c = 0; c < FGridModel->columnCount(); ++c)
         if (SqlGrid->columnWidth(c) > MaxColumnWidth) SqlGrid->setColumnWidth(c, MaxColumnWidth);
+    if (FGridModel->rowCount() > 0) SqlGrid->setCurrentIndex(FGridModel->index(0, 0));
+    UpdateNavigator();
+}
+
+void TSqlForm::BuildNavigator(QToolBar *navigator)
+{
+    struct TButton {
+        TNavigateButton Button;
+        const char *Name;
+        const char *Text;
+        const char *Hint;
+    };
+    static const TButton buttons[] = {
+        {TNavigateButton::First, "nbFirst", "First", "First record"},
+        {TNavigateButton::Prior, "nbPrior", "Prior", "Prior record"},
+        {TNavigateButton::Next, "nbNext", "Next", "Next record"},
+        {TNavigateButton::Last, "nbLast", "Last", "Last record"},
+        {TNavigateButton::Edit, "nbEdit", "Edit", "Edit record"},
+        {TNavigateButton::Post, "nbPost", "Post", "Post edit"},
+        {TNavigateButton::Cancel, "nbCancel", "Cancel", "Cancel edit"},
+    };
+    for (const TButton &button : buttons) {
+        QAction *action = navigator->addAction(QLatin1String(button.Text));
+        action->setObjectName(QLatin1String(button.Name));
+        action->setToolTip(QLatin1String(button.Hint));
+        const TNavigateButton which = button.Button;
+        connect(action, &QAction::triggered, this, [this, which] { Navigate(which); });
+        navigator->widgetForAction(action)->setObjectName(QLatin1String(button.Name) + QStringLiteral("Button"));
+        FNavigatorActions.emplace_back(which, action);
+    }
+}
+
+bool TSqlForm::NavigatorEnabled(TNavigateButton button) const
+{
+    const TUniQuery *query = FGridModel->Query();
+    if (!query || query->IsEmpty()) return false;
+    const bool editing = query->State() == TDataSetState::dsEdit;
+    const int recNo = query->RecNo();
+    switch (button) {
+    case TNavigateButton::First:
+    case TNavigateButton::Prior: return recNo > 1;
+    case TNavigateButton::Next:
+    case TNavigateButton::Last: return recNo < query->RecordCount();
+    case TNavigateButton::Edit: return query->CanModify() && !editing;
+    case TNavigateButton::Post:
+    case TNavigateButton::Cancel: return editing;
+    }
+    return false;
+}
+
+void TSqlForm::UpdateNavigator()
+{
+    for (const auto &[button, action] : FNavigatorActions) action->setEnabled(NavigatorEnabled(button));
+}
+
+void TSqlForm::Navigate(TNavigateButton button)
+{
+    TUniQuery *query = FGridModel->Query();
+    if (!query || !NavigatorEnabled(button)) return;
+    const int row = query->RecNo() - 1;
+    const int column = qMax(SqlGrid->currentIndex().column(), 0);
+    auto moveTo = [&](int target) {
+        SqlGrid->CommitEdit();
+        SqlGrid->setCurrentIndex(FGridModel->index(target, column));
+    };
+    switch (button) {
+    case TNavigateButton::First: moveTo(0); break;
+    case TNavigateButton::Prior: moveTo(row - 1); break;
+    case TNavigateButton::Next: moveTo(row + 1); break;
+    case TNavigateButton::Last: moveTo(query->RecordCount() - 1); break;
+    case TNavigateButton::Edit:
+        query->Edit();
+        FGridModel->RecordChanged(row);
+        SqlGrid->setCurrentIndex(FGridModel->index(row, column));
+        if (FGridModel->CanEdit(column)) SqlGrid->edit(SqlGrid->currentIndex());
+        break;
+    case TNavigateButton::Post:
+        SqlGrid->CommitEdit();
+        PostRecord();
+        break;
+    case TNavigateButton::Cancel:
+        SqlGrid->DiscardEdit();
+        query->Cancel();
+        FGridModel->RecordChanged(row);
+        break;
+    }
+    UpdateNavigator();
+}
+
+// Answers false when the table refused the record; it stays in edit with what the user typed.
+bool TSqlForm::PostRecord()
+{
+    TUniQuery *query = FGridModel->Query();
+    if (!query || query->State() != TDataSetState::dsEdit) return true;
+    const int row = query->RecNo() - 1;
+    try {
+        TWaitCursor wait(SqlGrid);
+        query->Post();
+    } catch (const EDatabaseError &error) {
+        ShowUpdateError(error.Message());
+        return false;
+    }
+    FGridModel->RecordChanged(row);
+    return true;
+}
+
+// Moving to another record posts the one being edited; when that fails the grid goes back to it.
+void TSqlForm::GridRowChanged(int row)
+{
+    TUniQuery *query = FGridModel->Query();
+    if (!query || row < 0 || row == query->RecNo() - 1) {
+        UpdateNavigator();
+        return;
+    }
+    if (!PostRecord()) {
+        const int editRow = query->RecNo() - 1;
+        QMetaObject::invokeMethod(this, [this, editRow] {
+            SqlGrid->setCurrentIndex(FGridModel->index(editRow, qMax(SqlGrid->currentIndex().column(), 0)));
+        }, Qt::QueuedConnection);
+        return;
+    }
+    query->SetRecNo(row + 1);
+    UpdateNavigator();
+}
+
+// The grid hides the information pane, so the status bar repeats the message there.
+void TSqlForm::ShowUpdateError(const QString &message)
+{
+    AddInfo(message, true);
+    memInfo->appendPlainText(QString());
+    SqlStatusBar->setText(message.simplified());
+    SqlStatusBar->setStyleSheet(QStringLiteral("color: red;"));
+}
+
+void TSqlForm::PasteGrid()
+{
+    TUniQuery *query = FGridModel->Query();
+    const QModelIndex current = SqlGrid->currentIndex();
+    if (!query || !current.isValid()) return;
+    if (query->State() != TDataSetState::dsEdit || !FGridModel->CanEdit(current.column())) {
+        TUserPrompts::ShowError(this, QStringLiteral("Error"), QStringLiteral("Dataset not in edit or insert mode"));
+        return;
+    }
+    FGridModel->setData(current, QApplication::clipboard()->text());
 }
 
 QString TSqlForm::SecondsText(qint64 milliseconds) const

@@ -3,15 +3,18 @@
 // rows opens a query whose rows fill the grid; anything else runs as a script whose messages and
 // affected-row count fill the information pane.
 #include "ui/UDefinedValuesParser.h"
+#include "ui/UPanDBGrid.h"
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTableView;
+class QToolBar;
 class QToolButton;
 class QsciScintilla;
 class TDBObjectFactory;
@@ -54,6 +57,14 @@ public:
     void LoadFile();
     void SaveFile();
 
+    // The navigator on the grid: moving between records, and editing the records of a result
+    // that comes from one table with a primary key. Post writes the record to the table.
+    enum class TNavigateButton { First, Prior, Next, Last, Edit, Post, Cancel };
+    void Navigate(TNavigateButton button);
+    bool NavigatorEnabled(TNavigateButton button) const;
+    // "Paste": the clipboard's text into the current cell of the record being edited.
+    void PasteGrid();
+
 private:
     void BuildControls();
     QString TextToRun() const;
@@ -65,13 +76,20 @@ private:
     void AddInfo(const QString &line, bool error);
     void ShowRows();
     void ShowCellViewer(const QModelIndex &index);
+    void BuildNavigator(QToolBar *navigator);
+    void UpdateNavigator();
+    void GridRowChanged(int row);
+    bool PostRecord();
+    void ShowUpdateError(const QString &message);
     void AddRecentFile(const QString &fileName);
     QString SecondsText(qint64 milliseconds) const;
 
     QsciScintilla *edtSql;
     QStackedWidget *FPanes;
     QWidget *pnlGrid;
-    QTableView *SqlGrid;
+    TPanDBGrid *SqlGrid;
+    QToolBar *dbnvgr1;
+    std::vector<std::pair<TNavigateButton, QAction *>> FNavigatorActions;
     QWidget *pnlInfo;
     QPlainTextEdit *memInfo;
     QLabel *SqlStatusBar;

@@ -50,19 +50,34 @@ bool TField::IsNull() const
     return Raw() == nullptr;
 }
 
+// The result's bytes are shared, not owned, so what leaves the field is a copy of its own.
 QByteArray TField::AsBytes() const
 {
     const QByteArray *raw = Raw();
-    return raw ? *raw : QByteArray();
+    return raw ? QByteArray(raw->constData(), raw->size()) : QByteArray();
+}
+
+bool TField::IsBinary() const
+{
+    return IsBinaryType(FDataType);
 }
 
 QString TField::AsString() const
 {
     const QByteArray *raw = Raw();
-    if (!raw) return QString();
-    if (FDBTypeName == u"BIT") return QString::number(BitValue(*raw));
-    if (IsBinaryType(FDataType)) return QString::fromLatin1(*raw);
-    return QString::fromUtf8(*raw);
+    return raw ? TextOf(*raw) : QString();
+}
+
+QString TField::TextOf(QByteArrayView raw) const
+{
+    if (FDBTypeName == u"BIT") return QString::number(BitValue(raw.toByteArray()));
+    if (IsBinaryType(FDataType)) return QString::fromLatin1(raw);
+    return QString::fromUtf8(raw);
+}
+
+QByteArray TField::RawOf(const QString &text) const
+{
+    return IsBinaryType(FDataType) ? text.toLatin1() : text.toUtf8();
 }
 
 qint64 TField::AsLargeInt() const
@@ -144,7 +159,7 @@ QVariant TField::Value() const
         return dateTime.isValid() ? QVariant(dateTime) : QVariant(AsString());
     }
     case TFieldType::ftBlob: case TFieldType::ftBytes: case TFieldType::ftVarBytes:
-        return *raw;
+        return AsBytes();
     default:
         return AsString();  // decimals, times (which may exceed 24 hours), texts
     }

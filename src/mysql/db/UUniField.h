@@ -28,6 +28,21 @@ public:
     int Size() const { return FSize; }
     int Precision() const { return FPrecision; }
     int Scale() const { return FScale; }
+    // Where the column comes from: the table's schema, its name and alias in the statement, and the
+    // column's own name; empty for a computed column.
+    struct TOrigin {
+        QString Schema;
+        QString Table;
+        QString TableAlias;
+        QString Column;
+    };
+    const TOrigin &Origin() const { return FOrigin; }
+    void SetOrigin(TOrigin origin) { FOrigin = std::move(origin); }
+    // Values are read and stored as the server's bytes: texts of binary columns byte for byte,
+    // every other text as UTF-8, BIT as a number.
+    QString TextOf(QByteArrayView raw) const;
+    bool IsBinary() const;
+    QByteArray RawOf(const QString &text) const;
 
     bool IsNull() const;
     // The value as the server sent it ("" for null); binary values are taken byte for byte as Latin-1.
@@ -54,4 +69,5 @@ private:
     int FSize;
     int FPrecision;
     int FScale;
+    TOrigin FOrigin;
 };

@@ -164,6 +164,21 @@ void BindValue(TBindStorage &s, size_t i, const QVariant &value, TFieldType type
     s.Lengths[i] = b.buffer_length;
 }
 
+// An UPDATE's information text: "Rows matched: 1  Changed: 0  Warnings: 0".
+qint64 RowsMatchedOf(const char *info)
+{
+    if (!info) return -1;
+    const QByteArray text(info);
+    const QByteArray label("Rows matched: ");
+    const qsizetype at = text.indexOf(label);
+    if (at < 0) return -1;
+    qsizetype end = at + label.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    bool ok = false;
+    const qint64 matched = text.mid(at + label.size(), end - at - label.size()).toLongLong(&ok);
+    return ok ? matched : -1;
+}
+
 }  // namespace
 
 TUniQuery::TUniQuery(TUniConnection *connection) : FConnection(connection) {}
@@ -265,21 +280,30 @@ void TUniQuery::RunText()
     const QByteArray text = FParsed.Text.toUtf8();
     if (mysql_real_query(handle, text.constData(), static_cast<unsigned long>(text.size())) != 0)
         connection.RaiseLastError(FSQL);
-    MYSQL_RES *result = mysql_store_result(handle);
+    // Rows are taken one by one into the packed store as they arrive, so a large result is never
+    // held twice; all of them are read here, which leaves the connection free.
+    MYSQL_RES *result = mysql_use_result(handle);
     if (result) {
-        ReadTextResult(result);
+        try {
+            ReadTextResult(result);
+        } catch (...) {
+            mysql_free_result(result);
+            throw;
+        }
         mysql_free_result(result);
     } else if (mysql_field_count(handle) != 0) {
         connection.RaiseLastError(FSQL);
     } else {
         FRowsAffected = static_cast<qint64>(mysql_affected_rows(handle));
         FLastInsertId = mysql_insert_id(handle);
+        FRowsMatched = RowsMatchedOf(mysql_info(handle));
     }
     // A procedure call ends with a status result; read it so the connection is free again.
     while (mysql_more_results(handle)) {
         if (mysql_next_result(handle) > 0) connection.RaiseLastError(FSQL);
         if (MYSQL_RES *extra = mysql_store_result(handle)) mysql_free_result(extra);
     }
+    if (result) FindKeyFields();
 }
 
 void TUniQuery::RunPrepared(int firstElement, int elementCount)
@@ -312,11 +336,13 @@ void TUniQuery::BindAndExecuteOnce(int element)
     } else {
         FRowsAffected = static_cast<qint64>(mysql_stmt_affected_rows(FStmt));
         FLastInsertId = mysql_stmt_insert_id(FStmt);
+        FRowsMatched = RowsMatchedOf(mysql_info(FConnection->Handle()));
     }
     while (mysql_stmt_more_results(FStmt)) {
         if (mysql_stmt_next_result(FStmt) > 0) RaiseStmtError();
         mysql_stmt_free_result(FStmt);
     }
+    if (FActive) FindKeyFields();
 }
 
 void TUniQuery::RaiseStmtError()
@@ -347,25 +373,22 @@ void TUniQuery::SetFieldsFrom(st_mysql_res *metadata)
                                                    QString::fromUtf8(field.name, static_cast<qsizetype>(field.name_length)),
                                                    kind.Type, kind.DBTypeName, ColumnSize(field, kind.Type),
                                                    precision, static_cast<int>(field.decimals)));
+        auto text = [](const char *value, unsigned length) { return QString::fromUtf8(value, static_cast<qsizetype>(length)); };
+        FFields.back()->SetOrigin({text(field.db, field.db_length), text(field.org_table, field.org_table_length),
+                                   text(field.table, field.table_length), text(field.org_name, field.org_name_length)});
     }
+    FRows.SetColumnCount(static_cast<int>(count));
     FActive = true;
 }
 
 void TUniQuery::ReadTextResult(st_mysql_res *result)
 {
     SetFieldsFrom(result);
-    const size_t columns = FFields.size();
-    FRows.reserve(static_cast<size_t>(mysql_num_rows(result)));
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        const unsigned long *lengths = mysql_fetch_lengths(result);
-        TRow stored;
-        stored.Values.resize(columns);
-        stored.Nulls.resize(columns);
-        for (size_t c = 0; c < columns; ++c) {
-            stored.Nulls[c] = row[c] == nullptr;
-            if (row[c]) stored.Values[c] = QByteArray(row[c], static_cast<qsizetype>(lengths[c]));
-        }
-        FRows.push_back(std::move(stored));
+    while (MYSQL_ROW row = mysql_fetch_row(result)) FRows.Append(row, mysql_fetch_lengths(result));
+    // The end of the rows and a broken transfer look alike; the error number tells them apart.
+    if (mysql_errno(FConnection->Handle()) != 0) {
+        ResetResult();
+        FConnection->RaiseLastError(FSQL);
     }
     FRow = 0;
 }
@@ -391,22 +414,17 @@ void TUniQuery::ReadPreparedResult()
         binds[c].error = &errors[c];
     }
     if (columns > 0 && mysql_stmt_bind_result(FStmt, binds.data())) RaiseStmtError();
-    FRows.reserve(static_cast<size_t>(mysql_stmt_num_rows(FStmt)));
+    std::vector<const char *> values(columns);
+    std::vector<QByteArray> longValues(columns);
     for (;;) {
         const int status = mysql_stmt_fetch(FStmt);
         if (status == MYSQL_NO_DATA) break;
         if (status == 1) RaiseStmtError();
-        TRow stored;
-        stored.Values.resize(columns);
-        stored.Nulls.resize(columns);
         for (size_t c = 0; c < columns; ++c) {
-            stored.Nulls[c] = nulls[c] != 0;
-            if (nulls[c]) continue;
-            if (lengths[c] <= InitialBuffer) {
-                stored.Values[c] = QByteArray(buffers[c].constData(), static_cast<qsizetype>(lengths[c]));
-                continue;
-            }
-            QByteArray full(static_cast<qsizetype>(lengths[c]), '\0');
+            values[c] = nulls[c] ? nullptr : buffers[c].constData();
+            if (nulls[c] || lengths[c] <= InitialBuffer) continue;
+            QByteArray &full = longValues[c];
+            full.resize(static_cast<qsizetype>(lengths[c]));
             MYSQL_BIND whole;
             std::memset(&whole, 0, sizeof whole);
             whole.buffer_type = MYSQL_TYPE_STRING;
@@ -415,9 +433,9 @@ void TUniQuery::ReadPreparedResult()
             unsigned long wholeLength = 0;
             whole.length = &wholeLength;
             if (mysql_stmt_fetch_column(FStmt, &whole, static_cast<unsigned>(c), 0) != 0) RaiseStmtError();
-            stored.Values[c] = std::move(full);
+            values[c] = full.constData();
         }
-        FRows.push_back(std::move(stored));
+        FRows.Append(values.data(), lengths.data());
     }
     FRow = 0;
 }
@@ -425,10 +443,15 @@ void TUniQuery::ReadPreparedResult()
 void TUniQuery::ResetResult()
 {
     FFields.clear();
-    FRows.clear();
+    FRows.Clear();
     FRow = 0;
+    FCurrentCellsRow = -1;
+    FKeyFields.clear();
+    FEditing = false;
+    FEditBuffer.clear();
     FActive = false;
     FRowsAffected = 0;
+    FRowsMatched = -1;
 }
 
 void TUniQuery::Close()
@@ -438,7 +461,14 @@ void TUniQuery::Close()
 
 bool TUniQuery::Eof() const
 {
-    return static_cast<size_t>(FRow) >= FRows.size();
+    return FRow >= FRows.Count();
+}
+
+QString TUniQuery::QuoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
 }
 
 void TUniQuery::Next()
@@ -469,7 +499,160 @@ QStringList TUniQuery::FieldNames() const
 const QByteArray *TUniQuery::CurrentValue(int column) const
 {
     if (Eof() || column < 0 || static_cast<size_t>(column) >= FFields.size()) return nullptr;
-    const TRow &row = FRows[static_cast<size_t>(FRow)];
-    if (row.Nulls[static_cast<size_t>(column)]) return nullptr;
-    return &row.Values[static_cast<size_t>(column)];
+    if (FEditing && FRow == FEditRow) {
+        const std::optional<QByteArray> &edited = FEditBuffer[static_cast<size_t>(column)];
+        return edited ? &*edited : nullptr;
+    }
+    if (FCurrentCellsRow != FRow) {
+        // Views on the stored bytes, not copies; TField copies what it hands out.
+        FCurrentCells.assign(FFields.size(), QByteArray());
+        FCurrentNulls.assign(FFields.size(), true);
+        for (int c = 0; c < FieldCount(); ++c) {
+            const auto cell = FRows.Cell(FRow, c);
+            if (!cell) continue;
+            FCurrentNulls[static_cast<size_t>(c)] = false;
+            FCurrentCells[static_cast<size_t>(c)] =
+                cell->isEmpty() ? QByteArray("") : QByteArray::fromRawData(cell->data(), cell->size());
+        }
+        FCurrentCellsRow = FRow;
+    }
+    if (FCurrentNulls[static_cast<size_t>(column)]) return nullptr;
+    return &FCurrentCells[static_cast<size_t>(column)];
+}
+
+std::optional<QByteArrayView> TUniQuery::ValueAt(int row, int column) const
+{
+    if (FEditing && row == FEditRow && column >= 0 && static_cast<size_t>(column) < FEditBuffer.size()) {
+        const std::optional<QByteArray> &edited = FEditBuffer[static_cast<size_t>(column)];
+        if (!edited) return std::nullopt;
+        return QByteArrayView(*edited);
+    }
+    return FRows.Cell(row, column);
+}
+
+void TUniQuery::SetRecNo(int recNo)
+{
+    if (recNo < 1 || recNo > RecordCount() || recNo == FRow + 1) return;
+    if (FEditing) Post();
+    FRow = recNo - 1;
+}
+
+// A result can be edited when every field is a column of the same table, no column shows twice,
+// and the table's whole primary key is among them. The key is looked up once the rows are read,
+// when the connection is free again.
+void TUniQuery::FindKeyFields()
+{
+    FKeyFields.clear();
+    if (!FCachedUpdates || FFields.empty()) return;
+    const TField::TOrigin &first = FFields.front()->Origin();
+    QStringList columns;
+    for (const auto &field : FFields) {
+        const TField::TOrigin &origin = field->Origin();
+        if (origin.Schema.isEmpty() || origin.Table.isEmpty() || origin.Column.isEmpty()) return;
+        if (origin.Schema != first.Schema || origin.Table != first.Table || origin.TableAlias != first.TableAlias) return;
+        if (columns.contains(origin.Column, Qt::CaseInsensitive)) return;
+        columns << origin.Column;
+    }
+    std::vector<int> keys;
+    try {
+        TUniQuery lookup(FConnection);
+        lookup.SetSQL(QStringLiteral("select column_name from information_schema.key_column_usage "
+                                     "where constraint_name = 'PRIMARY' and table_schema = :schema and table_name = :tbl "
+                                     "order by ordinal_position"));
+        lookup.ParamByName(QStringLiteral("schema")).SetAsString(first.Schema);
+        lookup.ParamByName(QStringLiteral("tbl")).SetAsString(first.Table);
+        lookup.Open();
+        for (lookup.First(); !lookup.Eof(); lookup.Next()) {
+            const QString keyColumn = lookup.Fields(0).AsString();
+            int index = -1;
+            for (int c = 0; c < columns.size(); ++c)
+                if (columns[c].compare(keyColumn, Qt::CaseInsensitive) == 0) index = c;
+            if (index < 0) return;  // a key column is missing: its rows can not be told apart
+            keys.push_back(index);
+        }
+    } catch (const EDatabaseError &) {
+        return;  // without the key the result stays read-only
+    }
+    FKeyFields = std::move(keys);
+}
+
+QString TUniQuery::UpdatingTable() const
+{
+    if (!CanModify()) return QString();
+    const TField::TOrigin &origin = FFields.front()->Origin();
+    return QuoteIdentifier(origin.Schema) + QLatin1Char('.') + QuoteIdentifier(origin.Table);
+}
+
+TDataSetState TUniQuery::State() const
+{
+    if (!FActive) return TDataSetState::dsInactive;
+    return FEditing ? TDataSetState::dsEdit : TDataSetState::dsBrowse;
+}
+
+void TUniQuery::Edit()
+{
+    if (FEditing) return;
+    if (!CanModify()) throw EDatabaseError(FSQL, QStringLiteral("Cannot modify a read-only dataset"));
+    if (Eof()) throw EDatabaseError(FSQL, QStringLiteral("Cannot perform this operation on an empty dataset"));
+    FEditBuffer.assign(FFields.size(), std::nullopt);
+    for (int c = 0; c < FieldCount(); ++c)
+        if (const auto cell = FRows.Cell(FRow, c)) FEditBuffer[static_cast<size_t>(c)] = cell->toByteArray();
+    FEditRow = FRow;
+    FEditing = true;
+}
+
+void TUniQuery::SetFieldValue(int column, const std::optional<QByteArray> &value)
+{
+    if (!FEditing) throw EDatabaseError(FSQL, QStringLiteral("Dataset not in edit or insert mode"));
+    FEditBuffer.at(static_cast<size_t>(column)) = value;
+}
+
+void TUniQuery::Cancel()
+{
+    FEditing = false;
+    FEditBuffer.clear();
+    FCurrentCellsRow = -1;
+}
+
+void TUniQuery::Post()
+{
+    if (!FEditing) return;
+    std::vector<int> changed;
+    for (int c = 0; c < FieldCount(); ++c) {
+        const auto stored = FRows.Cell(FEditRow, c);
+        const std::optional<QByteArray> &edited = FEditBuffer[static_cast<size_t>(c)];
+        if (stored.has_value() != edited.has_value() || (stored && *stored != QByteArrayView(*edited))) changed.push_back(c);
+    }
+    if (!changed.empty()) WriteEditedRow(changed);
+    FRows.Replace(FEditRow, FEditBuffer);
+    Cancel();
+}
+
+// The changed fields go to the row found by the key as it was read. A row nobody matches was
+// deleted or had its key changed since the query ran; saying nothing would lose the user's edit.
+void TUniQuery::WriteEditedRow(const std::vector<int> &changed)
+{
+    QStringList sets;
+    QStringList keys;
+    for (const int c : changed) sets << QuoteIdentifier(FFields[static_cast<size_t>(c)]->Origin().Column) + QStringLiteral(" = :v%1").arg(c);
+    for (const int k : FKeyFields) keys << QuoteIdentifier(FFields[static_cast<size_t>(k)]->Origin().Column) + QStringLiteral(" = :k%1").arg(k);
+    const QString sql = QStringLiteral("update ") + UpdatingTable() + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) +
+                        QStringLiteral(" where ") + keys.join(QStringLiteral(" and "));
+    TUniQuery update(FConnection);
+    update.SetSQL(sql);
+    auto bind = [&](const QString &name, const TField &field, const std::optional<QByteArrayView> &value) {
+        TParam &param = update.ParamByName(name);
+        if (!value) param.Clear();
+        else if (field.IsBinary()) param.SetAsBytes(value->toByteArray());
+        else param.SetAsString(QString::fromUtf8(*value));
+    };
+    for (const int c : changed) {
+        const std::optional<QByteArray> &edited = FEditBuffer[static_cast<size_t>(c)];
+        bind(QStringLiteral("v%1").arg(c), *FFields[static_cast<size_t>(c)],
+             edited ? std::optional<QByteArrayView>(*edited) : std::nullopt);
+    }
+    for (const int k : FKeyFields) bind(QStringLiteral("k%1").arg(k), *FFields[static_cast<size_t>(k)], FRows.Cell(FEditRow, k));
+    update.ExecSQL();
+    if (update.RowsMatched() == 0)
+        throw EDatabaseError(sql, QStringLiteral("The row was not saved: it was deleted or its key was changed since the query ran"));
 }

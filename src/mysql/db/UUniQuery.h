@@ -5,18 +5,26 @@
 //
 // A statement with parameters (or one explicitly prepared) runs as a server-side prepared statement
 // with the values bound; one without parameters runs through the text protocol. Result rows are read
-// in full when the statement runs, so RecordCount is always known.
+// in full when the statement runs, so RecordCount is always known and the connection is free again
+// at once; they are kept packed as the server sent them (TResultRows).
+//
+// With cached updates on, the rows of a result that comes from one table with a primary key can be
+// edited: Edit, SetFieldValue, then Post writes the row to the table (or Cancel drops the change).
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniField.h"
+#include "mysql/db/UResultRows.h"
 #include "mysql/db/UUniParams.h"
 #include "mysql/db/USqlLexer.h"
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct st_mysql_stmt;
 struct st_mysql_res;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit };
 
 class TUniQuery {
 public:
@@ -55,16 +63,20 @@ public:
     bool Active() const { return FActive; }
 
     qint64 RowsAffected() const { return FRowsAffected; }
+    // The rows an UPDATE found, changed or not; -1 when the server did not say.
+    qint64 RowsMatched() const { return FRowsMatched; }
     quint64 LastInsertId() const { return FLastInsertId; }
 
     // Result set navigation; RecNo counts from 1 (0 on an empty result).
     bool Eof() const;
     bool Bof() const { return FRow == 0; }
-    bool IsEmpty() const { return FRows.empty(); }
+    bool IsEmpty() const { return FRows.Count() == 0; }
     void First() { FRow = 0; }
     void Next();
-    int RecNo() const { return FRows.empty() ? 0 : FRow + 1; }
-    int RecordCount() const { return static_cast<int>(FRows.size()); }
+    int RecNo() const { return FRows.Count() == 0 ? 0 : FRow + 1; }
+    // Moves to the record (1 .. RecordCount); a record being edited is posted first.
+    void SetRecNo(int recNo);
+    int RecordCount() const { return FRows.Count(); }
 
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     TField &Fields(int index) { return *FFields.at(index); }
@@ -86,19 +98,36 @@ public:
     bool AutoPrepare() const { return FAutoPrepare; }
     TSpecificOptions &SpecificOptions() { return FSpecificOptions; }
 
-    // The cell bytes of the current row for TField; nullptr for a null value.
+    // The cell bytes of the current row for TField; nullptr for a null value. The bytes belong to
+    // the result: valid until the row changes or the query closes.
     const QByteArray *CurrentValue(int column) const;
+    // Any record's cell without moving to it (0-based row); the record being edited shows its
+    // changed values. nullopt for null.
+    std::optional<QByteArrayView> ValueAt(int row, int column) const;
+
+    // Editing. With cached updates on, a result whose fields all come from one table that has a
+    // primary key, every key field among them, can be modified.
+    void SetCachedUpdates(bool on) { FCachedUpdates = on; }
+    bool CachedUpdates() const { return FCachedUpdates; }
+    bool CanModify() const { return FActive && !FKeyFields.empty(); }
+    // "`schema`.`table`" of an editable result, else empty.
+    QString UpdatingTable() const;
+    TDataSetState State() const;
+    // Raises EDatabaseError when the result can not be modified or is empty.
+    void Edit();
+    // Raises EDatabaseError "Dataset not in edit or insert mode" outside Edit.
+    void SetFieldValue(int column, const std::optional<QByteArray> &value);
+    // Writes the changed fields of the record being edited to its table row, found by its key as
+    // it was read; on success the record keeps the new values and the query browses again. A
+    // failure raises EDatabaseError and the record stays in edit with the user's values.
+    void Post();
+    void Cancel();
 
 protected:
     // The text actually sent (the metadata component builds its own).
     const TParsedStatement &Parsed() const { return FParsed; }
 
 private:
-    struct TRow {
-        std::vector<QByteArray> Values;
-        std::vector<bool> Nulls;
-    };
-
     TUniConnection &RequireConnection() const;
     void RunText();
     void RunPrepared(int firstElement, int elementCount);
@@ -106,6 +135,9 @@ private:
     void ReadTextResult(st_mysql_res *result);
     void ReadPreparedResult();
     void SetFieldsFrom(st_mysql_res *metadata);
+    void FindKeyFields();
+    void WriteEditedRow(const std::vector<int> &changed);
+    static QString QuoteIdentifier(const QString &name);
     void ResetResult();
     [[noreturn]] void RaiseStmtError();
 
@@ -118,8 +150,18 @@ private:
     quint64 FStmtGeneration = 0;  // the connection session the statement was prepared on
     bool FActive = false;
     std::vector<std::unique_ptr<TField>> FFields;
-    std::vector<TRow> FRows;
+    TResultRows FRows;
     int FRow = 0;
+    // The current row's cells as TField reads them, made when the row is first read.
+    mutable std::vector<QByteArray> FCurrentCells;
+    mutable std::vector<bool> FCurrentNulls;
+    mutable int FCurrentCellsRow = -1;
+    bool FCachedUpdates = false;
+    std::vector<int> FKeyFields;  // the fields of the table's primary key, when the result is editable
+    bool FEditing = false;
+    int FEditRow = -1;
+    qint64 FRowsMatched = -1;
+    std::vector<std::optional<QByteArray>> FEditBuffer;
     qint64 FRowsAffected = 0;
     quint64 FLastInsertId = 0;
     bool FUniDirectional = false;
