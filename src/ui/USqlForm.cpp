@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,6 +96,16 @@ TSqlForm::~TSqlForm()
     SqlGrid->setModel(nullptr);
     FGridModel->Clear();
     qrySql->Close();
+}
+
+void TSqlForm::closeEvent(QCloseEvent *event)
+{
+    SqlGrid->CommitEdit();
+    if (!PostRecord()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TSqlForm::BuildControls()
@@ -250,8 +261,8 @@ void TSqlForm::RunText(const QString &text)
     FAffectedTotal = 0;
     QElapsedTimer elapsed;
     elapsed.start();
-    SqlStatusBar->clear();
-    SqlStatusBar->setStyleSheet(QString());
+    FRunStatus.clear();
+    ShowRunStatus();
     memInfo->clear();
     FInfoIsError = false;
     memInfo->setStyleSheet(QString());
@@ -292,7 +303,8 @@ void TSqlForm::RunText(const QString &text)
         ShowRows();
         QString status;
         if (FQueryRecCount) status = QString::number(qrySql->RecordCount()) + QStringLiteral(" record(s)  ");
-        SqlStatusBar->setText(status + SecondsText(elapsed.elapsed()) + QStringLiteral(" second(s)"));
+        FRunStatus = status + SecondsText(elapsed.elapsed()) + QStringLiteral(" second(s)");
+        SqlStatusBar->setText(FRunStatus);
     } else {
         memInfo->appendPlainText(QString::number(FAffectedTotal) + QStringLiteral(" Affected"));
         memInfo->appendPlainText(SecondsText(elapsed.elapsed()) + QStringLiteral(" seconds. "));
@@ -457,6 +469,7 @@ void TSqlForm::Navigate(TNavigateButton button)
         SqlGrid->DiscardEdit();
         query->Cancel();
         FGridModel->RecordChanged(row);
+        ShowRunStatus();
         break;
     }
     UpdateNavigator();
@@ -476,6 +489,7 @@ bool TSqlForm::PostRecord()
         return false;
     }
     FGridModel->RecordChanged(row);
+    ShowRunStatus();
     return true;
 }
 
@@ -505,6 +519,13 @@ void TSqlForm::ShowUpdateError(const QString &message)
     memInfo->appendPlainText(QString());
     SqlStatusBar->setText(message.simplified());
     SqlStatusBar->setStyleSheet(QStringLiteral("color: red;"));
+}
+
+// Once the record is saved or its change dropped, the status bar shows the run's result again.
+void TSqlForm::ShowRunStatus()
+{
+    SqlStatusBar->setText(FRunStatus);
+    SqlStatusBar->setStyleSheet(QString());
 }
 
 void TSqlForm::PasteGrid()

@@ -65,6 +65,11 @@ public:
     // "Paste": the clipboard's text into the current cell of the record being edited.
     void PasteGrid();
 
+protected:
+    // A record being edited is saved before the window closes; one the table refuses keeps the
+    // window open with the message, so the user can mend or cancel it.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void BuildControls();
     QString TextToRun() const;
@@ -81,6 +86,7 @@ private:
     void GridRowChanged(int row);
     bool PostRecord();
     void ShowUpdateError(const QString &message);
+    void ShowRunStatus();
     void AddRecentFile(const QString &fileName);
     QString SecondsText(qint64 milliseconds) const;
 
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<TRecentFileList> FMruList;
     TDefinedValuesParser FDefinedValues;
     bool FInfoIsError = false;
+    QString FRunStatus;  // what the status bar says about the last run
     bool FQueryRecCount = false;
     qint64 FAffectedTotal = 0;
     TGridSelectMode FSelectMode = TGridSelectMode::None;

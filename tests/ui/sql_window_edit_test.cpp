@@ -143,16 +143,40 @@ TEST_F(SqlWindowEditTest, CancelDropsTheChange)
     EXPECT_FALSE(Button("nbCancel")->isEnabled());
 }
 
-TEST_F(SqlWindowEditTest, RunningAgainSavesTheRecordBeingEditedFirst)
+TEST_F(SqlWindowEditTest, RunningAgainOrClosingSavesTheRecordBeingEditedFirst)
+{
+    struct Case {
+        const char *what;
+        QString typed;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"running a new text", QStringLiteral("eins"), [this] { RunTyped(QStringLiteral("select name from orders where id = 1")); }},
+        {"closing the window", QStringLiteral("un"), [this] { EXPECT_TRUE(Form->close()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunTyped(QStringLiteral("select id, name from orders order by id"));
+        ClickCell(0, 1);
+        Press("nbEdit");
+        TypeInCell(c.typed, false);
+        c.act();
+        EXPECT_EQ(ServerName(1), c.typed);
+    }
+}
+
+TEST_F(SqlWindowEditTest, AWindowWhoseRecordIsRefusedStaysOpen)
 {
     RunTyped(QStringLiteral("select id, name from orders order by id"));
     ClickCell(0, 1);
     Press("nbEdit");
-    TypeInCell(QStringLiteral("eins"), false);
-    RunTyped(QStringLiteral("select name from orders where id = 1"));
-    ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
-    EXPECT_EQ(Form->GridModel().Text(0, 0), QStringLiteral("eins"));
-    EXPECT_EQ(ServerName(1), QStringLiteral("eins"));
+    TypeInCell(QStringLiteral("a name far longer than twenty"), false);
+    EXPECT_FALSE(Form->close());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Form->StatusText().contains(QStringLiteral("Data too long"))) << Form->StatusText().toStdString();
+    Press("nbCancel");
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(ServerName(1), QStringLiteral("one"));
 }
 
 TEST_F(SqlWindowEditTest, ARefusedOrLostRowIsSaidInRedAndStaysInEdit)
@@ -188,6 +212,7 @@ TEST_F(SqlWindowEditTest, ARefusedOrLostRowIsSaidInRedAndStaysInEdit)
         EXPECT_EQ(Form->Grid()->currentIndex().row(), 1) << "a record that can not be saved is not left";
         EXPECT_EQ(Form->GridModel().Text(1, 1), c.typed);
         Press("nbCancel");
+        EXPECT_TRUE(Form->StatusText().endsWith(QStringLiteral(" second(s)"))) << Form->StatusText().toStdString();
     }
 }
 
