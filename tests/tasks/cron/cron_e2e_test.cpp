@@ -1,0 +1,244 @@
+// End to end with the real cron daemon that scripts/test starts: a task made through the wizard
+// imports a workbook into the test MariaDB from the crontab of a throwaway account, the task list
+// then tells its last run, "Ready" and its next run, and the rows stored by cron under a day-first
+// LANG equal those of the same session run in this process under that LANG.
+#include "mysql/WriterFixtures.h"
+#include "tasks/TaskWindowsFixture.h"
+
+#include "frame/UConvertMiscOptions.h"
+#include "frame/UConvertSession.h"
+#include "frame/UConvertTypeOptions.h"
+#include "frame/UDestSetOptions.h"
+#include "frame/UFenmarqSessionObjectFactory.h"
+#include "frame/USourceSetOptions.h"
+#include "frame/base/UFormatSettings.h"
+#include "mysql/UDestSchemaOptions.h"
+#include "mysql/UDestTableOptions.h"
+#include "mysql/UMysqlAppServices.h"
+#include "mysql/UMysqlDBLogonOption.h"
+#include "mysql/UTableDestOptions.h"
+#include "spreadsheet/UExcelSourceOptions.h"
+#include "spreadsheet/USpreadsheetClasses.h"
+#include "tasks/TaskList.h"
+#include "tasks/TaskWizard.h"
+#include "tasks/UTaskWindowUtil.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <QComboBox>
+#include <QDir>
+
+using namespace writertest;
+
+namespace {
+// Dates under the built-in short date format (id 14), which every locale renders its own way, and
+// decimals with grouping.
+const char *kWorkbookScript = R"(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Data'
+ws.append(['id', 'day', 'amount'])
+for i in range(1, 13):
+    ws.append([i, datetime.date(2023, i, 15), 1234.5 * i])
+    ws.cell(row=i + 1, column=2).number_format = 'mm-dd-yy'
+    ws.cell(row=i + 1, column=3).number_format = '#,##0.00'
+wb.save(sys.argv[1])
+)";
+
+// Sets the variables a session's locale comes from, and puts the old values back.
+class TLocaleEnvironment {
+public:
+    // The XDG folders of the saving session go with the task; here they must be folders the
+    // throwaway account may write, since it is not the account that saves.
+    TLocaleEnvironment(const QByteArray &lang, const QString &xdgFolder)
+    {
+        for (const char *name : {"LANG", "LANGUAGE", "LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_CTYPE", "LC_MESSAGES",
+                                 "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+            FOld.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qunsetenv(name);
+        }
+        qputenv("LANG", lang);
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const QString folder = xdgFolder + u'/' + QString::fromLatin1(name);
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+            qputenv(name, folder.toUtf8());
+        }
+    }
+    ~TLocaleEnvironment()
+    {
+        for (const auto &[name, value, set] : FOld) {
+            if (set)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    struct TOld { const char *name; QByteArray value; bool set; };
+    QList<TOld> FOld;
+};
+}
+
+class CronEndToEnd : public DestinationTest {
+protected:
+    QString MakeSession(const QString &folder, const QString &table)
+    {
+        TFenmarqSessionObjectFactory sessions;
+        auto session = sessions.NewSession(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelToTable")));
+        auto *source = dynamic_cast<TExcelSourceOptions *>(session->GetSourceSetOptions()->GetItemOptions());
+        source->SetSourceFile(folder + QStringLiteral("/dates.xlsx"));
+        source->SetSheet(QStringLiteral("Data"));
+        source->HasHeader = true;
+        auto *dest = dynamic_cast<TTableDestOptions *>(session->GetDestSetOptions()->GetItemOptions());
+        dest->SchemaOptions->Schema = Server->database;
+        dest->TableOptions->TableName = table;
+        dest->TableOptions->LoadType = QStringLiteral("Replace");
+        dest->ParseFieldList(QStringLiteral("id*int**|day*varchar(40)**|amount*varchar(40)**"));
+        session->GetConvertMiscOptions()->ErrorsToAllow = 0;
+        const QString file = folder + u'/' + table + QStringLiteral(".xlf");
+        session->SaveToFile(file);
+        TMysqlDBLogonOption logon;
+        logon.Server = Server->host;
+        logon.Port = QString::number(Server->port);
+        logon.Username = Server->user;
+        logon.Password = Server->password;
+        logon.Database = Server->database;
+        logon.SaveIni(file, QStringLiteral("TargetDB"));
+        return file;
+    }
+
+    // The session run in this process, converting values under locale.
+    void RunHere(const QString &sessionFile, const QString &logFile, const QLocale &locale)
+    {
+        const TFormatSettings before = DefaultFormatSettings();
+        SetDefaultFormatSettings(TFormatSettings::FromLocale(locale));
+        TFenmarqSessionObjectFactory sessions;
+        TDBObjectFactory runFactory(QStringLiteral("Mysql"));
+        TDBConvertObjectFactory runConvertFactory;
+        runConvertFactory.SetConnection(runFactory.GetConnection());
+        GDestDBObjectFactory = &runFactory;
+        GDestConvertObjectFactory = &runConvertFactory;
+        TDBCmdLineContext context;
+        context.Arguments = {QStringLiteral("session=") + sessionFile, QStringLiteral("logfile=") + logFile};
+        context.DestDBObjectFactory = &runFactory;
+        context.DestConvertObjectFactory = &runConvertFactory;
+        context.SessionObjectFactory = &sessions;
+        TMysqlAppServices().RunCommandLine(context);
+        GDestDBObjectFactory = Factory.get();
+        GDestConvertObjectFactory = ConvertFactory.get();
+        SetDefaultFormatSettings(before);
+    }
+
+    QStringList TableRows(const QString &table) { return Rows(QStringLiteral("select * from `%1` order by id").arg(table)); }
+};
+
+TEST_F(CronEndToEnd, WizardTaskRunsFromCronAsTheListShows)
+{
+    const QString crontab = qEnvironmentVariable("RONDELO_TEST_CRONTAB");
+    const QString cronDir = qEnvironmentVariable("RONDELO_TEST_CRON_DIR");
+    if (crontab.isEmpty() || cronDir.isEmpty()) {
+        if (testenv::underCi())
+            FAIL() << "the cron test account is not configured (run the tests with scripts/test)";
+        GTEST_SKIP() << "the cron test account is not configured (run the tests with scripts/test)";
+    }
+    const QString program = QStringLiteral(RONDELO_BINARY_DIR "/rondelo");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    ASSERT_TRUE(testenv::pythonHasModule(QStringLiteral("openpyxl")));
+    RegisterSpreadsheetClasses();
+
+    // Everything the scheduled run reads or writes lies where the throwaway account may write.
+    QTemporaryDir dir(cronDir + QStringLiteral("/e2e-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QFileDevice::Permissions open(0x7777);
+    QFile::setPermissions(dir.path(), open);
+    const QString store = dir.filePath(QStringLiteral("store"));
+    ASSERT_TRUE(QDir().mkpath(store));
+    QFile::setPermissions(store, open);
+    QProcess python;
+    python.start(testenv::systemPython(), {QStringLiteral("-c"), QString::fromLatin1(kWorkbookScript), dir.filePath(QStringLiteral("dates.xlsx"))});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    const QString definition = QStringLiteral("(id int primary key, day varchar(40), amount varchar(40)) engine=InnoDB");
+    const QString byCron = CreateTable(QStringLiteral("cron"), definition);
+    const QString here = CreateTable(QStringLiteral("here"), definition);
+    const QString american = CreateTable(QStringLiteral("us"), definition);
+    const QString cronSession = MakeSession(dir.path(), byCron);
+    const QString logFile = dir.filePath(QStringLiteral("cron.log"));
+
+    qputenv("RONDELO_CRONTAB_COMMAND", crontab.toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    QDateTime due = QDateTime::currentDateTime().addSecs(180);
+    due.setTime(QTime(due.time().hour(), due.time().minute()));
+    {
+        // Saved under a day-first LANG, which the task keeps for its runs.
+        TLocaleEnvironment british("en_GB.UTF-8", dir.path());
+        TTaskListForm list(nullptr, store);
+        WhenModal<TNewTaskWizard>([&](TNewTaskWizard *wizard) {
+            wizard->edtApplicationName->setText(program);
+            wizard->edtParameters->setText(QStringLiteral("session=%1 logfile=%2").arg(cronSession, logFile));
+            wizard->btnNext->click();
+            wizard->edtTaskName->setText(QStringLiteral("Nightly import"));
+            wizard->ComboBox1->setCurrentText(QStringLiteral("Daily"));
+            wizard->btnNext->click();
+            wizard->rbEveryDay->setChecked(true);
+            wizard->dtStartTimeDaily->setTime(due.time());
+            wizard->dtStartDateDaily->setDate(due.date());
+            wizard->btnNext->click();
+            wizard->btnNext->click(); // account
+            EXPECT_EQ(wizard->PageControl->currentWidget(), wizard->tsFinished);
+            wizard->btnNext->click(); // Finish
+        }, 20000);
+        list.acNew->trigger();
+    }
+    QProcess listing;
+    listing.start(crontab, {QStringLiteral("-l")});
+    listing.waitForFinished(30000);
+    const QString cronText = QString::fromLocal8Bit(listing.readAllStandardOutput());
+    ASSERT_TRUE(cronText.contains(QStringLiteral("# task: Nightly import"))) << cronText.toStdString();
+
+    // cron runs it at the due minute; the wrapper records the end.
+    TTaskStore records(store);
+    std::optional<TRunRecord> run;
+    while (QDateTime::currentDateTime() < due.addSecs(180)) {
+        run = records.LastRun(QStringLiteral("Nightly import"));
+        if (run && run->End.isValid())
+            break;
+        QThread::msleep(1000);
+    }
+    ASSERT_TRUE(run && run->End.isValid()) << "cron did not run the task by " << due.addSecs(180).toString().toStdString()
+                                           << "\n" << cronText.toStdString();
+    EXPECT_GE(run->Start, due);
+    const QStringList cronRows = TableRows(byCron);
+    QFile log(logFile);
+    log.open(QIODevice::ReadOnly);
+    ASSERT_EQ(cronRows.size(), 12) << "exit code " << run->ExitCode << " " << run->Error.toStdString() << "\n"
+                                   << log.readAll().toStdString();
+
+    {
+        TTaskListForm list(nullptr, store);
+        ASSERT_EQ(list.ListView->topLevelItemCount(), 1);
+        const QTreeWidgetItem *row = list.ListView->topLevelItem(0);
+        EXPECT_EQ(row->text(3), RunTimeText(run->Start));
+        EXPECT_EQ(row->text(4), QStringLiteral("Ready"));
+        EXPECT_EQ(row->text(2), RunTimeText(QDateTime(due.date().addDays(1), due.time())));
+        list.Scheduler()->DeleteTask(QStringLiteral("Nightly import"));
+    }
+
+    // The same session in this process under the same LANG stores the same rows; under en_US the
+    // dates read differently, so the equality is the locale's doing.
+    RunHere(MakeSession(dir.path(), here), dir.filePath(QStringLiteral("here.log")), QLocale(QStringLiteral("en_GB")));
+    RunHere(MakeSession(dir.path(), american), dir.filePath(QStringLiteral("us.log")), QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(cronRows, TableRows(here));
+    EXPECT_NE(cronRows, TableRows(american));
+}
