@@ -1,16 +1,41 @@
 #include "frame/ULogConvertOutputer.h"
 
 #include "frame/UConvertStatus.h"
+#include "frame/base/UStandardErrorLogAppender.h"
 #include "frame/base/UStringUtil.h"
+
+namespace {
+const QString kStartConvert = QStringLiteral("Start Convert");
+const QString kEndConvert = QStringLiteral("End Convert");
+}  // namespace
 
 void TLogConvertOutputer::OutputError()
 {
-    Output(GetStatus()->LastError);
+    OutputRowLine(GetStatus()->LastError);
 }
 
 void TLogConvertOutputer::OutputMessage()
 {
     Output(GetStatus()->MessageText);
+}
+
+void TLogConvertOutputer::OutputRowLine(const QString &text)
+{
+    FRowLine = true;
+    Output(text);
+    FRowLine = false;
+}
+
+void TLogConvertOutputer::Output(const QString &text)
+{
+    TConvertOutputer::Output(text);
+    if (!FEcho) return;
+    if (text == kStartConvert) {
+        FInRun = true;
+        return;
+    }
+    if (FInRun && !FRowLine) WriteStandardErrorLine(text);
+    if (text == kEndConvert) FInRun = false;
 }
 
 void TLogConvertOutputer::OutputEnd()

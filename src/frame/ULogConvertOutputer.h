@@ -1,6 +1,11 @@
 #pragma once
 // The outputer of command-line runs: failures, messages and each item's summary go to the log
 // file.
+//
+// With the echo on, the lines a user at a shell (or cron's mail) needs also reach standard error:
+// from "Start Convert" to "End Convert", each item's summary lines, its messages (the error limit)
+// and each "Convert Failed" with its message, but not the per-row failures, which stay in the log
+// and the bad-rows file.
 #include "frame/UConvertOutputer.h"
 
 class TLogConvertOutputer : public TConvertOutputer {
@@ -12,4 +17,14 @@ public:
     // failed, ".  <n> rows can not convert.".
     void OutputEnd() override;
     void OutputProgress() override {}
+
+    void Output(const QString &text) override;
+    void SetEchoToStandardError(bool echo) { FEcho = echo; }
+
+private:
+    void OutputRowLine(const QString &text);
+
+    bool FEcho = false;
+    bool FInRun = false;      // between "Start Convert" and "End Convert"
+    bool FRowLine = false;    // the line being written is a per-row one
 };

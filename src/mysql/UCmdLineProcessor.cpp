@@ -2,8 +2,10 @@
 
 #include "frame/base/UFileLogAppender.h"
 #include "frame/base/ULog.h"
+#include "frame/base/UStandardErrorLogAppender.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 
 TCmdLineProcessor::TCmdLineProcessor() = default;
@@ -12,6 +14,17 @@ TCmdLineProcessor::~TCmdLineProcessor()
 {
     // Out of the logger before it goes, so no later line reaches a freed sink.
     if (FLogger && FLogFileAppender) FLogger->RemoveAppender(FLogFileAppender.get());
+    if (FLogger && FStandardErrorAppender) FLogger->RemoveAppender(FStandardErrorAppender.get());
+}
+
+bool TCmdLineProcessor::IsHelpArgument(const QString &argument)
+{
+    return argument == u"--help" || argument == u"-h";
+}
+
+QString TCmdLineProcessor::UsageText() const
+{
+    return QStringLiteral("Usage: rondelo name=value ...\n  logfile=FILE   file that receives the run's log lines");
 }
 
 QString TCmdLineProcessor::ArgumentValue(const QString &name) const
@@ -45,12 +58,37 @@ bool TCmdLineProcessor::ParseArguments()
     FLogFileAppender->SetInfoLevel();
     FLogger = TLog::GetCmdLineLogger();
     FLogger->AddAppender(FLogFileAppender.get());
+    FStandardErrorAppender = std::make_unique<TStandardErrorLogAppender>();
+    FStandardErrorAppender->SetErrorLevel();
+    FLogger->AddAppender(FStandardErrorAppender.get());
     return true;
+}
+
+bool TCmdLineProcessor::CheckArguments()
+{
+    const QStringList known = KnownArgumentNames();
+    bool allNameValue = true;
+    for (const QString &argument : FArguments) {
+        const qsizetype equals = argument.indexOf(u'=');
+        if (equals < 0) {
+            LogError(QStringLiteral("Not a name=value argument: ") + argument);
+            allNameValue = false;
+        } else if (!known.contains(argument.left(equals).toLower())) {
+            LogError(QStringLiteral("Unknown argument: ") + argument.left(equals));
+        }
+    }
+    if (!allNameValue) WriteStandardErrorLine(UsageText());
+    return allNameValue;
 }
 
 bool TCmdLineProcessor::Execute()
 {
-    if (!ParseArguments()) {
+    if (std::any_of(FRawArguments.cbegin(), FRawArguments.cend(), IsHelpArgument)) {
+        std::fprintf(stdout, "%s\n", UsageText().toLocal8Bit().constData());
+        std::fflush(stdout);
+        return false;
+    }
+    if (!ParseArguments() || !CheckArguments()) {
         Worsen(TCmdLineResult::clrFailed);
         return false;
     }

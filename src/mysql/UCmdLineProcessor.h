@@ -1,7 +1,8 @@
 #pragma once
 // The command-line run's frame: the arguments as a name=value list and the "cmdline" log written to
 // the "logfile" argument's file. The run's result becomes the process's exit code: a scheduled or
-// scripted run must be able to see a failure.
+// scripted run must be able to see a failure. The error lines also reach standard error, which the
+// user at a shell reads and cron mails, so a run without a log file still says what went wrong.
 #include "frame/UApp.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 
 class TFileLogAppender;
 class TLogger;
+class TStandardErrorLogAppender;
 class TSessionObjectFactory;
 
 class TCmdLineProcessor {
@@ -21,8 +23,11 @@ public:
     // The process's arguments after the program's path.
     void SetArguments(const QStringList &arguments) { FRawArguments = arguments; }
 
-    // ParseArguments, then Process inside a guard: an escaping error is logged with its message at
-    // error level on "cmdline". False without arguments or when Process failed.
+    // "--help" or "-h" prints the usage on standard output and runs nothing. Otherwise
+    // ParseArguments; an argument that is not name=value is an error followed by the usage on
+    // standard error, and nothing runs; an unknown name is an error line but the run goes on.
+    // Then Process inside a guard: an escaping error is logged with its message at error level on
+    // "cmdline". False without arguments, after the usage, or when Process failed.
     bool Execute();
     // Success, partly (some rows of some item failed) or failed; any failure along the way counts.
     TCmdLineResult Result() const { return FResult; }
@@ -31,9 +36,15 @@ public:
     QString ArgumentValue(const QString &name) const;
     const QStringList &Arguments() const { return FArguments; }
 
+    static bool IsHelpArgument(const QString &argument);
+    // The usage: every argument name, an example and the exit codes.
+    virtual QString UsageText() const;
+
 protected:
     bool ParseArguments();
     virtual bool Process() { return false; }
+    // The argument names this processor reads (lower case).
+    virtual QStringList KnownArgumentNames() const { return {QStringLiteral("logfile")}; }
     void Worsen(TCmdLineResult result) { FResult = WorseResult(FResult, result); }
     void LogInfo(const QString &text);
     void LogError(const QString &text);
@@ -44,5 +55,9 @@ protected:
     TSessionObjectFactory *FSessionObjectFactory = nullptr;
     TLogger *FLogger = nullptr;
     std::unique_ptr<TFileLogAppender> FLogFileAppender;
+    std::unique_ptr<TStandardErrorLogAppender> FStandardErrorAppender;
     TCmdLineResult FResult = TCmdLineResult::clrSuccess;
+
+private:
+    bool CheckArguments();
 };

@@ -2,6 +2,7 @@
 
 #include "frame/IConvertSession.h"
 #include "frame/UConvertSessionExecutor.h"
+#include "frame/ULogConvertOutputer.h"
 #include "frame/UOutputer.h"
 #include "frame/USessionObjectFactory.h"
 #include "frame/UTaskSession.h"
@@ -12,6 +13,8 @@ TCmdLineResult TConvertSessionCmdHandler::RunSession(const QString &sessionFile,
     std::unique_ptr<TTaskSession> session = FFactory->NewSessionFromFile(sessionFile);
     IConvertSession *convertSession = TRttiUtil::Cast<IConvertSession>(session.get());
     std::unique_ptr<TOutputer> outputer = FFactory->NewLogOutputer(sessionFile, logFile);
+    // The run's failures and summaries also reach whoever started it, log file or not.
+    if (auto *logOutputer = dynamic_cast<TLogConvertOutputer *>(outputer.get())) logOutputer->SetEchoToStandardError(true);
     std::unique_ptr<TSessionExecutor> executor = FFactory->NewExecutor(sessionFile);
     executor->SetSession(convertSession);
     executor->SetOutputer(outputer.get());

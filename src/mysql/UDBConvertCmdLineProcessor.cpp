@@ -5,9 +5,11 @@
 #include "frame/base/UMyIniFile.h"
 #include "mysql/UConvertSessionCmdHandler.h"
 #include "mysql/UDBLogon.h"
+#include "mysql/UDBLogonOption.h"
 #include "mysql/UDBObjectFactory.h"
 #include "mysql/UUniSqlExecutor.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 bool TDBConvertCmdLineProcessor::Process()
@@ -34,6 +36,63 @@ bool TDBConvertCmdLineProcessor::Process()
     return true;
 }
 
+QStringList TDBConvertCmdLineProcessor::KnownArgumentNames() const
+{
+    return TCmdLineProcessor::KnownArgumentNames()
+           << QStringLiteral("session") << QStringLiteral("workspace") << QStringLiteral("source_sql")
+           << QStringLiteral("dest_sql") << QStringLiteral("sql") << LogonArgumentNames();
+}
+
+QStringList TDBConvertCmdLineProcessor::LogonArgumentNames() const
+{
+    TDBObjectFactory *factory = FDestDBObjectFactory ? FDestDBObjectFactory : FSourceDBObjectFactory;
+    if (!factory || !factory->GetLogon() || !factory->GetLogon()->GetLogonOption()) return {};
+    return factory->GetLogon()->GetLogonOption()->GetCmdParamNames();
+}
+
+QString TDBConvertCmdLineProcessor::UsageText() const
+{
+    QString logon;
+    const QStringList names = LogonArgumentNames();
+    for (qsizetype i = 0; i + 1 < names.size(); i += 2)
+        logon += QStringLiteral("  %1=VALUE (or %2=VALUE)\n").arg(names[i], names[i + 1]);
+    return QStringLiteral(
+               "Usage: rondelo name=value ...\n"
+               "Runs a saved import session, a workspace of sessions or an SQL file without a window.\n"
+               "\n"
+               "  session=FILE      session file (.xlf or .xln) to run; without logon arguments\n"
+               "                    its \"TargetDB\" section is the logon\n"
+               "  workspace=FILE    text file naming one session file per line, run in order\n"
+               "  sql=FILE          SQL file to execute on the database\n"
+               "  dest_sql=FILE     SQL file to execute on the destination database\n"
+               "  source_sql=FILE   SQL file for a source database (there is none here)\n"
+               "  logfile=FILE      file that receives the run's log lines\n"
+               "\n"
+               "Logon (an argument whose name contains \"server\" or \"database\" makes the\n"
+               "logon come from the arguments instead of the session file):\n") +
+           logon +
+           QStringLiteral(
+               "\n"
+               "Example:\n"
+               "  rondelo session=/data/orders.xlf logfile=/data/orders.log \\\n"
+               "      mysql_server=127.0.0.1 mysql_port=3306 mysql_database=shop \\\n"
+               "      mysql_username=loader mysql_password=secret\n"
+               "\n"
+               "Errors and each item's summary lines are printed on standard error.\n"
+               "Exit codes: 0 success (also --help and -h), 1 failed, 2 some rows failed.");
+}
+
+QString TDBConvertCmdLineProcessor::SessionFileProblem() const
+{
+    const QFileInfo info(FSessionFileName);
+    if (!info.exists()) return QStringLiteral("session file: %1 not exists.").arg(FSessionFileName);
+    if (info.isDir()) return QStringLiteral("session file: %1 can not be read: it is a folder.").arg(FSessionFileName);
+    QFile file(FSessionFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("session file: %1 can not be read: %2.").arg(FSessionFileName, file.errorString());
+    return QString();
+}
+
 bool TDBConvertCmdLineProcessor::HasLogonArguments() const
 {
     for (const QString &argument : FArguments) {
@@ -54,6 +113,11 @@ bool TDBConvertCmdLineProcessor::Logon()
 {
     if (!FSourceDBObjectFactory && !FDestDBObjectFactory) return true;
     const bool byArguments = HasLogonArguments();
+    // Without logon arguments the session file is the logon: say first why it cannot serve.
+    if (!byArguments && !FSessionFileName.isEmpty()) {
+        const QString problem = SessionFileProblem();
+        if (!problem.isEmpty()) LogError(problem);
+    }
     bool sourceLoggedOn = false;
     try {
         if (FSourceDBObjectFactory) {
@@ -114,8 +178,9 @@ void TDBConvertCmdLineProcessor::RunWorkspace()
 
 void TDBConvertCmdLineProcessor::RunSessionFile()
 {
-    if (!QFileInfo::exists(FSessionFileName)) {
-        LogError(QStringLiteral("session file: %1 not exists.").arg(FSessionFileName));
+    const QString problem = SessionFileProblem();
+    if (!problem.isEmpty()) {
+        LogError(problem);
         Worsen(TCmdLineResult::clrFailed);
         return;
     }

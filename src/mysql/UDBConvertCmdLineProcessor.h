@@ -14,10 +14,17 @@ public:
     void SetSourceConvertObjectFactory(TDBConvertObjectFactory *factory) { FSourceConvertObjectFactory = factory; }
     void SetDestConvertObjectFactory(TDBConvertObjectFactory *factory) { FDestConvertObjectFactory = factory; }
 
+    QString UsageText() const override;
+
 protected:
     bool Process() override;
+    QStringList KnownArgumentNames() const override;
 
 private:
+    // The logon arguments' names, long and short, from the logon option of a database factory.
+    QStringList LogonArgumentNames() const;
+    // Why the session file cannot be run: missing or unreadable, naming it; empty when it can be read.
+    QString SessionFileProblem() const;
     bool Logon();
     bool HasLogonArguments() const;
     bool SessionHasSection(const QString &section) const;

@@ -24,6 +24,8 @@ public:
     // params: "name=value" texts; names are matched without regard to letter case.
     virtual void LoadFromCmdParams(const QStringList &params) = 0;
     virtual QString GetCmdParamsText() const = 0;
+    // The argument names LoadFromCmdParams reads, in pairs: the long name, then the short one.
+    virtual QStringList GetCmdParamNames() const { return {}; }
     virtual QString Describe() const { return QString(); }
 
     QString GetServerKey(const QString &logonName) const;

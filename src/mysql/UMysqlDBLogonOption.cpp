@@ -17,6 +17,17 @@ QString CmdValue(const QStringList &params, const QString &longName, const QStri
     return TLogonOption::CmdParamValue(params, shortName).trimmed();
 }
 
+// Each setting's argument names, long then short, in the order of the written arguments.
+struct TCmdParam {
+    QString TMysqlDBLogonOption::*Setting;
+    const char *LongName;
+    const char *ShortName;
+};
+const TCmdParam kCmdParams[] = {
+    {&TMysqlDBLogonOption::Username, "mysql_username", "username"}, {&TMysqlDBLogonOption::Password, "mysql_password", "password"},
+    {&TMysqlDBLogonOption::Server, "mysql_server", "server"},       {&TMysqlDBLogonOption::Database, "mysql_database", "database"},
+    {&TMysqlDBLogonOption::Port, "mysql_port", "port"},             {&TMysqlDBLogonOption::UseUnicode, "mysql_unicode", "unicode"}};
+
 }  // namespace
 
 bool TMysqlDBLogonOption::Validate()
@@ -91,22 +102,24 @@ void TMysqlDBLogonOption::SaveIni(const QString &fileName, const QString &sectio
 
 void TMysqlDBLogonOption::LoadFromCmdParams(const QStringList &params)
 {
-    Username = CmdValue(params, QStringLiteral("mysql_username"), QStringLiteral("username"));
-    Password = CmdValue(params, QStringLiteral("mysql_password"), QStringLiteral("password"));
-    Server = CmdValue(params, QStringLiteral("mysql_server"), QStringLiteral("server"));
-    Database = CmdValue(params, QStringLiteral("mysql_database"), QStringLiteral("database"));
-    Port = CmdValue(params, QStringLiteral("mysql_port"), QStringLiteral("port"));
-    UseUnicode = CmdValue(params, QStringLiteral("mysql_unicode"), QStringLiteral("unicode")).toLower();
+    for (const TCmdParam &param : kCmdParams)
+        this->*param.Setting = CmdValue(params, QLatin1String(param.LongName), QLatin1String(param.ShortName));
+    UseUnicode = UseUnicode.toLower();
 }
 
 QString TMysqlDBLogonOption::GetCmdParamsText() const
 {
-    const std::pair<const char *, const QString *> arguments[] = {
-        {"mysql_username", &Username}, {"mysql_password", &Password}, {"mysql_server", &Server},
-        {"mysql_database", &Database}, {"mysql_port", &Port},         {"mysql_unicode", &UseUnicode}};
     QStringList parts;
-    for (const auto &[name, value] : arguments) parts << QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), *value);
+    for (const TCmdParam &param : kCmdParams)
+        parts << QStringLiteral("%1=\"%2\"").arg(QLatin1String(param.LongName), this->*param.Setting);
     return u' ' + parts.join(u' ');
+}
+
+QStringList TMysqlDBLogonOption::GetCmdParamNames() const
+{
+    QStringList names;
+    for (const TCmdParam &param : kCmdParams) names << QLatin1String(param.LongName) << QLatin1String(param.ShortName);
+    return names;
 }
 
 void TMysqlDBLogonOption::LoadFromConnection(const TUniConnection &connection)

@@ -19,6 +19,7 @@ public:
     void SaveIni(const QString &fileName, const QString &section) override;
     void LoadFromCmdParams(const QStringList &params) override;
     QString GetCmdParamsText() const override;
+    QStringList GetCmdParamNames() const override;
     void LoadFromConnection(const TUniConnection &connection) override;
     void ApplyToConnection(TUniConnection &connection) const override;
     QString GetDBType() const override { return QStringLiteral("Mysql"); }

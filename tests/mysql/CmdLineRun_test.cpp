@@ -143,7 +143,8 @@ TEST_F(CmdLineRunTest, LogonAndArgumentRules)
             EXPECT_TRUE(lines.contains(QString::fromUtf8(c.expectedLine))) << lines.join(u'|').toStdString();
         }
     }
-    EXPECT_TRUE(LogLines(QStringLiteral("c.log")).isEmpty());
+    // ... and the name is reported as unknown, in the log as on standard error.
+    EXPECT_EQ(LogLines(QStringLiteral("c.log")), QStringList{QStringLiteral("[error]\tUnknown argument: session ")});
 
     QFile::remove(Path(QStringLiteral("c.log")));
     Run(QStringList(logon) << log << QStringLiteral("workspace=") + Path(QStringLiteral("none.txt")));
