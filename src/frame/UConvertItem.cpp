@@ -82,6 +82,9 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions()
 
 void TConvertItem::DoAfterDataReaderOpen()
 {
+    // The selection is checked against the source as it was opened (the sheet actually read, on
+    // every reader path), before anything asks the reader for a column.
+    FDataReader->CheckColumns();
     FBadFileCreator->Init(FDataReader);
     const int readColumns = FDataReader->GetFieldCount();
     const int writeColumns = FDataWriter->GetFieldCount();

@@ -37,6 +37,12 @@ public:
     virtual QString GetSourceDescription() = 0;
     // Full path of the bad-rows file of this source.
     virtual QString GetBadFileName() = 0;
+    // Where the columns are read ("file <path>", "sheet <name> of <path>"), for messages about a
+    // column.
+    virtual QString GetColumnsPlace() { return GetSourceDescription(); }
+    // After Open: raises, naming the column and the place, when a column this reader was told to
+    // show is not in the source as opened. Readers that show every column have nothing to check.
+    virtual void CheckColumns() {}
 
     void SetHasHeader(bool hasHeader) { FHasHeader = hasHeader; }
 

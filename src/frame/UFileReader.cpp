@@ -33,7 +33,17 @@ QString TFileReader::GetFieldName(int column)
 {
     if (AddFileNameColumn && column == ColumnNames.size())
         return QStringLiteral("FileName");
+    if (column < 0 || column >= ColumnNames.size())
+        throw Exception(QStringLiteral("Column %1 is not in %2, which has %3 columns.")
+                            .arg(column + 1)
+                            .arg(GetColumnsPlace())
+                            .arg(ColumnNames.size()));
     return ColumnNames.at(column);
+}
+
+QString TFileReader::GetColumnsPlace()
+{
+    return QStringLiteral("file ") + FileName;
 }
 
 QString TFileReader::GetValue(int column)

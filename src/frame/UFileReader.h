@@ -20,6 +20,8 @@ public:
     // The source without extension, "_bad", then ".csv" for ".txt", ".xls" and ".xlsx" (exact
     // letter case), else ".txt".
     QString GetBadFileName() override;
+    // "file " and the file name.
+    QString GetColumnsPlace() override;
 
     virtual bool NeedLogPreview() { return true; }
     virtual bool NeedLineCount() { return true; }

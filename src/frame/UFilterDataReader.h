@@ -25,6 +25,8 @@ public:
     bool IsRowCountUnknown() override { return false; }
     QString GetSourceDescription() override { return Inner->GetSourceDescription(); }
     QString GetBadFileName() override { return Inner->GetBadFileName(); }
+    QString GetColumnsPlace() override { return Inner->GetColumnsPlace(); }
+    void CheckColumns() override { Inner->CheckColumns(); }
 
     TDataReader *GetInner() const { return Inner; }
 

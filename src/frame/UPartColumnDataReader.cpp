@@ -9,6 +9,8 @@ TPartColumnDataReader::TPartColumnDataReader(TDataReader *inner, const QStringLi
 
 int TPartColumnDataReader::InnerColumn(int column) const
 {
+    if (column < 0 || column >= ColumnIndexes->size())
+        throw Exception(QStringLiteral("Column %1 asked of a selection of %2 columns").arg(column + 1).arg(ColumnIndexes->size()));
     const QString &text = ColumnIndexes->at(column);
     bool ok = false;
     const int index = text.trimmed().toInt(&ok);
@@ -17,9 +19,28 @@ int TPartColumnDataReader::InnerColumn(int column) const
     return index;
 }
 
-QString TPartColumnDataReader::GetFieldName(int column)
+int TPartColumnDataReader::CheckedInnerColumn(int column)
 {
     const int inner = InnerColumn(column);
+    const int innerCount = Inner->GetFieldCount();
+    if (inner >= innerCount)
+        throw Exception(QStringLiteral("Column %1 is selected, but %2 has %3 columns.")
+                            .arg(inner + 1)
+                            .arg(Inner->GetColumnsPlace())
+                            .arg(innerCount));
+    return inner;
+}
+
+void TPartColumnDataReader::CheckColumns()
+{
+    for (int column = 0; column < ColumnIndexes->size(); ++column)
+        CheckedInnerColumn(column);
+    Inner->CheckColumns();
+}
+
+QString TPartColumnDataReader::GetFieldName(int column)
+{
+    const int inner = CheckedInnerColumn(column);
     return inner < 0 ? QString() : Inner->GetFieldName(inner);
 }
 

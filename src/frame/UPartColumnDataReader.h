@@ -13,11 +13,16 @@ public:
     QString GetValue(int column) override;
     QString FilteredValue(int column) override;
     int GetFieldCount() override { return ColumnIndexes->size(); }
+    // Every selected column must be one of the inner reader's columns as opened: a saved
+    // selection can outlive the columns of the workbook it was made for.
+    void CheckColumns() override;
 
 private:
     // The inner column shown as column; -1 for an empty one. A text that is not a whole number
-    // raises a conversion error.
+    // raises a conversion error, a column beyond the selection a range error.
     int InnerColumn(int column) const;
+    // The inner column shown as column, raising the selection error when the inner reader lacks it.
+    int CheckedInnerColumn(int column);
 
     const QStringList *ColumnIndexes;
 };

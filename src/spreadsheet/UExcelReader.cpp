@@ -205,6 +205,12 @@ QString TExcelReader::GetPositionText()
     return QStringLiteral(" Sheet ") + sheet + QStringLiteral(" Row ") + QString::number(RowInSheet());
 }
 
+QString TExcelReader::GetColumnsPlace()
+{
+    const QString sheet = Workbook ? WithoutFirstDollar(Workbook->GetCurrentSheetName()) : SheetName;
+    return QStringLiteral("sheet ") + sheet + QStringLiteral(" of ") + FileName;
+}
+
 QString TExcelReader::GetSourceDescription()
 {
     return QStringLiteral("From File: ") + FileName + QStringLiteral(" Sheet ") + SheetName;

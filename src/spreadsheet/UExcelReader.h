@@ -21,6 +21,8 @@ public:
     void Next() override;
     int GetRowCount() override;
     QString GetSourceDescription() override;
+    // "sheet <name> of <file>": the sheet being read, also while all sheets are read.
+    QString GetColumnsPlace() override;
     bool NeedLogPreview() override { return false; }
     bool NeedLineCount() override { return false; }
     QString GetCellValue(int column) override;

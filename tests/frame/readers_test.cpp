@@ -9,6 +9,7 @@
 #include "frame/base/USystemUtil.h"
 
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -148,6 +149,42 @@ TEST(PartColumnReader, ShowsTheSelectedColumnsInTheirOrder)
     const QStringList broken{QStringLiteral("x")};
     TPartColumnDataReader *second = adapter.Wrap(&inner, &broken);
     EXPECT_THROW(second->GetValue(0), EConvertError);
+}
+
+TEST(PartColumnReader, ASelectionPastTheSourceIsAMessageNamingTheColumnAndThePlace)
+{
+    QTemporaryDir folder;
+    TCellFileReader inner({QStringLiteral("a"), QStringLiteral("b")});
+    inner.SetFileName(MakeFile(folder, QStringLiteral("two.txt"), "x"));
+    inner.Open();
+    const QString place = QStringLiteral("file ") + folder.filePath(QStringLiteral("two.txt"));
+    const QStringList indexes{QStringLiteral("0"), QStringLiteral("6")};
+    TPartColumnDataReader reader(&inner, &indexes);
+    const struct {
+        const char *what;
+        std::function<void()> call;
+        QString message;
+    } cases[] = {
+        {"the check after opening", [&] { reader.CheckColumns(); },
+         QStringLiteral("Column 7 is selected, but %1 has 2 columns.").arg(place)},
+        {"a field name", [&] { reader.GetFieldName(1); }, QStringLiteral("Column 7 is selected, but %1 has 2 columns.").arg(place)},
+        {"a column past the selection", [&] { reader.GetFieldName(2); },
+         QStringLiteral("Column 3 asked of a selection of 2 columns")},
+        {"the file reader itself", [&] { inner.GetFieldName(6); },
+         QStringLiteral("Column 7 is not in %1, which has 2 columns.").arg(place)},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " raised nothing";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), c.message) << c.what;
+        }
+    }
+    const QStringList served{QStringLiteral("1"), QStringLiteral("-1")};
+    TPartColumnDataReader fits(&inner, &served);
+    EXPECT_NO_THROW(fits.CheckColumns()) << "an empty column (-1) is no column of the source";
+    EXPECT_EQ(fits.GetFieldName(0), QStringLiteral("b"));
 }
 
 TEST(PartRowReader, WindowsOverTwelveRows)
