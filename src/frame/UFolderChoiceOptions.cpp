@@ -28,6 +28,9 @@ void TFolderChoiceOptions::SaveToFile(const QString &fileName, const QString &se
     ini.WriteString(section, QStringLiteral("Filter"), Filter);
     ini.WriteBool(section, QStringLiteral("MoveFiles"), MoveFiles);
     ini.WriteString(section, QStringLiteral("MoveToFolder"), MoveToFolder);
+    // A reopened session must fill a field mapped to the file name as the first run did.
+    ini.WriteBool(section, QStringLiteral("AddFileNameColumn"), AddFileNameColumn);
+    ini.WriteBool(section, QStringLiteral("FileNameWithoutExt"), FileNameWithoutExt);
 }
 
 void TFolderChoiceOptions::LoadFromFile(const QString &fileName, const QString &section)
@@ -44,13 +47,20 @@ void TFolderChoiceOptions::LoadFromFile(const QString &fileName, const QString &
     }
     MoveFiles = ini.ReadBool(section, QStringLiteral("MoveFiles"), false);
     MoveToFolder = ini.ReadString(section, QStringLiteral("MoveToFolder"), QString());
+    AddFileNameColumn = ini.ReadBool(section, QStringLiteral("AddFileNameColumn"), false);
+    FileNameWithoutExt = ini.ReadBool(section, QStringLiteral("FileNameWithoutExt"), false);
+    // The files this session writes itself must never come back as workbooks: its run log and the
+    // SQL file it may write instead of the table (keys of the same section).
+    FScanner.SetExcludedFiles({ini.ReadString(section, QStringLiteral("LogFile"), QString()),
+                               ini.ReadString(section, QStringLiteral("SaveToSqlFile"), QString())});
     AfterLoad();
 }
 
 bool TFolderChoiceOptions::IsEqual(const TDataConvertModel &other) const
 {
     const auto *folder = dynamic_cast<const TFolderChoiceOptions *>(&other);
-    return folder && DataFolder == folder->DataFolder && Filter == folder->Filter && Recursive == folder->Recursive;
+    return folder && DataFolder == folder->DataFolder && Filter == folder->Filter && Recursive == folder->Recursive &&
+           AddFileNameColumn == folder->AddFileNameColumn && FileNameWithoutExt == folder->FileNameWithoutExt;
 }
 
 void TFolderChoiceOptions::AfterLoad()

@@ -7,9 +7,10 @@
 class TFolderChoiceOptions : public TSourceSetChoiceOptions {
 public:
     void SaveToFile(const QString &fileName, const QString &section) override;
-    // Reads the keys ("Filter", or the older "Ext"), then rescans.
+    // Reads the keys ("Filter", or the older "Ext"), then rescans, passing over the session's own
+    // log and SQL files.
     void LoadFromFile(const QString &fileName, const QString &section) override;
-    // Folder, mask and recursion equal; the move settings are not compared.
+    // Folder, mask, recursion and the file-name column equal; the move settings are not compared.
     bool IsEqual(const TDataConvertModel &other) const override;
     void AfterLoad() override;
 
@@ -30,7 +31,7 @@ public:
     QString DataFolder;
     QString Filter = QStringLiteral("*.*");
     bool Recursive = false;
-    // Handed to each file's source options; set by the folder page, not stored.
+    // Handed to each file's source options; set by the folder page, stored with the session.
     bool AddFileNameColumn = false;
     bool FileNameWithoutExt = false;
     bool MoveFiles = false;

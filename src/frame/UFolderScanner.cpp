@@ -24,6 +24,25 @@ QString FileExtension(const QString &fileName)
 
 } // namespace
 
+void TFolderScanner::SetExcludedFiles(const QStringList &paths)
+{
+    FExcludedFiles.clear();
+    for (const QString &path : paths) {
+        if (!path.trimmed().isEmpty())
+            FExcludedFiles << QFileInfo(path).absoluteFilePath();
+    }
+}
+
+bool TFolderScanner::IsExcluded(const QFileInfo &file) const
+{
+    const QString name = file.fileName();
+    for (const char *ending : {"_bad.csv", "_bad.txt", ".bak"}) {
+        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return FExcludedFiles.contains(file.absoluteFilePath());
+}
+
 void TFolderScanner::Clear()
 {
     FFirstFile.clear();
@@ -47,7 +66,7 @@ void TFolderScanner::ScanFolder(const QString &folder, const QString &maskExt, i
         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::SortFlags(QDir::Name));
     for (const QFileInfo &file : files) {
         const QString name = file.fileName();
-        if (name.contains(QStringLiteral("DS_Store")))
+        if (name.contains(QStringLiteral("DS_Store")) || IsExcluded(file))
             continue;
         if (maskExt != QStringLiteral(".*") && FileExtension(name) != maskExt)
             continue;

@@ -138,12 +138,45 @@ TEST_F(FolderChoiceTest, KeysAndTheOlderExtensionKey)
     const QString file = Dir.filePath(QStringLiteral("saved.tsn"));
     saved.SaveToFile(file, QStringLiteral("Load"));
     EXPECT_EQ(TMyIniFile(file).ReadSection(QStringLiteral("Load")),
-              (QStringList{"DataFolder", "Recursive", "Filter", "MoveFiles", "MoveToFolder"}));
+              (QStringList{"DataFolder", "Recursive", "Filter", "MoveFiles", "MoveToFolder", "AddFileNameColumn",
+                           "FileNameWithoutExt"}));
+    EXPECT_EQ(TMyIniFile(file).ReadString(QStringLiteral("Load"), QStringLiteral("AddFileNameColumn"), QString()),
+              QStringLiteral("0"));
     TFolderChoiceOptions loaded;
     loaded.LoadFromFile(file, QStringLiteral("Load"));
     EXPECT_TRUE(loaded.IsEqual(saved));
     EXPECT_TRUE(loaded.MoveFiles);
     EXPECT_EQ(loaded.MoveToFolder, QStringLiteral("/done"));
+    EXPECT_FALSE(loaded.AddFileNameColumn) << "a session without the keys has no file-name column";
+    EXPECT_FALSE(loaded.FileNameWithoutExt);
+
+    // The file-name column is kept with the session, so a reopened session fills its field.
+    for (const auto &[column, withoutExt] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, true}}) {
+        saved.AddFileNameColumn = column;
+        saved.FileNameWithoutExt = withoutExt;
+        saved.SaveToFile(file, QStringLiteral("Load"));
+        EXPECT_EQ(TMyIniFile(file).ReadString(QStringLiteral("Load"), QStringLiteral("AddFileNameColumn"), QString()),
+                  column ? QStringLiteral("1") : QStringLiteral("0"));
+        TFolderChoiceOptions reopened;
+        reopened.LoadFromFile(file, QStringLiteral("Load"));
+        EXPECT_EQ(reopened.AddFileNameColumn, column);
+        EXPECT_EQ(reopened.FileNameWithoutExt, withoutExt);
+        EXPECT_TRUE(reopened.IsEqual(saved));
+        EXPECT_FALSE(reopened.IsEqual(loaded));
+    }
+}
+
+TEST_F(FolderChoiceTest, ScanPassesOverTheFilesARunWritesBesideTheWorkbooks)
+{
+    for (const char *name : {"a.xlsx", "a_bad.csv", "b.xls", "b_bad.txt", "b_bad.csv.bak", "old.BAK", "run.log",
+                             "load.sql", "notes.txt", "sub/c_bad.csv", "sub/c.xlsx"})
+        Put(QString::fromLatin1(name));
+    const QString file = Dir.filePath(QStringLiteral("s.xln"));
+    WriteFile(file, "[Load]\nDataFolder=" + Root.toUtf8() + "\nRecursive=1\nFilter=*.*\nLogFile=" + Root.toUtf8() +
+                        "/run.log\nSaveToSqlFile=" + Root.toUtf8() + "/load.sql\n");
+    TFolderChoiceOptions choice;
+    choice.LoadFromFile(file, QStringLiteral("Load"));
+    EXPECT_EQ(choice.GetItemNames(), (QStringList{"a.xlsx", "b.xls", "notes.txt", "sub/c.xlsx"}));
 }
 
 TEST_F(FolderChoiceTest, NamesRelativeToTheFolder)

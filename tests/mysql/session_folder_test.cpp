@@ -1,0 +1,81 @@
+// A folder session run from the command line as saved: the folder choice's keys are written by
+// the folder choice itself, the session is reopened by the program and run twice, into one table.
+#include "CmdLineFixtures.h"
+
+#include "frame/UFolderChoiceOptions.h"
+
+using namespace cmdlinetest;
+
+namespace {
+
+// argv[1] an .xlsx, argv[2] an .xls; each sheet "Data" with id and label. Row 3's label is too long
+// for varchar(5), so the server refuses it and the first run leaves a bad-rows file beside b.xls.
+const char *kFolderScript = R"(
+import sys, openpyxl, xlwt
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Data'
+ws.append(['id', 'label'])
+ws.append([1, 'ann'])
+ws.append([2, 'bob'])
+wb.save(sys.argv[1])
+book = xlwt.Workbook()
+sheet = book.add_sheet('Data')
+for r, row in enumerate([['id', 'label'], [3, 'far too long'], [4, 'dee']]):
+    for c, value in enumerate(row):
+        sheet.write(r, c, value)
+book.save(sys.argv[2])
+)";
+
+class FolderSessionTest : public CmdLineTest {};
+
+TEST_F(FolderSessionTest, RunsAsSavedKeepingFileNamesAndPassesOverItsOwnFilesNextTime)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl")) || !testenv::pythonHasModule(QStringLiteral("xlwt")))
+        GTEST_SKIP() << "python3-openpyxl or python3-xlwt is missing";
+    const QString folder = Path(QStringLiteral("books"));
+    QDir().mkpath(folder);
+    ASSERT_EQ(RunPython(kFolderScript, {folder + QStringLiteral("/a.xlsx"), folder + QStringLiteral("/b.xls")}), QString());
+    // What an earlier windowed run of the session left in the folder: its run log.
+    WriteText(folder + QStringLiteral("/session.log"), QStringLiteral("an earlier run\r\n"));
+    Exec(QStringLiteral("create table f (id int, label varchar(5), source varchar(40))"));
+
+    const QString session = Path(QStringLiteral("books.xln"));
+    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
+                                    QStringLiteral("DestType=Table"), QStringLiteral("Columns=1|2|3"),
+                                    QStringLiteral("SelectedColumnNames=id|label|FileName"), QStringLiteral("MapColumns=1"),
+                                    QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
+                                    QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=f"),
+                                    QStringLiteral("LoadType=0"),
+                                    QStringLiteral("DestFields=id*int**|label*varchar(5)**|source*varchar(40)**"),
+                                    QStringLiteral("ErrorsToAllow=0"), QStringLiteral("LogFile=") + folder + QStringLiteral("/session.log")}));
+    // The folder page's choice, saved by the folder choice: every file, file names without extension.
+    TFolderChoiceOptions choice;
+    choice.DataFolder = folder;
+    choice.Filter = QStringLiteral("*.*");
+    choice.AddFileNameColumn = true;
+    choice.FileNameWithoutExt = true;
+    choice.SaveToFile(session, QStringLiteral("Load"));
+
+    const QStringList arguments = Logon() << QStringLiteral("session=") + session
+                                          << QStringLiteral("logfile=") + Path(QStringLiteral("run.log"));
+    const TCall first = StartProgram(arguments);
+    EXPECT_EQ(first.ExitCode, 2) << first.Err.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select id, label, source from f order by id")),
+              (QStringList{"1|ann|a", "2|bob|a", "4|dee|b"}));
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/b_bad.csv"))) << "the first run's bad-rows file";
+
+    // The second run finds the same two workbooks: not the bad-rows file, not the session's log.
+    QFile::remove(Path(QStringLiteral("run.log")));
+    const TCall second = StartProgram(arguments);
+    EXPECT_EQ(second.ExitCode, 2) << second.Err.toStdString();
+    EXPECT_FALSE(second.Err.contains(QStringLiteral("Convert Failed"))) << second.Err.toStdString();
+    const QString log = ReadText(Path(QStringLiteral("run.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Total 2 files"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("_bad.csv Sheet"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("session.log Sheet"))) << log.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select source, count(*) from f group by source order by source")),
+              (QStringList{"a|4", "b|2"}));
+}
+
+}  // namespace
