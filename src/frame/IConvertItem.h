@@ -3,6 +3,7 @@
 // (and the row window), checks the opened reader against the writer, and tells where its
 // destination stands in a set of items written into one destination.
 #include <QString>
+#include <QStringList>
 
 class TDataReader;
 class TDataWriter;
@@ -26,4 +27,6 @@ public:
     // ... and this is the first / the last of them.
     virtual bool IsDestFirstItem() = 0;
     virtual bool IsDestLastItem() = 0;
+    // Lines the preparation has for the user before the first row (a date format not detected).
+    virtual QStringList GetPrepareWarnings() { return {}; }
 };

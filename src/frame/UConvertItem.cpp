@@ -53,9 +53,13 @@ void TConvertItem::Prepare()
         log->Debug(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
         FDataWriter->InitBySourceTableStruct(*FSourceOptions->GetTableStruct());
     }
-    if (FMultiItem && FDataWriter->NeedReadSourceSample()) {
+    // Every session kind detects "Auto Detect" date formats from the sample: a one-workbook
+    // session with text dates would otherwise send them unconverted and lose every row.
+    FPrepareWarnings.clear();
+    if (FDataWriter->NeedReadSourceSample()) {
         log->Debug(QStringLiteral("FDataWriter.ReadSourceSample"));
-        FDataWriter->ReadSourceSample(FSourceOptions->SampleRows);
+        FDataWriter->ReadSourceSample(FSourceOptions->GetReaderSampleRows());
+        FPrepareWarnings = FDataWriter->GetSampleWarnings();
     }
     log->Debug(FSourceOptions->Describe());
     log->Debug(FDestOptions->Describe());

@@ -53,6 +53,8 @@ public:
     virtual void InitBySourceTableStruct(TTableStruct &sourceStruct) {}
     virtual bool NeedReadSourceSample() { return false; }
     virtual void ReadSourceSample(const TSampleRows &sample) {}
+    // What the last ReadSourceSample could not settle (a date field no layout fits), one line each.
+    virtual QStringList GetSampleWarnings() { return {}; }
 
     // "DataWriter class <name>\r\n Desc: <description>"
     QString Describe();

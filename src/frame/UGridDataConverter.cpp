@@ -48,6 +48,13 @@ bool TGridDataConverter::IsWriterEndItem()
 void TGridDataConverter::StartConvert()
 {
     TIterativeConverter::StartConvert();
+    // Said once, before the first row, rather than as a failure on every row.
+    const QStringList warnings = FItem->GetPrepareWarnings();
+    for (const QString &warning : warnings) {
+        GetStatus().MessageText = warning;
+        TLog::GetGlobalLogger()->Warn(warning);
+        GetStatus().DoMessage();
+    }
     try {
         // In a set the writer of the first item that reaches the loop is started, whichever
         // index that item has: an earlier item may have failed before it got here.

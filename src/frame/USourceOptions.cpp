@@ -124,6 +124,25 @@ void TSourceOptions::CheckSelectedColumns()
     }
 }
 
+TSampleRows TSourceOptions::GetReaderSampleRows()
+{
+    if (IsAllColumnsSelected())
+        return SampleRows;
+    TSampleRows rows;
+    rows.reserve(SampleRows.size());
+    for (const QStringList &row : SampleRows) {
+        QStringList shown;
+        shown.reserve(SelectedIndexes.size());
+        for (const QString &index : SelectedIndexes) {
+            bool ok = false;
+            const int column = index.toInt(&ok);
+            shown << (ok && column >= 0 && column < row.size() ? row.at(column) : QString());
+        }
+        rows << shown;
+    }
+    return rows;
+}
+
 bool TSourceOptions::GetHasHeader()
 {
     return true;

@@ -76,6 +76,9 @@ public:
     QStringList SelectedNames;
     QStringList OriginNames;
     TSampleRows SampleRows;
+    // The sample as the run's reader shows it: the selected columns in the selected order (empty
+    // values for a column the source lacks). SampleRows itself has every column of the source.
+    TSampleRows GetReaderSampleRows();
 
 protected:
     std::unique_ptr<TDataReader> DataReader;

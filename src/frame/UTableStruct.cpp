@@ -272,8 +272,26 @@ bool TTableStruct::IsUsableDateFormat(const QString &format) const
            format != QLatin1String("yyyymm") && format != QLatin1String("yymmdd");
 }
 
+namespace {
+
+// Up to two non-empty values of a sample column, each in double quotes, joined by ", ".
+QString SampleValuesText(const TSampleRows &sample, int column)
+{
+    QStringList values;
+    for (const QStringList &row : sample) {
+        if (column < row.size() && !row.at(column).isEmpty())
+            values << QLatin1Char('"') + row.at(column) + QLatin1Char('"');
+        if (values.size() == 2)
+            break;
+    }
+    return values.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 void TTableStruct::ReadSourceSample(const TSampleRows &sample)
 {
+    SampleWarnings.clear();
     if (DateFormats.isEmpty() || sample.isEmpty())
         return;
     for (QString &entry : DateFormats) {
@@ -288,6 +306,11 @@ void TTableStruct::ReadSourceSample(const TSampleRows &sample)
         const int column = ColumnOfField(QStringLiteral("TTableStruct.ReadSourceSample"), fieldName,
                                          fieldIndex, sample);
         entry = fieldName + QLatin1Char('=') + FDateFormatParser->DetectColumnDBFormat(sample, column);
+        // Without a layout every row would fail on the server alike; the user hears why once.
+        const QString values = SampleValuesText(sample, column);
+        if (!values.isEmpty() && FDateFormatParser->DetectColumnFormat(sample, column).toUpper() == QLatin1String("CANNOT DETECT"))
+            SampleWarnings << QStringLiteral("Auto Detect found no date format for field %1 in the sample values %2.")
+                                  .arg(fieldName, values);
     }
 }
 

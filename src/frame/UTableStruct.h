@@ -28,7 +28,9 @@ public:
     bool IsDateField(const QString &fieldName) const;
     bool HasAutoDetectDateFormat() const;
 
-    // Database destinations: every "auto detect" date format becomes the detected one.
+    // Database destinations: every "auto detect" date format becomes the detected one. A field
+    // whose sample values fit no layout keeps the default format and gets one line in
+    // SampleWarnings, naming the field and up to two of its values.
     void ReadSourceSample(const TSampleRows &sample);
     // File destinations: date formats and number fields from the sample.
     void ReadSourceSampleForToFile(const TSampleRows &sample);
@@ -48,6 +50,7 @@ public:
     QString TableName;
     QString LoadType = QStringLiteral("Replace");
     QString KeyField;
+    QStringList SampleWarnings;   // from the last ReadSourceSample
 
 private:
     int ColumnOfField(const QString &prefix, const QString &fieldName, int fieldIndex,

@@ -44,6 +44,11 @@ void TDBWriter::ReadSourceSample(const TSampleRows &sample)
         TableStruct->ReadSourceSample(sample);
 }
 
+QStringList TDBWriter::GetSampleWarnings()
+{
+    return TableStruct ? TableStruct->SampleWarnings : QStringList();
+}
+
 void TDBWriter::SetSourceColumnCount(int count)
 {
     FSourceColumnCount = count;

@@ -21,6 +21,7 @@ public:
     bool NeedInitBySourceTableStruct() override { return false; }
     bool NeedReadSourceSample() override;
     void ReadSourceSample(const TSampleRows &sample) override;
+    QStringList GetSampleWarnings() override;
     void SetSourceColumnCount(int count) override;
 
     void SetTableStruct(TTableStruct *tableStruct);

@@ -33,6 +33,11 @@ void TSqlWriter::ReadSourceSample(const TSampleRows &sample)
         SqlCreator->ReadSourceSample(sample);
 }
 
+QStringList TSqlWriter::GetSampleWarnings()
+{
+    return FTableStruct && !FTableStruct->FieldTypes.isEmpty() ? FTableStruct->SampleWarnings : QStringList();
+}
+
 void TSqlWriter::InitBySourceTableStruct(TTableStruct &sourceStruct)
 {
     TFlatFileWriter::InitBySourceTableStruct(sourceStruct);

@@ -1,3 +1,4 @@
+#include "frame/UDateFormatMatcher.h"
 #include "mysql/UMysqlDateFormatParser.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,25 @@ TEST(MysqlDateFormatParser, DestinationFormatsNameTheTableFormats)
               QDateTime(QDate(2020, 1, 31), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(parser.ParseDateTime(QStringLiteral("12-05-20 10:30"), QStringLiteral("%d-%m-%y %H:%i")),
               QDateTime(QDate(2020, 5, 12), QTime(10, 30), Qt::UTC));
+}
+
+}  // namespace
+
+namespace {
+
+// The field map asks for the choice list through the matcher, which knows the parser only by its
+// interface: the list must be the parser's own, not an empty default.
+TEST(MysqlDateFormatParser, TheFieldMapIsOfferedTheParsersFormats)
+{
+    TMysqlDateFormatParser parser;
+    TDateFormatMatcher matcher;
+    matcher.Parser = &parser;
+    const QStringList offered = matcher.GetFormatNames();
+    EXPECT_EQ(offered, parser.FormatNames());
+    ASSERT_GT(offered.size(), 10);
+    EXPECT_EQ(offered.first(), QStringLiteral("Auto Detect"));
+    EXPECT_TRUE(offered.contains(QStringLiteral("%d/%m/%Y"))) << offered.join(u'|').toStdString();
+    EXPECT_TRUE(TDateFormatMatcher().GetFormatNames().isEmpty()) << "no parser, no formats";
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ public:
 
     // "Auto Detect" followed by every destination format of the table, in table order.
     const QStringList &FormatNames();
+    // The same list, as the field map asks for it through the interface.
+    QStringList GetFormatNames() override { return FormatNames(); }
     // Destination format -> table format name, in table order.
     const QStringList &DBFormatKeys();
     QString DBFormatName(const QString &dbFormat);
