@@ -309,7 +309,7 @@ QWidget *TPropsDlg::BuildScheduleTab()
     rbMonthlyDate = Named(new QRadioButton(QStringLiteral("&Day"), pnlMonthly), "rbMonthlyDate");
     seMonthDays = CheckList("seMonthDays", NumberTexts(1, 31), pnlMonthly);
     rbMonthlyDow = Named(new QRadioButton(QStringLiteral("T&he"), pnlMonthly), "rbMonthlyDow");
-    cbWhichWeek = ListOf("cbWhichWeek", {"First", "Second", "Third", "Forth", "Last"}, pnlMonthly);
+    cbWhichWeek = ListOf("cbWhichWeek", {"First", "Second", "Third", "Fourth", "Last"}, pnlMonthly);
     cbDaysOfTheWeeks = CheckList("cbDaysOfTheWeeks",
                                  {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
                                  pnlMonthly);

@@ -203,7 +203,7 @@ QWidget *TNewTaskWizard::BuildTriggerDetailsPage()
     seMonthDay->setRange(1, 31);
     rbMonthlyDow = Named(new QRadioButton(QStringLiteral("T&he"), pnlMonthly), "rbMonthlyDow");
     cbWhichWeek = Named(new QComboBox(pnlMonthly), "cbWhichWeek");
-    cbWhichWeek->addItems({"First", "Second", "Third", "Forth", "Last"});
+    cbWhichWeek->addItems({"First", "Second", "Third", "Fourth", "Last"});
     cbDaysOfTheWeek = Named(new QComboBox(pnlMonthly), "cbDaysOfTheWeek");
     cbDaysOfTheWeek->addItems({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
     rbMonthlyDate->setChecked(true);

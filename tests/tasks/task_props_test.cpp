@@ -298,3 +298,14 @@ TEST_F(TaskPropsTest, OkStoresATaskWithOnlyAnIdleTriggerThenSaysItWillNotRun)
     EXPECT_EQ(notes, task->PlatformNotes().join(u'\n'));
     EXPECT_TRUE(notes.contains(QStringLiteral("When computer is idle: Not scheduled on this platform"))) << notes.toStdString();
 }
+
+TEST_F(TaskPropsTest, SettingsAreSpeltRight)
+{
+    SaveDailyTask(QStringLiteral("Spelling"));
+    auto form = Load(Task(QStringLiteral("Spelling")));
+    EXPECT_EQ(form->ListVistaFlags->item(tfvHidden)->text(), QStringLiteral("Hidden"));
+    QStringList weeks;
+    for (int i = 0; i < form->cbWhichWeek->count(); ++i)
+        weeks << form->cbWhichWeek->itemText(i);
+    EXPECT_EQ(weeks, (QStringList{"First", "Second", "Third", "Fourth", "Last"}));
+}

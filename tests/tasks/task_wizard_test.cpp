@@ -332,3 +332,12 @@ TEST_F(TaskWizardTest, BrowseOffersAllFilesThenShellScripts)
     FWizard->btnBrowse->click();
     EXPECT_EQ(filters, (QStringList{"All Files (*)", "Shell scripts (*.sh)"}));
 }
+
+TEST_F(TaskWizardTest, LabelsAreSpeltRight)
+{
+    QStringList weeks;
+    for (int i = 0; i < FWizard->cbWhichWeek->count(); ++i)
+        weeks << FWizard->cbWhichWeek->itemText(i);
+    EXPECT_EQ(weeks, (QStringList{"First", "Second", "Third", "Fourth", "Last"}));
+    EXPECT_NE(FWizard->ComboBox1->findText(QStringLiteral("When my computer starts")), -1);
+}
