@@ -379,6 +379,7 @@ void TSqlForm::ShowInfo(bool show) { FPanes->setCurrentWidget(show ? pnlInfo : p
 
 void TSqlForm::ShowRows()
 {
+    qrySql->FindKeyFields();
     FGridModel->SetQuery(qrySql.get());
     FSelectMode = TGridSelectMode::None;
     ShowInfo(false);

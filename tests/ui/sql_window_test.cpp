@@ -100,6 +100,13 @@ TEST_F(SqlWindowTest, AFailingQueryShowsItsMessageInRed)
     EXPECT_FALSE(Form->InfoText().startsWith(QStringLiteral("Executing...")));
 }
 
+TEST_F(SqlWindowTest, NothingOfTheWindowsOwnComesBetweenTheStatementsOfAScript)
+{
+    RunText(QStringLiteral("set @n = 0;\nselect sql_calc_found_rows id from orders limit 1;\nselect found_rows()"));
+    ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
+    EXPECT_EQ(Form->GridModel().Text(0, 0), QStringLiteral("3"));
+}
+
 TEST_F(SqlWindowTest, DefinedValuesAreSubstitutedAndTheDefineLinesNeverReachTheServer)
 {
     RunText(QStringLiteral("DEFINE tbl=orders\nselect * from &&tbl where id < 3"));

@@ -303,7 +303,6 @@ void TUniQuery::RunText()
         if (mysql_next_result(handle) > 0) connection.RaiseLastError(FSQL);
         if (MYSQL_RES *extra = mysql_store_result(handle)) mysql_free_result(extra);
     }
-    if (result) FindKeyFields();
 }
 
 void TUniQuery::RunPrepared(int firstElement, int elementCount)
@@ -342,7 +341,6 @@ void TUniQuery::BindAndExecuteOnce(int element)
         if (mysql_stmt_next_result(FStmt) > 0) RaiseStmtError();
         mysql_stmt_free_result(FStmt);
     }
-    if (FActive) FindKeyFields();
 }
 
 void TUniQuery::RaiseStmtError()
@@ -538,8 +536,7 @@ void TUniQuery::SetRecNo(int recNo)
 }
 
 // A result can be edited when every field is a column of the same table, no column shows twice,
-// and the table's whole primary key is among them. The key is looked up once the rows are read,
-// when the connection is free again.
+// and the table's whole primary key is among them.
 void TUniQuery::FindKeyFields()
 {
     FKeyFields.clear();

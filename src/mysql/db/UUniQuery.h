@@ -9,7 +9,8 @@
 // at once; they are kept packed as the server sent them (TResultRows).
 //
 // With cached updates on, the rows of a result that comes from one table with a primary key can be
-// edited: Edit, SetFieldValue, then Post writes the row to the table (or Cancel drops the change).
+// edited once FindKeyFields has found that key: Edit, SetFieldValue, then Post writes the row to the
+// table (or Cancel drops the change).
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniField.h"
 #include "mysql/db/UResultRows.h"
@@ -110,6 +111,10 @@ public:
     void SetCachedUpdates(bool on) { FCachedUpdates = on; }
     bool CachedUpdates() const { return FCachedUpdates; }
     bool CanModify() const { return FActive && !FKeyFields.empty(); }
+    // Looks up the key of the result's table, which CanModify needs. It runs a query of its own
+    // on the connection, so the caller chooses when (after a whole script, say, so that nothing
+    // comes between the user's statements).
+    void FindKeyFields();
     // "`schema`.`table`" of an editable result, else empty.
     QString UpdatingTable() const;
     TDataSetState State() const;
@@ -135,7 +140,6 @@ private:
     void ReadTextResult(st_mysql_res *result);
     void ReadPreparedResult();
     void SetFieldsFrom(st_mysql_res *metadata);
-    void FindKeyFields();
     void WriteEditedRow(const std::vector<int> &changed);
     static QString QuoteIdentifier(const QString &name);
     void ResetResult();
