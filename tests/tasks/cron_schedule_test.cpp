@@ -294,3 +294,24 @@ TEST_F(TaskStoreCron, TheWrapperSetsTheSavedEnvironmentAndRecordsTheRun)
     EXPECT_TRUE(record->Error.isEmpty());
     EXPECT_FALSE(record->Running());
 }
+
+TEST_F(TaskStoreCron, ADayTheGuardRejectsRecordsNothing)
+{
+    TTaskStore store(StoreFolder());
+    store.Register({QStringLiteral("Later"), ProgramTask(Trigger(TTriggerKind::Daily, "2099-01-01T07:05:00"))});
+    QString line;
+    for (const QString &l : Crontab().split(u'\n')) {
+        if (l.startsWith(QStringLiteral("5 7 ")))
+            line = l;
+    }
+    ASSERT_FALSE(line.isEmpty()) << Crontab().toStdString();
+    // The command as cron hands it to the shell: after the five fields, with \% turned back into %.
+    QString command = line.section(u' ', 5);
+    command.replace(QStringLiteral("\\%"), QStringLiteral("%"));
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_NE(shell.exitCode(), 0);
+    EXPECT_FALSE(store.LastRun(QStringLiteral("Later")).has_value());
+    EXPECT_FALSE(QFile::exists(store.RecordOf(QStringLiteral("Later"))));
+}

@@ -469,3 +469,31 @@ TEST_F(TaskListWindowTest, ShowHiddenTasksFindsAHiddenTaskAgain)
     form->acShowHidden->trigger();
     EXPECT_EQ(Column(*form, 0), QStringList{QStringLiteral("Seen")});
 }
+
+TEST_F(TaskListWindowTest, ARunInProgressShowsRunning)
+{
+    const QString release = FDir.filePath(QStringLiteral("release"));
+    const QString script = FDir.filePath(QStringLiteral("wait.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("while [ ! -f '%1' ]; do sleep 0.1; done\n").arg(release).toUtf8());
+    }
+    SaveDailyTask(QStringLiteral("Long"), QStringLiteral("/bin/sh"), script);
+    QProcess run;
+    run.start(QStringLiteral("/bin/sh"), {FStoreScheduler->Store().WrapperOf(QStringLiteral("Long"))});
+    std::optional<TRunRecord> record;
+    QElapsedTimer clock;
+    for (clock.start(); clock.elapsed() < 10000; QTest::qWait(20)) {
+        record = FStoreScheduler->Store().LastRun(QStringLiteral("Long"));
+        if (record && record->Pid > 0)
+            break;
+    }
+    ASSERT_TRUE(record && record->Pid > 0);
+    auto form = OpenList();
+    EXPECT_EQ(Column(*form, 4), QStringList{QStringLiteral("Running")});
+    QFile(release).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(run.waitForFinished(30000));
+    form->acRefresh->trigger();
+    EXPECT_EQ(Column(*form, 4), QStringList{QStringLiteral("Ready")});
+}
