@@ -3,7 +3,7 @@
 #include "frame/ULogonBatchFileCreator.h"
 #include "frame/ULogonBatchOptions.h"
 #include "frame/USessionManager.h"
-#include <QLineEdit>
+#include "ui/UFileNameEdit.h"
 #include "ui/USessionSaveDlg.h"
 #include "ui/UUserPrompts.h"
 
@@ -57,7 +57,7 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(QWidget *parent)
     auto addRow = [&](int row, const char *labelName, const QString &caption, const char *editName) {
         auto *label = new QLabel(caption, this);
         label->setObjectName(QLatin1String(labelName));
-        auto *edit = new QLineEdit(this);
+        auto *edit = new TFileNameEdit(this);
         edit->setObjectName(QLatin1String(editName));
         layout->addWidget(label, row, 0);
         layout->addWidget(edit, row, 1, 1, 2);
@@ -68,6 +68,14 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(QWidget *parent)
     edtSessionFile = session.second;
     edtLogFile = addRow(1, "lblLogFile", QStringLiteral("Log File"), "edtLogFile").second;
     edtBatchFile = addRow(2, "lblBatchFile", QStringLiteral("Batch File"), "edtBatchFile").second;
+    edtSessionFile->SetFilter(TSessionSaveDlg::SessionFilter());
+    edtLogFile->SetForSaving(true);
+    edtLogFile->SetDefaultExt(QStringLiteral("log"));
+    edtLogFile->SetFilter(QStringLiteral("Log files (*.log)"));
+    // The batch files of this system are shell scripts.
+    edtBatchFile->SetForSaving(true);
+    edtBatchFile->SetDefaultExt(QStringLiteral("sh"));
+    edtBatchFile->SetFilter(QStringLiteral("Batch files (*.sh)"));
     auto label = [this](const char *name) {
         auto *l = new QLabel(this);
         l->setObjectName(QLatin1String(name));

@@ -1,13 +1,14 @@
 #pragma once
 // "Create Batch File": a batch file that runs a saved session with the current logon, and
 // optionally a scheduled task that runs the batch file.
+#include "ui/UFileNameEdit.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
 
 class QLabel;
 class QPushButton;
-class QLineEdit;
 class TLogonBatchOptions;
 
 class TLogonBatchFileCreateDlg : public QDialog {
@@ -35,9 +36,9 @@ public:
 
     bool Result = false;
     QLabel *lblSessionFile;
-    QLineEdit *edtSessionFile;
-    QLineEdit *edtLogFile;
-    QLineEdit *edtBatchFile;
+    TFileNameEdit *edtSessionFile;
+    TFileNameEdit *edtLogFile;
+    TFileNameEdit *edtBatchFile;
     QLabel *lblSourceDBType;
     QLabel *lblSourceDBOptionString;
     QLabel *lblDestDBType;

@@ -297,7 +297,7 @@ std::unique_ptr<TWizardDlg> TConvertSessionUIFactory::NewDialog(const QString &i
         return std::make_unique<TOpenExcelDlg>(parent);
     if (dialogName == QLatin1String("SourceSet") && itemType == QLatin1String("ExcelSet")) {
         auto folderPage = std::make_unique<TOpenFolderDlg>(parent);
-        folderPage->SetFileMasks(QStringLiteral("*.xls;*.xlsx;*.xlsb;*.xlsm;*.*"));
+        folderPage->SetFileMasks(QStringLiteral("*.xls;*.xlsx;*.xlsm;*.*"));
         return folderPage;
     }
     if (dialogName == QLatin1String("Dest") && itemType == QLatin1String("Table"))

@@ -1,6 +1,7 @@
 #include "ui/UDataConvertView.h"
 
 #include "frame/base/UException.h"
+#include "ui/UFileNameEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,6 +78,8 @@ void TDataConvertView::ConnectEvent(QObject *control, const QString &eventName, 
         FConnections << QObject::connect(combo, &QComboBox::activated, combo, fire);
         if (combo->isEditable() && combo->lineEdit())
             FConnections << QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, fire);
+    } else if (auto *file = qobject_cast<TFileNameEdit *>(control); file && change && file->ChangeOnCommit()) {
+        FConnections << QObject::connect(file, &TFileNameEdit::FileNameCommitted, file, fire);
     } else if (auto *edit = qobject_cast<QLineEdit *>(control); edit && change) {
         FConnections << QObject::connect(edit, &QLineEdit::textChanged, edit, fire);
     } else if (auto *spin = qobject_cast<QSpinBox *>(control); spin && change) {

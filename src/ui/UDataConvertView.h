@@ -6,7 +6,8 @@
 // Control events are named as on the pages: "OnChange" (edits, combo boxes, spin edits) and
 // "OnClick" (check boxes, buttons). A combo box's "OnChange" fires only on a user's choice or
 // typing, never when code selects an item; an edit's, a spin edit's and a check box's fire on
-// every change, also one made by code.
+// every change, also one made by code, except a file-name edit set to change on commit, whose
+// "OnChange" fires when the user is done with the name.
 #include "ui/UNotifyEventMap.h"
 
 #include <QHash>

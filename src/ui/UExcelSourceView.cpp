@@ -22,6 +22,8 @@ TExcelSourceView::TExcelSourceView(const TExcelSourceUIPackage &package)
     SetEventHandler(FSheet, QStringLiteral("OnChange"), [this](QObject *) { LoadSheet(); });
     SetEventHandler(FHeader, QStringLiteral("OnClick"), [this](QObject *sender) { HeaderClick(sender); });
     if (FDataFile) {
+        // Opening a workbook is slow and complains about a missing file: never on a half-typed path.
+        FDataFile->SetChangeOnCommit(true);
         RegisterEvent(FDataFile, QStringLiteral("OnChange"));
         SetEventHandler(FDataFile, QStringLiteral("OnChange"), [this](QObject *) { DataFileChange(); });
     }

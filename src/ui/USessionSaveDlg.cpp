@@ -2,7 +2,7 @@
 
 #include "frame/base/UFileUtil.h"
 #include "frame/base/USystemUtil.h"
-#include <QLineEdit>
+#include "ui/UFileNameEdit.h"
 #include "ui/UUserPrompts.h"
 
 #include <QDir>
@@ -18,8 +18,10 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget *parent) : QDialog(parent)
     auto *layout = new QGridLayout(this);
     auto *lblSessionFile = new QLabel(QStringLiteral("Session File"), this);
     lblSessionFile->setObjectName(QStringLiteral("lblSessionFile"));
-    edtSessionFile = new QLineEdit(this);
+    edtSessionFile = new TFileNameEdit(this);
     edtSessionFile->setObjectName(QStringLiteral("edtSessionFile"));
+    edtSessionFile->SetForSaving(true);
+    edtSessionFile->SetFilter(SessionFilter());
     lblSessionDesc = new QLabel(this);
     lblSessionDesc->setObjectName(QStringLiteral("lblSessionDesc"));
     lblSessionDesc->setWordWrap(true);
@@ -43,6 +45,24 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget *parent) : QDialog(parent)
         reject();
     });
     resize(520, 150);
+}
+
+QString TSessionSaveDlg::SessionFilter(const QString &ext)
+{
+    const QString oneToOne = QStringLiteral("1 To 1 Excel Import Session (*.xlf)");
+    const QString nToOne = QStringLiteral("N To 1 Excel Import Session (*.xln)");
+    if (ext.compare(QLatin1String("xlf"), Qt::CaseInsensitive) == 0)
+        return oneToOne;
+    if (ext.compare(QLatin1String("xln"), Qt::CaseInsensitive) == 0)
+        return nToOne;
+    return oneToOne + QStringLiteral(";;") + nToOne;
+}
+
+void TSessionSaveDlg::SetDefaultExt(const QString &ext)
+{
+    FDefaultExt = ext;
+    edtSessionFile->SetDefaultExt(ext);
+    edtSessionFile->SetFilter(SessionFilter(ext));
 }
 
 bool TSessionSaveDlg::Execute()

@@ -1,16 +1,18 @@
 #pragma once
 // "Save Session": asks for the session file, and may lead on to the batch file.
+#include "ui/UFileNameEdit.h"
+
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
-class QLineEdit;
 
 class TSessionSaveDlg : public QDialog {
 public:
     explicit TSessionSaveDlg(QWidget *parent = nullptr);
 
-    void SetDefaultExt(const QString &ext) { FDefaultExt = ext; }
+    // The extension a bare name gets ("xlf"); the browse button offers files of that kind.
+    void SetDefaultExt(const QString &ext);
     // Shows the dialog modally; answers Saved.
     bool Execute();
     // Checks and completes the typed name (folder, extension); false with a message and the edit
@@ -21,10 +23,13 @@ public:
 
     bool Saved = false;
     bool MakeBatch = false;
-    QLineEdit *edtSessionFile;
+    TFileNameEdit *edtSessionFile;
     QLabel *lblSessionDesc;
     QPushButton *btnSave;
     QPushButton *btnBatch;
+
+    // The file dialog's filter for session files with the extension; both kinds when it is neither.
+    static QString SessionFilter(const QString &ext = QString());
 
 private:
     QString FDefaultExt;

@@ -1,7 +1,11 @@
 #include "ui/UUserPrompts.h"
 
+#include "frame/base/USystemUtil.h"
+
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -36,11 +40,27 @@ QString DefaultAskText(QWidget *parent, const QString &caption, const QString &p
     return ok ? text : QString();
 }
 
+QString LastFolder;
+
 void SetUp(QFileDialog &dialog, const TFileDialogSetup &setup)
 {
     dialog.setWindowTitle(setup.Caption);
     dialog.setDefaultSuffix(setup.DefaultSuffix);
-    dialog.setNameFilter(setup.Filter);
+    if (!setup.Filter.isEmpty())
+        dialog.setNameFilter(setup.Filter);
+    dialog.setDirectory(TUserPrompts::StartFolder(setup.Current));
+    const QFileInfo current(setup.Current.trimmed());
+    if (!setup.Current.trimmed().isEmpty() && !current.isDir())
+        dialog.selectFile(current.fileName());
+}
+
+QString RunFileDialog(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString chosen = dialog.selectedFiles().first();
+    TUserPrompts::RememberChoice(chosen);
+    return chosen;
 }
 
 QString DefaultOpenFileName(QWidget *parent, const TFileDialogSetup &setup)
@@ -49,8 +69,7 @@ QString DefaultOpenFileName(QWidget *parent, const TFileDialogSetup &setup)
     SetUp(dialog, setup);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                     : QString();
+    return RunFileDialog(dialog);
 }
 
 QString DefaultSaveFileName(QWidget *parent, const TFileDialogSetup &setup)
@@ -58,8 +77,18 @@ QString DefaultSaveFileName(QWidget *parent, const TFileDialogSetup &setup)
     QFileDialog dialog(parent);
     SetUp(dialog, setup);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                     : QString();
+    return RunFileDialog(dialog);
+}
+
+QString DefaultFolderName(QWidget *parent, const TFileDialogSetup &setup)
+{
+    QFileDialog dialog(parent);
+    dialog.setWindowTitle(setup.Caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QString current = setup.Current.trimmed();
+    dialog.setDirectory(!current.isEmpty() && QFileInfo(current).isDir() ? current : TUserPrompts::StartFolder());
+    return RunFileDialog(dialog);
 }
 
 int DefaultExecDialog(QDialog &dialog) { return dialog.exec(); }
@@ -73,6 +102,7 @@ std::function<bool(QWidget *, const QString &)> TUserPrompts::AskYesNo = Default
 std::function<QString(QWidget *, const QString &, const QString &)> TUserPrompts::AskText = DefaultAskText;
 std::function<QString(QWidget *, const TFileDialogSetup &)> TUserPrompts::OpenFileName = DefaultOpenFileName;
 std::function<QString(QWidget *, const TFileDialogSetup &)> TUserPrompts::SaveFileName = DefaultSaveFileName;
+std::function<QString(QWidget *, const TFileDialogSetup &)> TUserPrompts::FolderName = DefaultFolderName;
 std::function<int(QDialog &)> TUserPrompts::ExecDialog = DefaultExecDialog;
 
 void TUserPrompts::RestoreDefaults()
@@ -84,5 +114,34 @@ void TUserPrompts::RestoreDefaults()
     AskText = DefaultAskText;
     OpenFileName = DefaultOpenFileName;
     SaveFileName = DefaultSaveFileName;
+    FolderName = DefaultFolderName;
     ExecDialog = DefaultExecDialog;
+}
+
+QString TUserPrompts::StartFolder(const QString &current)
+{
+    const QString name = current.trimmed();
+    if (!name.isEmpty()) {
+        const QFileInfo info(name);
+        const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+        if (info.isAbsolute() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    if (!LastFolder.isEmpty() && QFileInfo(LastFolder).isDir())
+        return LastFolder;
+    const QString documents = GetDocumentsFolder();
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void TUserPrompts::RememberChoice(const QString &chosen)
+{
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    LastFolder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
+void TUserPrompts::ForgetLastFolder()
+{
+    LastFolder.clear();
 }

@@ -13,6 +13,7 @@ struct TFileDialogSetup {
     QString Caption;
     QString DefaultSuffix;  // "sql"
     QString Filter;         // "Sql File (*.sql)"
+    QString Current;        // the name the caller holds now, if any: the dialog opens at it
 };
 
 class TUserPrompts {
@@ -28,9 +29,19 @@ public:
     // The chosen file, or empty on Cancel.
     static std::function<QString(QWidget *parent, const TFileDialogSetup &setup)> OpenFileName;
     static std::function<QString(QWidget *parent, const TFileDialogSetup &setup)> SaveFileName;
+    // The chosen folder, or empty on Cancel.
+    static std::function<QString(QWidget *parent, const TFileDialogSetup &setup)> FolderName;
     // Shows the dialog modally; answers its result code (QDialog::Accepted / Rejected).
     static std::function<int(QDialog &dialog)> ExecDialog;
 
     // Puts the platform's dialogs back (after a test replaced some).
     static void RestoreDefaults();
+
+    // Where a file dialog opens: the folder of the current name when that folder exists, else the
+    // folder of the name last chosen in any file dialog, else the user's documents folder. (Never
+    // the working directory, which is "/" for a program started from the desktop.)
+    static QString StartFolder(const QString &current = QString());
+    // Remembers the folder of a chosen file or the chosen folder.
+    static void RememberChoice(const QString &chosen);
+    static void ForgetLastFolder();
 };

@@ -4,7 +4,9 @@
 #include "ui/UDataConvertView.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -35,6 +37,14 @@ inline void Choose(QComboBox *combo, const QString &text)
     ASSERT_GE(index, 0) << text.toStdString();
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+}
+
+// Puts the name into a file-name edit and presses Enter, as a user finishing a typed path does.
+inline void EnterFileName(QLineEdit *edit, const QString &fileName)
+{
+    ASSERT_NE(edit, nullptr);
+    edit->setText(fileName);
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 }  // namespace uitest

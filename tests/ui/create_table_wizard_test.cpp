@@ -24,7 +24,7 @@ TEST_F(WizardTest, ANewTableFromTheSheetsColumnsIsCreatedAndChosen)
                        "ws.append([1, 'x' * 300, 1.5])\nws.append([2, 'two', 2.5])\n")
             .arg(sheet));
     NewWizard();
-    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
     Find<QPushButton>(Wizard->Pages()[0].get(), "btnNext")->click();
     QWidget *target = Wizard->DestPage();
     ASSERT_EQ(Wizard->VisiblePage(), target);

@@ -60,7 +60,7 @@ TEST_F(WizardTest, AWorkbookGoesThroughEveryPageIntoItsTable)
 
     QWidget *source = Wizard->Pages()[0].get();
     ASSERT_EQ(Wizard->VisiblePage(), source);
-    Find<QLineEdit>(source, "edtDataFile")->setText(book);
+    uitest::EnterFileName(Find<QLineEdit>(source, "edtDataFile"), book);
     auto *sheets = Find<QComboBox>(source, "cbbSheet");
     QStringList names;
     for (int i = 0; i < sheets->count(); ++i)
@@ -120,7 +120,7 @@ TEST_F(WizardTest, StopEndsTheRunBeforeTheLastRow)
                                       QStringLiteral("(ORDER_ID int, name varchar(40), qty int)"));
     const QString book = WriteWorkbook(QStringLiteral("many.xlsx"), OrdersBody(table, total));
     NewWizard();
-    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
     Click(Wizard->Pages()[0].get(), "btnNext");
     Click(Wizard->DestPage(), "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage());
@@ -148,7 +148,7 @@ TEST_F(WizardTest, TheTargetPageRefusesAMissingTableKeyOrMapping)
         QStringLiteral("other.xlsx"),
         QStringLiteral("ws = wb.active\nws.title = 'Sheet One'\nws.append(['id', 'label'])\nws.append([1, 'a'])\n"));
     NewWizard();
-    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
     Click(Wizard->Pages()[0].get(), "btnNext");
     QWidget *target = Wizard->DestPage();
     ASSERT_EQ(Wizard->VisiblePage(), target);
@@ -209,7 +209,7 @@ TEST_F(WizardTest, TheFieldMapNamesTheRowsThatNeedAFieldOrShareOne)
                        "ws.append([1, 2, 3, 4, 5])\n")
             .arg(table));
     NewWizard();
-    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
     Click(Wizard->Pages()[0].get(), "btnNext");
     QWidget *target = Wizard->DestPage();
     auto *fields = Find<QTableWidget>(target, "grdFields");
@@ -268,7 +268,7 @@ TEST_F(WizardTest, TheSourcePageAsksForAnExistingWorkbook)
     Click(source, "btnNext");
     EXPECT_EQ(Catcher.Messages.value(0), QStringLiteral("Please select data file."));
     const QString missing = Dir.filePath(QStringLiteral("gone.xlsx"));
-    Find<QLineEdit>(source, "edtDataFile")->setText(missing);
+    uitest::EnterFileName(Find<QLineEdit>(source, "edtDataFile"), missing);
     EXPECT_EQ(Catcher.Messages.value(1), QStringLiteral("Excel File: \"%1\" not exists.").arg(missing));
     Click(source, "btnNext");
     EXPECT_EQ(Catcher.Messages.value(2), QStringLiteral("Excel File: \"%1\" not exists.").arg(missing));
