@@ -14,6 +14,14 @@
 
 std::function<bool()> TConvertSessionExecuteController::LogonChecker;
 
+namespace {
+
+const QString StoppedTitle = QStringLiteral("RondeloConvert Stop");
+// The title the windows had before a Stop renamed them.
+QString TitleBeforeStop;
+
+} // namespace
+
 TConvertSessionExecuteController::TConvertSessionExecuteController()
     : FOutputer(std::make_unique<TProgressConvertOutputer>()), FExecutor(std::make_unique<TConvertSessionExecutor>())
 {
@@ -58,6 +66,9 @@ bool TConvertSessionExecuteController::CheckLogons()
 
 bool TConvertSessionExecuteController::Run()
 {
+    // A new run is no longer a stopped one.
+    if (QGuiApplication::applicationDisplayName() == StoppedTitle)
+        QGuiApplication::setApplicationDisplayName(TitleBeforeStop);
     FOutputer->SetLogFile(FSession->GetConvertMiscOptions()->LogFile);
     FOutputer->Start();
     FOutputer->Output(QStringLiteral("Converting..."));
@@ -67,5 +78,7 @@ bool TConvertSessionExecuteController::Run()
 void TConvertSessionExecuteController::Stop()
 {
     FExecutor->Stop();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("RondeloConvert Stop"));
+    if (QGuiApplication::applicationDisplayName() != StoppedTitle)
+        TitleBeforeStop = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(StoppedTitle);
 }

@@ -43,6 +43,7 @@ public:
     TConvertSessionExecuteController *ExecuteController() const { return FExecute; }
     TConvertMiscController *MiscController() const { return FMisc; }
     TConvertSessionFormMapper &FormMapper() const { return *FMapper; }
+    TConvertSessionSaveLoadAgent &SaveLoadAgent() const { return *FAgent; }
 
     void OnSourceSetChanged();
     void OnDestSetChanged();

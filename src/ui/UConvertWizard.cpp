@@ -89,6 +89,15 @@ TWizardDlg *TConvertWizard::VisiblePage() const
 
 void TConvertWizard::HandOver(TWizardDlg *from, TWizardDlg *to)
 {
+    // The next page takes the place and size the user gave the one it replaces.
+    if (from && from != to && from->isVisible()) {
+        if (from->isMaximized()) {
+            to->setWindowState(to->windowState() | Qt::WindowMaximized);
+        } else {
+            to->setWindowState(to->windowState() & ~Qt::WindowMaximized);
+            to->setGeometry(from->geometry());
+        }
+    }
     to->show();
     to->raise();
     to->activateWindow();

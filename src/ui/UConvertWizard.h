@@ -57,7 +57,7 @@ protected:
 
     TWizardDlg *AddPage(std::unique_ptr<TWizardDlg> page);
     void AddStep(const QString &name, const QString &comment);
-    // Shows the page in front, then hides the one it replaces.
+    // Shows the page in front, in the place and size of the one it replaces, then hides that one.
     void HandOver(TWizardDlg *from, TWizardDlg *to);
     void ShowModal(TWizardDlg *page);
 

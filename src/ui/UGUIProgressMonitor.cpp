@@ -44,9 +44,15 @@ void TGUIProgressMonitor::SetBarPosition(int done)
 
 void TGUIProgressMonitor::ShowPercent(int done)
 {
+    const QString text = PercentText(done, FTotal);
+    if (FBar) {
+        // The bar would round its own percentage down; it shows the label's text instead.
+        FBar->setFormat(text);
+        FBar->setTextVisible(true);
+    }
     if (!FPercentLabel)
         return;
-    FPercentLabel->setText(PercentText(done, FTotal));
+    FPercentLabel->setText(text);
     FPercentLabel->repaint();
 }
 
@@ -88,6 +94,7 @@ void TGUIProgressMonitor::Reset()
 {
     if (FBar) {
         FBar->setValue(0);
+        FBar->setTextVisible(false);
         FBar->repaint();
     }
     for (QLabel *label : {FStatusLabel, FPercentLabel, FMessageLabel}) {

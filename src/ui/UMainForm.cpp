@@ -307,6 +307,8 @@ bool TMainForm::ConnectionAlive()
 
 void TMainForm::AfterWizard()
 {
+    // A wizard may have made a table ("Create New Table" on its Target page): the tree shows it.
+    FObjectView->Refresh();
     raise();
     activateWindow();
 }
@@ -332,13 +334,19 @@ void TMainForm::OpenSessionNTo1(const QString &fileName)
 void TMainForm::Run1To1()
 {
     if (!ConnectionAlive()) return;
-    if (auto &run = TWizardEntryPoints::Installed().Run1To1) run(this);
+    if (auto &run = TWizardEntryPoints::Installed().Run1To1) {
+        run(this);
+        AfterWizard();
+    }
 }
 
 void TMainForm::RunNTo1()
 {
     if (!ConnectionAlive()) return;
-    if (auto &run = TWizardEntryPoints::Installed().RunNTo1) run(this);
+    if (auto &run = TWizardEntryPoints::Installed().RunNTo1) {
+        run(this);
+        AfterWizard();
+    }
 }
 
 TStartTaskCommands TMainForm::StartTaskCommands()

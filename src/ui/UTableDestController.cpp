@@ -3,6 +3,7 @@
 #include "frame/UDestSetOptions.h"
 #include "frame/USourceSetOptions.h"
 #include "frame/base/URttiUtil.h"
+#include "frame/UDBConvertApp.h"
 #include "mysql/UDBDictionary.h"
 #include "mysql/UTableDestOptions.h"
 #include "mysql/UDestSchemaOptions.h"
@@ -10,6 +11,7 @@
 #include "ui/UConvertSessionUIFactory.h"
 #include "ui/UDestSchemaView.h"
 #include "ui/UDestTableView.h"
+#include "ui/USqlForm.h"
 #include "ui/UTableDestUIPackage.h"
 
 TTableDestController::TTableDestController()
@@ -51,9 +53,12 @@ void TTableDestController::OnSourceChanged()
 
 void TTableDestController::ViewDestData()
 {
-    if (!TDestTableView::SqlWindowOpener)
+    if (!GDestDBObjectFactory)
         return;
-    TDestTableView::SqlWindowOpener(DestDictionary().GetSelectAllSql(FOptions->GetDestSchema(), FOptions->GetDestTable()));
+    TSqlForm form;
+    form.SetFactory(GDestDBObjectFactory);
+    form.SetSqlText(DestDictionary().GetSelectAllSql(FOptions->GetDestSchema(), FOptions->GetDestTable()));
+    form.ShowModalAndRun();
 }
 
 T1ItemDestSetController::T1ItemDestSetController(const QString &itemType)

@@ -3,6 +3,7 @@
 #include "ui/UDataConvertView.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,16 +12,29 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// Large enough for the field map's columns beside the step list without scrolling sideways.
+constexpr int DefaultPageWidth = 880;
+constexpr int DefaultPageHeight = 580;
+// Room around a step's text inside the list: the item's padding and the list's frame.
+constexpr int StepListPadding = 24;
+
+}  // namespace
+
 TWizardDlg::TWizardDlg(QWidget *parent, bool withBack) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Wizard Dlg"));
-    resize(760, 520);
+    resize(DefaultPageWidth, DefaultPageHeight);
     auto *outer = new QHBoxLayout(this);
-    auto *splitter = new QSplitter(this);
+    FSplitter = new QSplitter(this);
+    auto *splitter = FSplitter;
+    splitter->setChildrenCollapsible(false);
     outer->addWidget(splitter);
     wimg1 = new QListWidget(splitter);
     wimg1->setObjectName(QStringLiteral("wimg1"));
-    wimg1->setMaximumWidth(180);
     wimg1->setFocusPolicy(Qt::NoFocus);
     wimg1->setSelectionMode(QAbstractItemView::SingleSelection);
     pnlRight = new QWidget(splitter);
@@ -35,7 +49,9 @@ TWizardDlg::TWizardDlg(QWidget *parent, bool withBack) : QDialog(parent)
     FButtonLayout = new QHBoxLayout(pnlBottom);
     FButtonLayout->addStretch();
     right->addWidget(pnlBottom);
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
+    FitStepList();
     if (withBack) {
         btnBack = AddButton(QStringLiteral("btnBack"), tr("Back"));
         connect(btnBack, &QPushButton::clicked, this, [this] { DoBack(); });
@@ -79,6 +95,26 @@ void TWizardDlg::SetSteps(const QStringList &steps, int index)
     wimg1->setCurrentRow(index);
     if (QListWidgetItem *item = wimg1->item(index))
         setWindowTitle(item->data(Qt::UserRole).toString());
+    FitStepList();
+}
+
+int TWizardDlg::StepListWidth() const
+{
+    const QFontMetrics metrics(wimg1->font());
+    int widest = metrics.horizontalAdvance(QStringLiteral("Convert Data"));
+    for (int i = 0; i < wimg1->count(); ++i)
+        for (const QString &line : wimg1->item(i)->text().split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 2 * wimg1->frameWidth() + StepListPadding;
+}
+
+void TWizardDlg::FitStepList()
+{
+    // The list is as wide as its longest step, never cut by a wide page beside it.
+    const int width = StepListWidth();
+    wimg1->setMinimumWidth(width);
+    wimg1->setMaximumWidth(2 * width);
+    FSplitter->setSizes({width, std::max(1, this->width() - width)});
 }
 
 void TWizardDlg::HideBackButton()

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QListWidget;
+class QSplitter;
 class QPushButton;
 class QGridLayout;
 class QHBoxLayout;
@@ -43,7 +44,14 @@ protected:
     QWidget *AddWide(QWidget *control);
     QPushButton *AddButton(const QString &name, const QString &text);
 
+private:
+    int StepListWidth() const;
+    void FitStepList();
+
+protected:
+
     QListWidget *wimg1;
+    QSplitter *FSplitter;
     QWidget *pnlRight;
     QWidget *pnlWork;
     QWidget *pnlBottom;

@@ -4,6 +4,7 @@
 #include "ui/UFileNameEdit.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ TOpenExcelDlg::TOpenExcelDlg(QWidget *parent) : TWizardDlg(parent)
 
     AddWide(NamedLabel(pnlWork, QStringLiteral("lblDataFile"), tr("Open an Excel file")));
     auto *dataFile = Named(new TFileNameEdit(pnlWork), QStringLiteral("edtDataFile"));
-    dataFile->SetFilter(QStringLiteral("Excel files (*.xls *.xlsx *.xlsb *.xlsm)"));
+    dataFile->SetFilter(QStringLiteral("Excel files (*.xls *.xlsx *.xlsm)"));
     AddWide(dataFile);
     AddRow(tr("Sheet"), Named(new QComboBox(pnlWork), QStringLiteral("cbbSheet")));
     AddWide(Named(new QCheckBox(tr("Fieldname in Header"), pnlWork), QStringLiteral("chkHeader")));
@@ -173,6 +174,7 @@ TSetTableDlg::TSetTableDlg(QWidget *parent) : TWizardDlg(parent)
     fields->setColumnWidth(1, 150);
     fields->setColumnWidth(2, 150);
     fields->setColumnWidth(3, 150);
+    fields->horizontalHeader()->setStretchLastSection(true);
     AddWide(fields);
     auto *buttons = new QWidget(pnlWork);
     auto *buttonLayout = new QHBoxLayout(buttons);
@@ -258,6 +260,7 @@ TOutputDlg::TOutputDlg(QWidget *parent) : TConvertDlg(parent)
 
 void TOutputDlg::SetRunning(bool running)
 {
+    FRunning = running;
     for (QPushButton *button : {btnBack, btnClose, btnSaveConfig, btnView})
         if (button)
             button->setEnabled(!running);
@@ -286,6 +289,20 @@ void TOutputDlg::CloseClick()
     const bool mayClose = OnCloseQuery ? OnCloseQuery(this) : true;
     if (mayClose)
         ClosePage();
+}
+
+void TOutputDlg::reject()
+{
+    if (!FRunning)
+        CloseClick();
+}
+
+void TOutputDlg::closeEvent(QCloseEvent *event)
+{
+    // The page hides itself through ClosePage when it may close; the window system must not.
+    event->ignore();
+    if (!FRunning)
+        CloseClick();
 }
 
 TOutputAllDlg::TOutputAllDlg(QWidget *parent) : TOutputDlg(parent)

@@ -61,11 +61,20 @@ public:
     QPushButton *btnSaveConfig;
     QPushButton *btnView;
     QPlainTextEdit *memOutput;
+    bool Running() const { return FRunning; }
+
+protected:
+    // Escape and the close box: nothing while a run is on (the page holds its progress and Stop);
+    // otherwise they are the Close button, which may offer to save the session.
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void Stop();
     void CloseClick();
     void SetRunning(bool running);
+
+    bool FRunning = false;
 };
 
 // The Convert page of a folder import: the items' progress below the progress of the current item.

@@ -216,3 +216,23 @@ TEST_F(MainWindowTest, UncheckingDoNotShowOnStartWritesZero)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, ATableMadeWhileAWizardWasOpenShowsInTheTree)
+{
+    TWizardEntryPoints &entryPoints = TWizardEntryPoints::Installed();
+    const TWizardEntryPoints saved = entryPoints;
+    // What the Target page's "Create New Table" leaves behind: a table the tree has not read yet.
+    entryPoints.Run1To1 = [&](QWidget *) {
+        Exec({QStringLiteral("create table %1 (id int)").arg(Qualified(QStringLiteral("made_in_wizard")))});
+    };
+    Main->show();
+    Main->Action(QStringLiteral("act1To1"))->trigger();
+    entryPoints = saved;
+    QTreeWidgetItem *tables = Tree()->topLevelItem(0)->child(0);
+    ASSERT_EQ(tables->text(0), QStringLiteral("Tables"));
+    QStringList names;
+    for (int i = 0; i < tables->childCount(); ++i)
+        names << tables->child(i)->text(0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("made_in_wizard"), QStringLiteral("orders")}));
+}

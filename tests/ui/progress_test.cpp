@@ -69,6 +69,35 @@ TEST(RunProgress, TheBarMovesOnlyAtMultiplesOfTheStep)
     EXPECT_EQ(panel.Percent.text(), QStringLiteral("100 %"));
 }
 
+TEST(RunProgress, TheBarShowsThePercentageOfItsLabel)
+{
+    struct Case {
+        int total;
+        int done;
+        QString percent;  // empty: neither shows one
+    };
+    const std::vector<Case> cases = {
+        {250, 249, QStringLiteral("100 %")},  // 99.6: a bar of its own would say 99%
+        {3, 2, QStringLiteral("67 %")},
+        {400, 3, QStringLiteral("1 %")},      // 0.75: a bar of its own would say 0%
+        {-1, 5, QString()},                   // an unknown total has no percentage
+    };
+    for (const Case &test : cases) {
+        TProgressPanel panel;
+        TGUIProgressMonitor monitor;
+        monitor.Setup(&panel.Bar, &panel.Status, &panel.Percent, &panel.Message);
+        monitor.SetTotal(test.total);
+        monitor.SetProgressStep(1);
+        monitor.Progress(test.done);
+        EXPECT_EQ(panel.Percent.text(), test.percent) << test.total << "/" << test.done;
+        EXPECT_EQ(panel.Bar.isTextVisible(), !test.percent.isEmpty()) << test.total << "/" << test.done;
+        if (!test.percent.isEmpty())
+            EXPECT_EQ(panel.Bar.text(), test.percent) << test.total << "/" << test.done;
+        monitor.Reset();
+        EXPECT_FALSE(panel.Bar.isTextVisible()) << "a new run starts without the old percentage";
+    }
+}
+
 TEST(RunProgress, AnUnknownTotalGrowsTheBarOneAheadAndShowsACountFromBelow)
 {
     TProgressPanel panel;
