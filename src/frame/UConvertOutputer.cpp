@@ -10,3 +10,9 @@ void TConvertOutputer::Bind()
     FStatus->OnEnd = [this](TConvertStatus &) { OutputEnd(); };
     FStatus->OnProgress = [this](TConvertStatus &) { OutputProgress(); };
 }
+
+void TConvertOutputer::OutputWriteCounts()
+{
+    if (FStatus && FStatus->HasWriteCounts)
+        Output(FStatus->WriteCounts.Text());
+}

@@ -16,6 +16,10 @@ public:
     virtual void OutputEnd() = 0;
     virtual void OutputProgress() = 0;
 
+protected:
+    // After an item's summary: what the database writer says became of its rows, when it says.
+    void OutputWriteCounts();
+
 private:
     TConvertStatus *FStatus = nullptr;
 };

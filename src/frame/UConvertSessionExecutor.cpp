@@ -168,6 +168,10 @@ void TConvertSessionExecutor::ConvertAll()
                                                    .arg(reason)
                                                    .arg(FConverter->GetDataIndex()));
                 ReportFailure(message, QStringLiteral("GridDataConverter.Execute"));
+                // Rows may have been stored before the failure: the writer's account of them follows.
+                const TConvertStatus &status = FConverter->GetStatus();
+                if (status.HasWriteCounts)
+                    Output(status.WriteCounts.Text());
                 failedNames.append(itemResult.Name);
                 itemResult.Result = kFailed;
                 FItemResults.append(itemResult);

@@ -16,6 +16,8 @@ void TConvertStatus::Start()
 {
     ConvertedRows = 0;
     FailedRows = 0;
+    HasWriteCounts = false;
+    WriteCounts.Reset();
     MessageText.clear();
     LastError.clear();
     StartTick = NowTicks();

@@ -1,6 +1,7 @@
 #pragma once
 // The run counters of one item: totals, converted and failed rows, times, the last message and
 // failure. Its five events drive every outputer and the on-screen progress.
+#include "frame/UWriteCounts.h"
 #include "frame/base/UObject.h"
 
 #include <QString>
@@ -37,6 +38,10 @@ public:
     QString LastError;
     QString SourceDescription;
     QString DestDescription;
+    // What the database writer says became of the item's rows; set when the item ends, absent for
+    // writers that keep no such account (files).
+    bool HasWriteCounts = false;
+    TWriteCounts WriteCounts;
 
     // Milliseconds of a monotonic clock.
     static double NowTicks();

@@ -23,3 +23,12 @@ void TDataWriter::RejectRow(const TRejectedRow &row)
     TLog::GetGlobalLogger()->Error(QStringLiteral("Write Data Error, at: ") + row.PositionText +
                                    QStringLiteral("\r\n") + row.Message);
 }
+
+void TDataWriter::DropRows(int count)
+{
+    if (count <= 0)
+        return;
+    if (FRejectedRowSink)
+        FRejectedRowSink->RowsDropped(count);
+    TLog::GetGlobalLogger()->Debug(QStringLiteral("TDataWriter: %1 rows after the error limit were not stored").arg(count));
+}

@@ -2,8 +2,8 @@
 // The row destination interface of the record loop: per row BeginRecord, SetValue for each
 // 0-based field, Write; BeforeWork once before the first row, AfterWork once after the last.
 #include "frame/USampleRows.h"
+#include "frame/UWriteCounts.h"
 #include "frame/base/UException.h"
-
 #include "frame/base/UObject.h"
 
 #include <QString>
@@ -36,6 +36,13 @@ class TRejectedRowSink {
 public:
     virtual ~TRejectedRowSink() = default;
     virtual void RowRejected(const TRejectedRow &row) = 0;
+    // True once the rows that failed so far pass the run's error limit. Every failure counted
+    // lies before the rows a writer still holds, so a writer asks this before it stores a held
+    // row, and from there on stores none of them.
+    virtual bool ErrorLimitPassed() const { return false; }
+    // Rows a writer held and did not store because the error limit was passed before them: they
+    // are neither converted nor failed.
+    virtual void RowsDropped(int count) {}
 };
 
 class TDataWriter : public TObject {
@@ -71,6 +78,9 @@ public:
     // The number of values each row of the opened reader gives (its columns), told before the
     // first row of every item; a writer with more fields leaves the others out of its rows.
     virtual void SetSourceColumnCount(int count) {}
+    // The writer's own account of the rows it was given, when it keeps one (database writers);
+    // absent for writers that only write files.
+    virtual TWriteCounts *WriteCounts() { return nullptr; }
     // Set by the record loop for the time of one run; absent otherwise.
     void SetRejectedRowSink(TRejectedRowSink *sink) { FRejectedRowSink = sink; }
 
@@ -79,6 +89,8 @@ protected:
     // Hands a row the destination refused after its Write to the record loop. Without a loop
     // listening (outside a run) the row is only logged, never silently counted as stored.
     void RejectRow(const TRejectedRow &row);
+    bool IsErrorLimitPassed() const { return FRejectedRowSink && FRejectedRowSink->ErrorLimitPassed(); }
+    void DropRows(int count);
 
 private:
     QString FRowPosition;

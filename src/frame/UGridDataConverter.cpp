@@ -17,6 +17,8 @@ void TGridDataConverter::Init()
 {
     FWriterEndFailed = false;
     FUnconfirmedRows = 0;
+    FCountsStarted = false;
+    GetStatus().HasWriteCounts = false;
     Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare();
     Debug(QStringLiteral("TGridDataConverter.Init DataReader"));
@@ -70,6 +72,12 @@ void TGridDataConverter::StartConvert()
                 throw;
             }
         }
+        // A writer shared by the items of a set settled the rows of the item before at its end,
+        // so what it counts from here on is this item's.
+        if (TWriteCounts *counts = WriterCounts()) {
+            counts->Reset();
+            FCountsStarted = true;
+        }
         Debug(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
         if (!FReader->IsRowCountUnknown() && FReader->GetRowCount() > 0)
             FReader->GotoIndex(1);
@@ -113,10 +121,22 @@ void TGridDataConverter::EndConvert()
         throw Exception(message);
     }
     ReportSuppressedRowErrors();
+    // The writer's last rows may have passed the error limit only now.
+    ErrorLimitReached();
+    TakeWriteCounts();
     if (FBadFileCreator->HasRows())
         ReportError(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->GetFileName() +
                     QStringLiteral("."));
     TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::TakeWriteCounts()
+{
+    TWriteCounts *counts = WriterCounts();
+    if (!FCountsStarted || !counts)
+        return;
+    GetStatus().WriteCounts = *counts;
+    GetStatus().HasWriteCounts = true;
 }
 
 void TGridDataConverter::Cleanup()
@@ -139,6 +159,10 @@ void TGridDataConverter::Cleanup()
             ReportError(ErrorMessageOf(error));
         }
     }
+    // A run that failed still tells what its writer stored.
+    if (!GetStatus().HasWriteCounts)
+        TakeWriteCounts();
+    FCountsStarted = false;
     if (FWriter)
         FWriter->SetRejectedRowSink(nullptr);
     FReader = nullptr;
@@ -212,15 +236,37 @@ void TGridDataConverter::ConvertOneRecord()
     }
 }
 
+bool TGridDataConverter::DropFailedRowPastLimit()
+{
+    if (!HasErrorLimit())
+        return false;
+    try {
+        FWriter->FlushPendingRows();
+    } catch (const EDestinationGone &gone) {
+        // The run ends; this row goes to the bad-rows file with the rows the writer held.
+        DestinationLost(gone.Message(), true);
+    }
+    if (!IsErrorLimitPassed())
+        return false;
+    AddDroppedRows(1);
+    return true;
+}
+
 void TGridDataConverter::ReadFailed(const QString &message)
 {
+    if (DropFailedRowPastLimit())
+        return;
     ++GetStatus().FailedRows;
     ReportRowError(QStringLiteral("Read Data Error, at: ") + FReader->GetPositionText(), message);
 }
 
 void TGridDataConverter::SetValueFailed(const QString &message, int column, const QString &value)
 {
+    if (DropFailedRowPastLimit())
+        return;
     ++GetStatus().FailedRows;
+    if (TWriteCounts *counts = WriterCounts())
+        ++counts->Refused;
     FBadFileCreator->WriteRow();
     QString fieldName;
     try {
@@ -246,7 +292,11 @@ QString TGridDataConverter::ValueLines(const QStringList &values) const
 
 void TGridDataConverter::WriteFailed(const QString &message)
 {
+    if (DropFailedRowPastLimit())
+        return;
     ++GetStatus().FailedRows;
+    if (TWriteCounts *counts = WriterCounts())
+        ++counts->Refused;
     FBadFileCreator->WriteRow();
     QStringList values;
     values.reserve(FFieldCount);

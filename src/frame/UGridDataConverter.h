@@ -44,6 +44,15 @@ private:
     // the bad-rows file unconfirmed and from which row the source was not imported. With
     // `currentRowFailed` the row just read counts among the unconfirmed rows. Raises.
     [[noreturn]] void DestinationLost(const QString &message, bool currentRowFailed);
+    bool ErrorLimitPassed() const override { return IsErrorLimitPassed(); }
+    void RowsDropped(int count) override { AddDroppedRows(count); }
+    // A row of the loop failed: with an error limit the rows the writer holds before it settle
+    // first, since their refusals come before this row's. True when the limit was passed before
+    // this row, which is then dropped: neither counted nor written to the bad-rows file.
+    bool DropFailedRowPastLimit();
+    // The writer's account of the item, or null.
+    TWriteCounts *WriterCounts() const { return FWriter ? FWriter->WriteCounts() : nullptr; }
+    void TakeWriteCounts();
     bool IsWriterEndItem();
     QString ValueLines(const QStringList &values) const;
 
@@ -58,4 +67,6 @@ private:
     bool FWriterEndFailed = false;
     // Rows handed back unconfirmed in this run (see TRejectedRow::Unconfirmed).
     int FUnconfirmedRows = 0;
+    // The writer's counts were reset for this item: they belong to it.
+    bool FCountsStarted = false;
 };

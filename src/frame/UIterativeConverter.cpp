@@ -40,6 +40,8 @@ void TIterativeConverter::StartConvert()
     FLoggedErrorCount = 0;
     FReportedRowErrors = 0;
     FSuppressedRowErrors = 0;
+    FDroppedRows = 0;
+    FLimitMessageGiven = false;
     CalcTotalRows();
     FStatus->Start();
 }
@@ -76,19 +78,39 @@ bool TIterativeConverter::ShouldStop()
 {
     if (FStopped)
         return true;
-    if (FErrorsToAllow > 0 && FStatus->FailedRows > FErrorsToAllow) {
-        FStatus->MessageText = QStringLiteral("Maxinum error count (") + QString::number(FErrorsToAllow) +
-                               QStringLiteral(") exceeded. ");
-        TLog::GetGlobalLogger()->Info(FStatus->MessageText);
-        FStatus->DoMessage();
+    if (ErrorLimitReached())
         return true;
-    }
     return !IsTotalUnknown() && GetCurrentIndex() > FStatus->TotalRows;
+}
+
+bool TIterativeConverter::IsErrorLimitPassed() const
+{
+    return FErrorsToAllow > 0 && FStatus->FailedRows > FErrorsToAllow;
+}
+
+bool TIterativeConverter::ErrorLimitReached()
+{
+    if (!IsErrorLimitPassed())
+        return false;
+    if (FLimitMessageGiven)
+        return true;
+    FLimitMessageGiven = true;
+    FStatus->MessageText = QStringLiteral("Maxinum error count (") + QString::number(FErrorsToAllow) +
+                           QStringLiteral(") exceeded. ");
+    TLog::GetGlobalLogger()->Info(FStatus->MessageText);
+    FStatus->DoMessage();
+    return true;
+}
+
+void TIterativeConverter::AddDroppedRows(int count)
+{
+    FDroppedRows += count;
+    FStatus->ConvertedRows = std::max(0, FStatus->ConvertedRows - count);
 }
 
 void TIterativeConverter::AfterRecord()
 {
-    FStatus->ConvertedRows = std::max(0, GetCurrentIndex() - FStatus->FailedRows);
+    FStatus->ConvertedRows = std::max(0, GetCurrentIndex() - FStatus->FailedRows - FDroppedRows);
     FStatus->DoProgress();
     ProcessPendingMessages();
 }

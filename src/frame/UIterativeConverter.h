@@ -37,6 +37,10 @@ public:
     void ReportSuppressedRowErrors();
     void LogErrorLimited(const QString &message);
 
+    // The failed rows are more than the errors to allow (when there is a limit).
+    bool IsErrorLimitPassed() const;
+    bool HasErrorLimit() const { return FErrorsToAllow > 0; }
+
     // Pending events are processed after a row at most this often, so the progress view stays
     // live and a Stop button is seen between rows, while millions of rows pay nothing for it.
     static constexpr int kMessageIntervalMs = 50;
@@ -57,6 +61,11 @@ protected:
     virtual int GetCurrentIndex() = 0;
 
     void SetErrorsToAllow(int errorsToAllow) { FErrorsToAllow = errorsToAllow; }
+    // Rows that passed the loop but were not stored because the error limit was passed before
+    // them (a writer held them); they are not converted rows.
+    void AddDroppedRows(int count);
+    // When the error limit is passed: the limit's message (once per run), true.
+    bool ErrorLimitReached();
 
 private:
     void RunLoop();
@@ -71,6 +80,8 @@ private:
     int FReportedRowErrors = 0;
     int FSuppressedRowErrors = 0;
     int FDataIndex = 0;
+    int FDroppedRows = 0;
+    bool FLimitMessageGiven = false;
     QString FStepName;
     QElapsedTimer FMessageClock;
 };

@@ -52,4 +52,5 @@ void TLogConvertOutputer::OutputEnd()
         Output(status.DestDescription);
     }
     Output(summary);
+    OutputWriteCounts();
 }

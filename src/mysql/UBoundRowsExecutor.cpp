@@ -9,6 +9,7 @@
 #include "mysql/db/UUniConnection.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <chrono>
 #include <errmsg.h>
 #include <iterator>
@@ -86,6 +87,7 @@ void TBoundRowsExecutor::PrepareRows(int capacity, const QString &oneRowSql, boo
     FPositions.assign(size_t(FCapacity), QString());
     FRejected.assign(size_t(FCapacity), 0);
     FHeld.assign(size_t(FCapacity), 0);
+    FOutcome.assign(size_t(FCapacity), roStored);
     FCurrentSlot = -1;
     FPending = 0;
     FPendingBytes = 0;
@@ -179,14 +181,36 @@ qint64 TBoundRowsExecutor::ExecuteOneRow(int slot)
     return ExecuteRows(*FOneRow, FOneRowFields, slot, 1);
 }
 
-void TBoundRowsExecutor::CountOneRowResult(qint64 affected)
+void TBoundRowsExecutor::ExecuteAndNoteOneRow(int slot)
 {
-    if (affected != 0)
-        return;
-    if (FKind == skInsert)
-        ++FSkippedDuplicates;
-    else if (FKind == skUpdate)
-        ++FUnchangedRows;
+    const qint64 affected = ExecuteOneRow(slot);
+    TRowOutcome outcome = roStored;
+    if (FKind == skInsert && affected == 0) {
+        outcome = roDuplicateKey;  // the duplicate-key clause set the key onto itself
+    } else if (FKind == skUpdate) {
+        // An update that found its row but changed nothing still has the row stored: only a key
+        // that matched no row is left out.
+        const qint64 matched = Connection()->LastMatchedRows();
+        if ((matched >= 0 ? matched : affected) == 0)
+            outcome = roNoRowMatched;
+    }
+    FOutcome[size_t(slot)] = outcome;
+}
+
+bool TBoundRowsExecutor::DropRowsPastLimit(int slot, int end)
+{
+    if (!Host->ErrorLimitPassed())
+        return false;
+    int dropped = 0;
+    for (int s = slot; s < end; ++s) {
+        if (!FRejected[size_t(s)]) {
+            FRejected[size_t(s)] = 1;
+            FHeld[size_t(s)] = 0;
+            ++dropped;
+        }
+    }
+    Host->RowsDropped(dropped);
+    return true;
 }
 
 void TBoundRowsExecutor::FindCoveringKey()
@@ -233,15 +257,7 @@ bool TBoundRowsExecutor::KeyIsStored(int slot)
 
 QString TBoundRowsExecutor::SettleLostCommit(int first, int count, const EDatabaseError &error, int currentSlot)
 {
-    const auto rejectAll = [&](const QString &message) {
-        QString currentError;
-        if (currentSlot >= first && currentSlot < first + count && !FRejected[size_t(currentSlot)]) {
-            FRejected[size_t(currentSlot)] = 1;
-            currentError = message;
-        }
-        RejectRows(first, count, message);
-        return currentError;
-    };
+    const auto rejectAll = [&](const QString &message) { return RejectRange(first, count, currentSlot, message); };
     if ((!FKeyCovered && FKind != skUpdate) || FSettleDepth >= kLostRetries) {
         for (int slot = first; slot < first + count; ++slot)
             FUncertainRows += FRejected[size_t(slot)] ? 0 : 1;
@@ -259,6 +275,7 @@ QString TBoundRowsExecutor::SettleLostCommit(int first, int count, const EDataba
             for (int slot = first; slot < first + count; ++slot) {
                 if (FRejected[size_t(slot)] || !KeyIsStored(slot))
                     continue;
+                CountSlot(slot);
                 FRejected[size_t(slot)] = 1;  // done: neither sent again nor rejected
                 FHeld[size_t(slot)] = 0;
             }
@@ -290,14 +307,66 @@ void TBoundRowsExecutor::Reject(int slot, const QString &message)
 
 void TBoundRowsExecutor::RejectRows(int first, int count, const QString &message)
 {
-    for (int slot = first; slot < first + count; ++slot)
+    for (int slot = first; slot < first + count; ++slot) {
+        if (FRejected[size_t(slot)])
+            continue;
+        if (DropRowsPastLimit(slot, first + count))
+            return;
         Reject(slot, message);
+    }
+}
+
+QString TBoundRowsExecutor::RejectRange(int first, int count, int currentSlot, const QString &message)
+{
+    if (currentSlot < first || currentSlot >= first + count) {
+        RejectRows(first, count, message);
+        return QString();
+    }
+    RejectRows(first, currentSlot - first, message);
+    if (FRejected[size_t(currentSlot)] || DropRowsPastLimit(currentSlot, currentSlot + 1))
+        return QString();
+    FRejected[size_t(currentSlot)] = 1;
+    FHeld[size_t(currentSlot)] = 0;
+    RejectRows(currentSlot + 1, first + count - currentSlot - 1, message);
+    return message;
+}
+
+void TBoundRowsExecutor::CountSlot(int slot)
+{
+    TWriteCounts &counts = Host->Counts();
+    switch (FOutcome[size_t(slot)]) {
+    case roStored:
+        ++counts.Stored;
+        break;
+    case roDuplicateKey:
+        ++counts.DuplicateKeys;
+        break;
+    case roNoRowMatched:
+        ++counts.NoRowMatched;
+        break;
+    }
+}
+
+void TBoundRowsExecutor::ConfirmBatch(int first, int rows, qint64 stored)
+{
+    for (int slot = first; slot < first + rows; ++slot)
+        FHeld[size_t(slot)] = 0;
+    TWriteCounts &counts = Host->Counts();
+    counts.Stored += stored;
+    // The batch's duplicate-key clause sets a stored key onto itself, which the server counts as
+    // no row affected: every row of the batch not stored is a duplicate key.
+    if (FKind == skInsert)
+        counts.DuplicateKeys += qMax<qint64>(0, rows - stored);
 }
 
 void TBoundRowsExecutor::Confirm(int first, int count)
 {
-    for (int slot = first; slot < first + count; ++slot)
+    for (int slot = first; slot < first + count; ++slot) {
+        if (!FHeld[size_t(slot)] || FRejected[size_t(slot)])
+            continue;
+        CountSlot(slot);
         FHeld[size_t(slot)] = 0;
+    }
 }
 
 void TBoundRowsExecutor::AbandonHeldRows(const QString &message, bool duringEndRow)
@@ -335,9 +404,6 @@ void TBoundRowsExecutor::PauseAfterConflict(int retry)
 
 QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlot, int conflicts)
 {
-    const auto holdsCurrent = [&] {
-        return currentSlot >= first && currentSlot < first + count && !FRejected[size_t(currentSlot)];
-    };
     // A refusal is the row's own and stays one on every try: its text is kept across tries.
     QString currentError;
     int losses = 0;
@@ -353,27 +419,21 @@ QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlo
         } catch (const EDatabaseError &error) {
             if (IsRolledBackByServer(error) && losses++ < kLostRetries)
                 continue;
-            if (holdsCurrent()) {
-                FRejected[size_t(currentSlot)] = 1;
-                currentError = error.Message();
-            }
-            RejectRows(first, count, error.Message());
-            return currentError;
+            const QString current = RejectRange(first, count, currentSlot, error.Message());
+            return currentError.isEmpty() ? current : currentError;
         }
-        qint64 skipped = 0;
-        qint64 unchanged = 0;
         std::optional<EDatabaseError> rolledBack;
         for (int slot = first; slot < first + count; ++slot) {
             if (FRejected[size_t(slot)])
                 continue;
+            // Every failure counted so far lies before this row: past the error limit nothing
+            // more is stored.
+            if (DropRowsPastLimit(slot, first + count))
+                break;
             try {
                 if (!transactional)
                     Host->EnsureSession();
-                const qint64 affected = ExecuteOneRow(slot);
-                if (affected == 0 && FKind == skInsert)
-                    ++skipped;
-                else if (affected == 0 && FKind == skUpdate)
-                    ++unchanged;
+                ExecuteAndNoteOneRow(slot);
             } catch (const EDatabaseError &error) {
                 if (transactional && IsRolledBackByServer(error)) {
                     RollbackQuietly();
@@ -404,8 +464,6 @@ QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlo
             }
         }
         if (!rolledBack) {
-            FSkippedDuplicates += skipped;
-            FUnchangedRows += unchanged;
             Confirm(first, count);
             return currentError;
         }
@@ -419,12 +477,8 @@ QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlo
         }
         if (rolledBack->IsConnectionLost() && losses++ < kLostRetries)
             continue;  // EnsureSession reconnects; the rows go once more
-        if (holdsCurrent()) {
-            FRejected[size_t(currentSlot)] = 1;
-            currentError = rolledBack->Message();
-        }
-        RejectRows(first, count, rolledBack->Message());
-        return currentError;
+        const QString current = RejectRange(first, count, currentSlot, rolledBack->Message());
+        return currentError.isEmpty() ? current : currentError;
     }
 }
 
@@ -434,6 +488,8 @@ QString TBoundRowsExecutor::StoreRowByRow(int first, int count, int currentSlot)
     for (int slot = first; slot < first + count; ++slot) {
         if (FRejected[size_t(slot)])
             continue;
+        if (DropRowsPastLimit(slot, first + count))
+            break;
         const QString error = StoreRowAlone(slot);
         if (error.isEmpty())
             continue;
@@ -459,12 +515,11 @@ QString TBoundRowsExecutor::StoreRowAlone(int slot)
             TUniConnection *connection = Connection();
             if (transactional && !connection->InTransaction())
                 connection->StartTransaction();
-            const qint64 affected = ExecuteOneRow(slot);
+            ExecuteAndNoteOneRow(slot);
             if (transactional) {
                 committing = true;
                 connection->Commit();
             }
-            CountOneRowResult(affected);
             Confirm(slot, 1);
             return {};
         } catch (const EDatabaseError &error) {
@@ -512,7 +567,7 @@ void TBoundRowsExecutor::WriteRowAlone(int slot)
 {
     try {
         Host->EnsureSession();
-        CountOneRowResult(ExecuteOneRow(slot));
+        ExecuteAndNoteOneRow(slot);
         Confirm(slot, 1);
     } catch (const EDatabaseError &error) {
         // The row's failure is its Write's own.
@@ -535,6 +590,12 @@ void TBoundRowsExecutor::SendPendingBatch()
     const int first = FBatchBase;
     FinishBatchInFlight();
     ClearPending();
+    // Refusals of the batch just finished may have passed the error limit: the rows held after
+    // them are not sent.
+    if (DropRowsPastLimit(first, first + rows))
+        return;
+    // A batch says only how many of its rows it stored, not which.
+    std::fill(FOutcome.begin() + first, FOutcome.begin() + first + rows, char(roStored));
     if (!FOverlapped) {
         SendBatchNow(first, rows, {});
         return;
@@ -652,9 +713,7 @@ void TBoundRowsExecutor::CommitBatch(int first, int rows, qint64 stored, TRetrie
         RetryBatch(first, rows, error, retries);
         return;
     }
-    Confirm(first, rows);
+    ConfirmBatch(first, rows, stored);
     if (rows > 1)
         ++FMultiRowBatches;
-    if (FKind == skInsert)
-        FSkippedDuplicates += qMax<qint64>(0, rows - stored);
 }

@@ -46,6 +46,7 @@ public:
 
 protected:
     enum TStatementKind { skInsert, skUpdate, skUpsert };
+    enum TRowOutcome : char { roStored, roDuplicateKey, roNoRowMatched };
 
     // Conversion, a buffer of `capacity` rows and the one-row statement `oneRowSql` (":name"
     // parameters of the SQL text builder). With `overlapped`, a batch runs on the server while the
@@ -69,8 +70,12 @@ protected:
     // Runs `statement` over `count` rows from slot `first`; its markers repeat `markerFields` per row.
     qint64 ExecuteRows(TBulkStatement &statement, const std::vector<int> &markerFields, int first, int count);
     qint64 ExecuteOneRow(int slot);
-    // Counts what the one-row statement's result says of a row that went in.
-    void CountOneRowResult(qint64 affected);
+    // Runs the one-row statement for the row in `slot` and keeps what the server says became of
+    // it (stored, a duplicate key skipped, no row matched) until the row is confirmed.
+    void ExecuteAndNoteOneRow(int slot);
+    // Before a held row is stored: when the run's error limit is passed already, the rows from
+    // `slot` to `end` (exclusive) are dropped, neither stored nor rejected, and true is answered.
+    bool DropRowsPastLimit(int slot, int end);
 
     // Sends the pending rows as one batch in a transaction of its own and empties the buffer. A
     // batch the server rolled back is sent once more after reconnecting; a batch it refuses (or
@@ -112,10 +117,18 @@ protected:
     // key makes safe. Otherwise they are rejected as "may be stored" and counted as uncertain.
     // Returns the error of `currentSlot` instead of rejecting it.
     QString SettleLostCommit(int first, int count, const EDatabaseError &error, int currentSlot = -1);
+    // Rejects the rows of the range in order, up to the error limit; the rest are dropped.
     void RejectRows(int first, int count, const QString &message);
+    // RejectRows, except that the row in `currentSlot` is not handed on: its message is returned
+    // (empty when it was dropped or refused before), for its Write to raise.
+    QString RejectRange(int first, int count, int currentSlot, const QString &message);
     void RollbackQuietly();
-    // The rows in slots [first, first + count) that were not rejected are stored.
+    // The rows in slots [first, first + count) that were not rejected are stored: each is added
+    // to the writer's counts by what its statement said of it.
     void Confirm(int first, int count);
+    // A committed batch of `rows` rows, `stored` of them stored and the rest skipped duplicates.
+    void ConfirmBatch(int first, int rows, qint64 stored);
+    void CountSlot(int slot);
 
     TStatementKind FKind = skInsert;
     int FFieldCount = 0;
@@ -124,6 +137,7 @@ protected:
     std::vector<QString> FPositions;
     std::vector<char> FRejected;
     std::vector<char> FHeld;  // appended, neither confirmed nor rejected yet
+    std::vector<char> FOutcome;  // TRowOutcome of each row executed and not yet confirmed
     int FCurrentSlot = -1;    // the slot of the row whose EndRow runs, once appended
     std::unique_ptr<TBulkStatement> FOneRow;
     std::vector<int> FOneRowFields;

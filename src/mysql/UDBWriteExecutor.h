@@ -26,6 +26,12 @@ public:
     virtual void RowRejected(const TRejectedRow &row) = 0;
     // The columns of each primary or unique key of the table, in key order.
     virtual const QList<QStringList> &UniqueKeys() const = 0;
+    // The writer's counts of the item: a strategy adds rows once their fate is final (committed,
+    // or refused).
+    virtual TWriteCounts &Counts() = 0;
+    // The run's error limit is passed: rows still held are not to be stored.
+    virtual bool ErrorLimitPassed() const = 0;
+    virtual void RowsDropped(int count) = 0;
 };
 
 class TDBWriteExecutor : public TObject {
@@ -45,10 +51,6 @@ public:
     // `duringEndRow` (its Write fails instead).
     virtual void AbandonHeldRows(const QString &message, bool duringEndRow) {}
 
-    // Rows counted as stored that the server kept out as duplicate keys, and rows of an update
-    // that changed nothing; read and reset by the writer once per item.
-    qint64 TakeSkippedDuplicates();
-    qint64 TakeUnchangedRows();
     // Rows handed back as "may be stored": their COMMIT's answer was lost and the table has no key
     // that tells whether they are; read and reset by the writer once per item.
     qint64 TakeUncertainRows();
@@ -62,7 +64,5 @@ public:
 protected:
     TUniConnection *Connection() const;
 
-    qint64 FSkippedDuplicates = 0;
-    qint64 FUnchangedRows = 0;
     qint64 FUncertainRows = 0;
 };

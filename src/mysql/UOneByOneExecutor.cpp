@@ -37,7 +37,7 @@ void TOneByOneExecutor::EndRow(int)
             connection->StartTransaction();
             FTransactionGeneration = connection->Generation();
         }
-        CountOneRowResult(ExecuteOneRow(slot));
+        ExecuteAndNoteOneRow(slot);
     } catch (const EDatabaseError &error) {
         if (!transactional) {
             if (error.IsConnectionLost()) {

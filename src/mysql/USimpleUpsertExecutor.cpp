@@ -87,6 +87,7 @@ void TSimpleUpsertExecutor::EndRow(int)
         }
         if (inserted)
             ++FInserts;
+        ++Host->Counts().Stored;  // updated, or inserted when no row had its key
         return;
     }
 }

@@ -200,23 +200,31 @@ void TUniDBWriter::BeforeWork()
 {
     RowIndex = 0;
     FGoneMessage.clear();
+    FCounts.Reset();
     if (GetFieldNames().isEmpty())
         throw Exception(QStringLiteral("FieldNames is not init."));
-    PrepareStatementStruct();
-    EnsureSession();
-    BeforeClearTable();
-    ClearTable();
-    AfterClearTable();
-    SqlCreator->Prepare();
-    FTransactional = ReadTransactional();
-    FUniqueKeys = ReadUniqueKeys();
-    ChooseWriteMethod();
-    Executor = CreateExecutor(WriteMethod);
-    Executor->SqlCreator = SqlCreator.get();
-    Executor->FieldNames = SqlCreator->TableStruct()->FieldNames;
-    Executor->Host = this;
-    Executor->SetDataSet(Query.get());
-    Executor->Prepare();
+    try {
+        PrepareStatementStruct();
+        EnsureSession();
+        BeforeClearTable();
+        ClearTable();
+        AfterClearTable();
+        SqlCreator->Prepare();
+        FTransactional = ReadTransactional();
+        FUniqueKeys = ReadUniqueKeys();
+        ChooseWriteMethod();
+        Executor = CreateExecutor(WriteMethod);
+        Executor->SqlCreator = SqlCreator.get();
+        Executor->FieldNames = SqlCreator->TableStruct()->FieldNames;
+        Executor->Host = this;
+        Executor->SetDataSet(Query.get());
+        Executor->Prepare();
+    } catch (...) {
+        // The run does not start, and AfterWork will not come: the connection, which the SQL
+        // window shares, gets its SQL mode back now.
+        EndWork(false);
+        throw;
+    }
     TLog::GetGlobalLogger()->Debug(QStringLiteral("TUniDBWriter.BeforeWork, WriteMethod: ") + WriteMethod +
                                    QStringLiteral(", BatchSize: ") + QString::number(Executor->BatchSize) +
                                    (FTransactional ? QString() : QStringLiteral(", table without transactions")));
@@ -252,26 +260,21 @@ void TUniDBWriter::Write()
     ++RowIndex;
 }
 
+void TUniDBWriter::RowRejected(const TRejectedRow &row)
+{
+    ++FCounts.Refused;
+    RejectRow(row);
+}
+
 void TUniDBWriter::LogItemCounts()
 {
     if (!Executor)
         return;
-    const qint64 duplicates = Executor->TakeSkippedDuplicates();
-    const qint64 unchanged = Executor->TakeUnchangedRows();
     const qint64 uncertain = Executor->TakeUncertainRows();
     if (uncertain > 0)
         TLog::GetGlobalLogger()->Info(QStringLiteral("%1 rows may be stored in %2: the connection was lost before the "
                                                      "server confirmed them, and no key of the table tells.")
                                           .arg(uncertain)
-                                          .arg(SqlCreator->GetQualifiedTableName()));
-    if (duplicates > 0)
-        TLog::GetGlobalLogger()->Info(QStringLiteral("%1 rows were not stored into %2: their key is stored already.")
-                                          .arg(duplicates)
-                                          .arg(SqlCreator->GetQualifiedTableName()));
-    if (unchanged > 0)
-        TLog::GetGlobalLogger()->Info(QStringLiteral("%1 rows changed nothing in %2: no row has their key, or it holds "
-                                                     "their values already.")
-                                          .arg(unchanged)
                                           .arg(SqlCreator->GetQualifiedTableName()));
 }
 
@@ -283,10 +286,8 @@ void TUniDBWriter::FlushPendingRows()
     LogItemCounts();
 }
 
-void TUniDBWriter::AfterWork()
+void TUniDBWriter::EndWork(bool flush)
 {
-    if (!Executor)
-        return;
     struct TEnd {
         TUniDBWriter *Writer;
         ~TEnd()
@@ -296,11 +297,16 @@ void TUniDBWriter::AfterWork()
         }
     } end{this};
     // A server that went away has had its rows handed back already; nothing is left to send.
-    if (!FGoneMessage.isEmpty())
+    if (!flush || !Executor || !FGoneMessage.isEmpty())
         return;
     AbandonRowsIfGone([this] { Executor->Flush(); }, false);
     LogItemCounts();
     AfterWorkDone();
+}
+
+void TUniDBWriter::AfterWork()
+{
+    EndWork(true);
 }
 
 QString TUniDBWriter::GetDescription()

@@ -30,6 +30,7 @@ public:
     QString GetDescription() override;
     bool NeedRowPosition() override { return true; }
     void FlushPendingRows() override;
+    TWriteCounts *WriteCounts() override { return &FCounts; }
 
     virtual void ChooseWriteMethod();
     virtual void BeforeClearTable() {}
@@ -60,8 +61,11 @@ protected:
     bool IsTransactionalTable() const override { return FTransactional; }
     qsizetype MaxStatementBytes() const override { return FMaxStatementBytes; }
     const QString &RowPosition() const override { return CurrentRowPosition(); }
-    void RowRejected(const TRejectedRow &row) override { RejectRow(row); }
     const QList<QStringList> &UniqueKeys() const override { return FUniqueKeys; }
+    void RowRejected(const TRejectedRow &row) override;
+    TWriteCounts &Counts() override { return FCounts; }
+    bool ErrorLimitPassed() const override { return IsErrorLimitPassed(); }
+    void RowsDropped(int count) override { DropRows(count); }
 
 private:
     void ClearTable();
@@ -74,6 +78,8 @@ private:
     QList<QStringList> ReadUniqueKeys();
     void RestoreSqlMode();
     void LogItemCounts();
+    // Ends the strategy and puts the session's SQL mode back, whatever fails on the way.
+    void EndWork(bool flush);
     std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString &method) const;
 
     bool FTransactional = true;
@@ -84,4 +90,5 @@ private:
     QString FSavedSqlMode;
     // Set once reconnecting failed in this run: every later step fails at once with the message.
     QString FGoneMessage;
+    TWriteCounts FCounts;
 };

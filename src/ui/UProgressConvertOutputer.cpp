@@ -69,6 +69,7 @@ void TProgressConvertOutputer::OutputEnd()
         summary += QString::number(status.FailedRows) + QStringLiteral(" rows can not convert.");
     FMonitor.ShowStatus(summary);
     Output(summary);
+    OutputWriteCounts();
     QString message;
     if (!status.LastError.isEmpty())
         message = QStringLiteral("Error, please see log.    ");

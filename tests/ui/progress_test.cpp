@@ -167,6 +167,30 @@ TEST(RunProgress, TheEndNamesFailedRowsAndPointsToTheLog)
     EXPECT_EQ(panel.Bar.value(), 8);
 }
 
+// A database run adds what the writer says became of the rows, after the summary; a run that
+// writes a file does not.
+TEST(RunProgress, TheEndTellsWhatTheTableReceived)
+{
+    for (const bool database : {true, false}) {
+        TProgressPanel panel;
+        TConvertStatus status;
+        TProgressConvertOutputer outputer;
+        outputer.Setup(&panel.Bar, &panel.Status, &panel.Memo, &panel.Percent, &panel.Message);
+        outputer.SetStatus(&status);
+        outputer.Start();
+        outputer.OutputStart();
+        status.ConvertedRows = 5;
+        status.HasWriteCounts = database;
+        status.WriteCounts = {4, 1, 0, 2};
+        outputer.OutputEnd();
+        const QStringList lines = panel.Memo.toPlainText().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), database ? 2 : 1);
+        EXPECT_EQ(lines[0], panel.Status.text());
+        if (database)
+            EXPECT_EQ(lines[1], QStringLiteral("Stored 4, duplicate keys skipped 1, no row matched 0, refused 2"));
+    }
+}
+
 TEST(BatchProgress, CountsOnlyItemsThatDidNotFail)
 {
     TProgressPanel panel;

@@ -1,0 +1,323 @@
+// What the run says became of the rows, against what the table holds: the real record loop drives
+// the MySQL writer (each strategy forced by name) into the MariaDB test server, and the run log's
+// last line of the item, the writer's counts, must match count(*). Then the error limit, which must
+// hold also for rows the server refuses long after the loop read them, and the session's SQL mode,
+// which a failed start must leave as it found it.
+#include "WriterFixtures.h"
+
+#include "frame/LoopFixtures.h"
+#include "frame/UConvertStatus.h"
+#include "frame/UGridDataConverter.h"
+#include "frame/ULogConvertOutputer.h"
+
+#include <QTemporaryDir>
+
+using writertest::DestinationTest;
+using writertest::Split;
+
+namespace {
+
+// The MySQL writer with its strategy given by name instead of chosen by the load type.
+class TForcedCountsWriter : public TMysqlWriter {
+public:
+    explicit TForcedCountsWriter(QString method) : FMethod(std::move(method)) {}
+    void ChooseWriteMethod() override
+    {
+        if (FMethod.isEmpty())
+            TMysqlWriter::ChooseWriteMethod();
+        else
+            WriteMethod = FMethod;
+    }
+
+private:
+    QString FMethod;
+};
+
+// The command line's run outputer, keeping its lines instead of appending them to a log file.
+class TLinesOutputer : public TLogConvertOutputer {
+public:
+    void Output(const QString &text) override { Lines << text; }
+    QStringList Lines;
+};
+
+struct TItemRun {
+    QStringList Lines;
+    int Converted = 0;
+    int Failed = 0;
+    int BadRows = 0;  // rows in the bad-rows file
+    bool Raised = false;
+
+    QString LastLine() const { return Lines.value(Lines.size() - 1); }
+    bool Says(const QString &line) const { return Lines.contains(line); }
+    std::string Text() const { return Lines.join(QLatin1Char('\n')).toStdString(); }
+};
+
+}  // namespace
+
+class WriteCountsTest : public DestinationTest {
+protected:
+    // One item of rows through the real record loop into writer, as the command line runs it.
+    TItemRun RunItem(TDataWriter &writer, const QStringList &fields, const QStringList &rows, int errorsToAllow = 0)
+    {
+        QTemporaryDir dir;
+        const QString badFile = dir.filePath(QStringLiteral("source_bad.csv"));
+        loopfixtures::TMemoryReader reader(fields, Split(rows), badFile);
+        loopfixtures::TMemoryItem item;
+        item.Reader = &reader;
+        item.Writer = &writer;
+        item.ErrorsToAllow = errorsToAllow;
+        TGridDataConverter loop;
+        loop.SetConvertItem(&item);
+        TLinesOutputer outputer;
+        outputer.SetStatus(&loop.GetStatus());
+        outputer.Bind();
+        TItemRun run;
+        try {
+            loop.Execute();
+        } catch (const std::exception &) {
+            run.Raised = true;
+        }
+        run.Lines = outputer.Lines;
+        run.Converted = loop.GetStatus().ConvertedRows;
+        run.Failed = loop.GetStatus().FailedRows;
+        QFile file(badFile);
+        if (file.open(QIODevice::ReadOnly))
+            run.BadRows = int(QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size()) - 1;
+        return run;
+    }
+
+    TItemRun RunItem(const QString &table, const QString &loadType, const QString &key, const QString &method,
+                     const QStringList &rows, int errorsToAllow = 0)
+    {
+        auto structure = StructOf(table, loadType, key);
+        auto writer = writertest::MakeWriter<TForcedCountsWriter>(Factory->GetConnection(), structure.get(), method);
+        return RunItem(*writer, structure->FieldNames, rows, errorsToAllow);
+    }
+
+    int CountOf(const QString &table) { return Single(QStringLiteral("select count(*) from `%1`").arg(table)).toInt(); }
+
+    QString SqlMode() { return testdb::QueryRows(*Factory->GetConnection(), QStringLiteral("select @@SESSION.sql_mode")).value(0); }
+};
+
+// Rows "i|l<i>" for i in [from, to]; a label "toolong" does not fit the column.
+static QStringList LabelRows(int from, int to)
+{
+    QStringList rows;
+    for (int i = from; i <= to; ++i)
+        rows << QStringLiteral("%1|l%1").arg(i);
+    return rows;
+}
+
+struct CountsCase {
+    const char *name;
+    const char *loadType;
+    const char *key;
+    const char *method;       // empty: the writer's own choice
+    const char *engine;
+    QStringList existing;     // rows in the table before the run, id|label
+    QStringList rows;         // the source, id|label
+    const char *line;         // the writer's counts line
+    int rowsAfter;            // count(*) after the run
+    QStringList changed;      // rows that must hold these values afterwards ("id|label")
+};
+
+// Each load type and each write strategy with keys stored already, keys matching no row, rows
+// that change nothing and rows the server refuses (a label longer than its column).
+TEST_F(WriteCountsTest, CountsMatchTheTableForEveryLoadTypeAndStrategy)
+{
+    const QStringList appendRows = {"1|one", "2|two", "3|toolong", "4|four", "5|five", "6|toolong", "7|seven"};
+    const std::vector<CountsCase> cases = {
+        // The case: 7 rows, one key stored already, two refused.
+        {"append values_array", "Append", "", "", "InnoDB", {"1|old"}, appendRows,
+         "Stored 4, duplicate keys skipped 1, no row matched 0, refused 2", 5, {"1|old", "7|seven"}},
+        {"append one_by_one", "Append", "", "one_by_one", "InnoDB", {"1|old"}, appendRows,
+         "Stored 4, duplicate keys skipped 1, no row matched 0, refused 2", 5, {"1|old", "7|seven"}},
+        // The plain INSERT of these strategies refuses a stored key like any other value.
+        {"append loader", "Append", "", "loader", "InnoDB", {"1|old"}, appendRows,
+         "Stored 4, duplicate keys skipped 0, no row matched 0, refused 3", 5, {"1|old", "7|seven"}},
+        {"append batch_operate", "Append", "", "batch_operate", "InnoDB", {"1|old"}, appendRows,
+         "Stored 4, duplicate keys skipped 0, no row matched 0, refused 3", 5, {"1|old", "7|seven"}},
+        {"append without transactions", "Append", "", "", "MyISAM", {"1|old"}, appendRows,
+         "Stored 4, duplicate keys skipped 1, no row matched 0, refused 2", 5, {"1|old", "7|seven"}},
+        // Every row stored already: nothing is added, and the line says so.
+        {"append again", "Append", "", "", "InnoDB", {"1|l1", "2|l2", "3|l3"}, LabelRows(1, 3),
+         "Stored 0, duplicate keys skipped 3, no row matched 0, refused 0", 3, {}},
+        // The source repeats a key: the table was emptied, the second one is skipped.
+        {"replace", "Replace", "", "", "InnoDB", {"9|gone"}, {"1|a", "2|b", "2|again", "3|toolong"},
+         "Stored 2, duplicate keys skipped 1, no row matched 0, refused 1", 2, {"2|b"}},
+        // Changed, unchanged (still stored), no such key, refused.
+        {"update", "Update", "id", "", "InnoDB", {"1|old", "2|same", "3|old"},
+         {"1|new", "2|same", "9|nobody", "3|toolong"},
+         "Stored 2, duplicate keys skipped 0, no row matched 1, refused 1", 3, {"1|new", "2|same", "3|old"}},
+        {"update without transactions", "Update", "id", "", "MyISAM", {"1|old", "2|same"},
+         {"1|new", "2|same", "9|nobody"},
+         "Stored 2, duplicate keys skipped 0, no row matched 1, refused 0", 2, {"1|new", "2|same"}},
+        {"upsert", "Upsert", "id", "", "InnoDB", {"1|old"}, {"1|new", "5|added", "6|toolong"},
+         "Stored 2, duplicate keys skipped 0, no row matched 0, refused 1", 2, {"1|new", "5|added"}},
+        {"upsert simple_upsert", "Upsert", "id", "simple_upsert", "InnoDB", {"1|old"}, {"1|new", "5|added", "6|toolong"},
+         "Stored 2, duplicate keys skipped 0, no row matched 0, refused 1", 2, {"1|new", "5|added"}},
+    };
+    for (const CountsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = CreateTable(
+            QStringLiteral("counts"),
+            QStringLiteral("(id int primary key, label varchar(6)) engine=%1").arg(QString::fromLatin1(c.engine)));
+        for (const QString &row : c.existing) {
+            const QStringList values = row.split(QLatin1Char('|'));
+            Exec(QStringLiteral("insert into `%1` values (%2, '%3')").arg(table, values[0], values[1]));
+        }
+        const TItemRun run = RunItem(table, QString::fromLatin1(c.loadType), QString::fromLatin1(c.key),
+                                     QString::fromLatin1(c.method), c.rows);
+        EXPECT_FALSE(run.Raised) << run.Text();
+        EXPECT_EQ(run.LastLine(), QString::fromLatin1(c.line)) << run.Text();
+        EXPECT_EQ(CountOf(table), c.rowsAfter);
+        for (const QString &row : c.changed) {
+            const QString id = row.section(QLatin1Char('|'), 0, 0);
+            EXPECT_EQ(Single(QStringLiteral("select concat(id, '|', label) from `%1` where id = %2").arg(table, id)), row);
+        }
+        // Every refused row is a failed row and in the bad-rows file.
+        const qsizetype refusedAt = QString::fromLatin1(c.line).lastIndexOf(QLatin1Char(' '));
+        const int refused = QString::fromLatin1(c.line).mid(refusedAt + 1).toInt();
+        EXPECT_EQ(run.Failed, refused);
+        EXPECT_EQ(run.BadRows, refused);
+    }
+}
+
+// Batches of the multi-row strategies: the counts add up across statements, and a batch refused by
+// one row still stores and counts all the others.
+TEST_F(WriteCountsTest, CountsAddUpAcrossBatches)
+{
+    for (const char *method : {"batch_operate", "loader", "values_array"}) {
+        SCOPED_TRACE(method);
+        const QString table =
+            CreateTable(QStringLiteral("cbatch"), QStringLiteral("(id int primary key, label varchar(6)) engine=InnoDB"));
+        Exec(QStringLiteral("insert into `%1` values (2500, 'old')").arg(table));
+        QStringList rows = LabelRows(1, 2600);
+        rows[1500] = QStringLiteral("1501|toolong");
+        const TItemRun run = RunItem(table, QStringLiteral("Append"), QString(), QString::fromLatin1(method), rows);
+        const bool skipsDuplicates = QLatin1String(method) == QLatin1String("values_array");
+        EXPECT_EQ(run.LastLine(), QStringLiteral("Stored 2598, duplicate keys skipped %1, no row matched 0, refused %2")
+                                      .arg(skipsDuplicates ? 1 : 0)
+                                      .arg(skipsDuplicates ? 1 : 2))
+            << run.Text();
+        EXPECT_EQ(CountOf(table), 2599);
+    }
+}
+
+// A run that writes statements to an SQL file says nothing of stored rows.
+TEST_F(WriteCountsTest, LineFollowsTheSummaryAndOnlyForTheDatabase)
+{
+    const QString table =
+        CreateTable(QStringLiteral("cline"), QStringLiteral("(id int primary key, label varchar(6)) engine=InnoDB"));
+    const TItemRun run = RunItem(table, QStringLiteral("Append"), QString(), QString(), LabelRows(1, 2));
+    ASSERT_GE(run.Lines.size(), 2);
+    EXPECT_TRUE(run.Lines[run.Lines.size() - 2].startsWith(QStringLiteral("2 records"))) << run.Text();
+    EXPECT_EQ(run.LastLine(), QStringLiteral("Stored 2, duplicate keys skipped 0, no row matched 0, refused 0"));
+
+    loopfixtures::TMemoryWriter memory({QStringLiteral("id"), QStringLiteral("label")});
+    const TItemRun fileRun = RunItem(memory, memory.Fields, LabelRows(1, 2));
+    EXPECT_TRUE(fileRun.LastLine().startsWith(QStringLiteral("2 records"))) << fileRun.Text();
+}
+
+struct LimitCase {
+    const char *name;
+    std::vector<int> refused;  // 1-based rows the CHECK constraint refuses
+    int storedRows;            // the successful rows before the fourth failure
+};
+
+// "ErrorsToAllow" 3 with rows the server refuses (a CHECK constraint): exactly the successful rows
+// before the fourth failure are stored, whether the strategy learns of a refusal at once or only
+// when it sends a batch long after the loop read the row, and the limit's message is given.
+TEST_F(WriteCountsTest, ErrorLimitHoldsForRowsTheServerRefuses)
+{
+    const std::vector<LimitCase> cases = {
+        {"at the start", {1, 2, 3, 4}, 0},
+        {"scattered", {10, 50, 120, 200, 250}, 196},
+        {"at the end", {297, 298, 299, 300}, 296},
+        {"three only", {5, 6, 7}, 297},
+    };
+    const std::vector<std::pair<const char *, const char *>> strategies = {
+        {"", "Append"}, {"one_by_one", "Append"}, {"loader", "Append"}, {"batch_operate", "Append"},
+        {"", "Upsert"}, {"simple_upsert", "Upsert"},
+    };
+    for (const auto &[method, loadType] : strategies) {
+        for (const LimitCase &c : cases) {
+            SCOPED_TRACE(std::string(method) + " " + loadType + " " + c.name);
+            const QString table = CreateTable(
+                QStringLiteral("climit"),
+                QStringLiteral("(id int primary key, amount int, check (amount >= 0)) engine=InnoDB"));
+            QStringList rows;
+            for (int i = 1; i <= 300; ++i) {
+                const bool refused = std::find(c.refused.begin(), c.refused.end(), i) != c.refused.end();
+                rows << QStringLiteral("%1|%2").arg(i).arg(refused ? -1 : i);
+            }
+            const TItemRun run = RunItem(table, QString::fromLatin1(loadType),
+                                         QString::fromLatin1(loadType) == QLatin1String("Upsert") ? QStringLiteral("id")
+                                                                                                   : QString(),
+                                         QString::fromLatin1(method), rows, 3);
+            const int failures = int(std::min<size_t>(c.refused.size(), 4));
+            const int lastKept = c.refused.size() > 3 ? c.refused[3] : 300;
+            EXPECT_EQ(CountOf(table), c.storedRows);
+            EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where id > %2").arg(table).arg(lastKept)),
+                      QStringLiteral("0"));
+            EXPECT_EQ(run.Failed, failures) << run.Text();
+            EXPECT_EQ(run.BadRows, failures);
+            EXPECT_EQ(run.Converted, c.storedRows);
+            EXPECT_EQ(run.Says(QStringLiteral("Maxinum error count (3) exceeded. ")), c.refused.size() > 3)
+                << run.Text();
+            EXPECT_EQ(run.LastLine(),
+                      QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused %2")
+                          .arg(c.storedRows)
+                          .arg(failures));
+        }
+    }
+}
+
+// Failures of the loop itself (a cell that cannot be read) and refusals the server reports later
+// count in the order of their rows.
+TEST_F(WriteCountsTest, ErrorLimitCountsLoopAndServerFailuresInRowOrder)
+{
+    const QString table = CreateTable(
+        QStringLiteral("cmixed"), QStringLiteral("(id int primary key, amount int, check (amount >= 0)) engine=InnoDB"));
+    QStringList rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << QStringLiteral("%1|%2").arg(i).arg(i);
+    rows[1] = QStringLiteral("2|-1");      // refused by the server when its batch goes
+    rows[9] = QStringLiteral("10|!read");  // a cell the reader cannot read: fails at once
+    rows[19] = QStringLiteral("20|-1");    // server
+    rows[29] = QStringLiteral("30|-1");    // server: the fourth failure, found only at row 35
+    rows[34] = QStringLiteral("35|!read"); // after the fourth failure: neither counted nor kept
+    const TItemRun run = RunItem(table, QStringLiteral("Append"), QString(), QString(), rows, 3);
+    EXPECT_EQ(CountOf(table), 26);
+    EXPECT_EQ(Single(QStringLiteral("select max(id) from `%1`").arg(table)), QStringLiteral("29"));
+    EXPECT_EQ(run.Failed, 4) << run.Text();
+    EXPECT_EQ(run.BadRows, 3);  // a row that could not be read is not in the bad-rows file
+    EXPECT_EQ(run.Converted, 26);
+    EXPECT_TRUE(run.Says(QStringLiteral("Maxinum error count (3) exceeded. "))) << run.Text();
+}
+
+// A "Replace" whose table cannot be emptied (its rows are referenced) stops before any row and
+// leaves the connection, which the SQL window shares, in the SQL mode it had.
+TEST_F(WriteCountsTest, FailedReplaceLeavesTheSqlModeAsItWas)
+{
+    const QString parent = CreateTable(QStringLiteral("mparent"), QStringLiteral("(id int primary key) engine=InnoDB"));
+    const QString child = CreateTable(
+        QStringLiteral("mchild"),
+        QStringLiteral("(parent_id int, foreign key (parent_id) references `%1`(id)) engine=InnoDB").arg(parent));
+    Exec(QStringLiteral("insert into `%1` values (1)").arg(parent));
+    Exec(QStringLiteral("insert into `%1` values (1)").arg(child));
+    Factory->GetConnection()->ExecSQL(QStringLiteral("set SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"));
+    const TItemRun run = RunItem(parent, QStringLiteral("Replace"), QString(), QString(), {"5"});
+    EXPECT_TRUE(run.Raised);
+    EXPECT_EQ(SqlMode(), QStringLiteral("NO_ENGINE_SUBSTITUTION"));
+    EXPECT_EQ(CountOf(parent), 1);
+
+    // A writer ended without a started strategy puts the mode back too.
+    auto structure = StructOf(parent, QStringLiteral("Append"));
+    auto writer = writertest::MakeWriter(Factory->GetConnection(), structure.get());
+    writer->BeforeWork();
+    EXPECT_TRUE(SqlMode().contains(QStringLiteral("STRICT_ALL_TABLES")));
+    writer->Executor.reset();
+    writer->AfterWork();
+    EXPECT_EQ(SqlMode(), QStringLiteral("NO_ENGINE_SUBSTITUTION"));
+}
