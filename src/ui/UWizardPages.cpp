@@ -34,6 +34,15 @@ QLabel *NamedLabel(QWidget *parent, const QString &name, const QString &text)
     return Named(new QLabel(text, parent), name);
 }
 
+// A label whose text comes from a run or a scan (counts, times, paths): a long text is cut at the
+// page's edge instead of widening the page past the one it replaced.
+QLabel *LineLabel(QWidget *parent, const QString &name, const QString &text = QString())
+{
+    QLabel *label = NamedLabel(parent, name, text);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 }  // namespace
 
 TOpenExcelDlg::TOpenExcelDlg(QWidget *parent) : TWizardDlg(parent)
@@ -84,7 +93,7 @@ TOpenFolderDlg::TOpenFolderDlg(QWidget *parent) : TWizardDlg(parent, false)
     previewLayout->addStretch();
     AddWide(previewRow);
     AddWide(NamedLabel(pnlWork, QStringLiteral("lblFileCount"), tr("Files:")));
-    AddWide(NamedLabel(pnlWork, QStringLiteral("lblFirstFile"), tr("First File: ")));
+    AddWide(LineLabel(pnlWork, QStringLiteral("lblFirstFile"), tr("First File: ")));
     AddWide(Named(new QCheckBox(tr("FileName As Column"), pnlWork), QStringLiteral("chkFileNameAsColumn")));
     auto *withoutExt = Named(new QCheckBox(tr("Without File Ext"), pnlWork), QStringLiteral("chkWithoutExt"));
     withoutExt->setEnabled(false);
@@ -249,10 +258,10 @@ TOutputDlg::TOutputDlg(QWidget *parent) : TConvertDlg(parent)
     connect(btnSaveConfig, &QPushButton::clicked, this, [this] { SafeCall(OnSaveSession); });
     connect(btnView, &QPushButton::clicked, this, [this] { SafeCall(OnView); });
 
-    AddWide(NamedLabel(pnlWork, QStringLiteral("lblNotify"), QString()));
+    AddWide(LineLabel(pnlWork, QStringLiteral("lblNotify")));
     AddWide(Named(new QProgressBar(pnlWork), QStringLiteral("pbConvert")));
-    AddWide(NamedLabel(pnlWork, QStringLiteral("lblPercent"), QString()));
-    AddWide(NamedLabel(pnlWork, QStringLiteral("lblMessage"), QString()));
+    AddWide(LineLabel(pnlWork, QStringLiteral("lblPercent")));
+    AddWide(LineLabel(pnlWork, QStringLiteral("lblMessage")));
     memOutput = Named(new QPlainTextEdit(pnlWork), QStringLiteral("memOutput"));
     memOutput->setReadOnly(true);
     AddRow(tr("Output"), memOutput);
@@ -307,10 +316,10 @@ void TOutputDlg::closeEvent(QCloseEvent *event)
 
 TOutputAllDlg::TOutputAllDlg(QWidget *parent) : TOutputDlg(parent)
 {
-    AddWide(NamedLabel(pnlWork, QStringLiteral("lblBatchNotify"), QString()));
+    AddWide(LineLabel(pnlWork, QStringLiteral("lblBatchNotify")));
     AddWide(Named(new QProgressBar(pnlWork), QStringLiteral("pbBatch")));
-    AddWide(NamedLabel(pnlWork, QStringLiteral("lblBatchPercent"), QString()));
-    AddWide(NamedLabel(pnlWork, QStringLiteral("lblBatchMessage"), QString()));
+    AddWide(LineLabel(pnlWork, QStringLiteral("lblBatchPercent")));
+    AddWide(LineLabel(pnlWork, QStringLiteral("lblBatchMessage")));
 }
 
 TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg(QWidget *parent) : TWizardDlg(parent, false)

@@ -254,7 +254,8 @@ TEST_F(WizardUsabilityTest, EscapeAndTheCloseBoxWaitForTheRunThenActAsClose)
 
 TEST_F(WizardUsabilityTest, EachPageTakesThePlaceAndSizeOfThePageItReplaces)
 {
-    const QString book = MakeBook(QStringLiteral("wug"), 3);
+    // Long names make the run's status line longer than the page is wide.
+    const QString book = MakeBook(QStringLiteral("wug_a_long_table_name_for_a_long_status_line_"), 3);
     NewWizard();
     TWizardDlg *source = Wizard->Pages()[0].get();
     const QRect moved(40, 50, 900, 640);
@@ -282,6 +283,12 @@ TEST_F(WizardUsabilityTest, EachPageTakesThePlaceAndSizeOfThePageItReplaces)
     ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage());
     QApplication::processEvents();
     EXPECT_EQ(Wizard->SummaryPage()->geometry(), grown) << "Next again";
+
+    // The run's long status line (paths, table) does not widen the Convert page.
+    Click(Wizard->SummaryPage(), "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), Wizard->ConvertPage());
+    QApplication::processEvents();
+    EXPECT_EQ(Wizard->ConvertPage()->geometry(), grown) << "after the run";
 }
 
 TEST_F(WizardUsabilityTest, AtTheDefaultSizeTheStepsAndTheTableFieldColumnShowWhole)
