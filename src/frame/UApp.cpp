@@ -111,7 +111,7 @@ void TApp::StartUpdateCheck() {}
 
 void TApp::StartExceptionLog()
 {
-    FExceptionLogAppender = TFileLogAppender::NewFileAppender(GetExceptionLogFile(FAppName));
+    FExceptionLogAppender = TFileLogAppender::NewFileAppender(GetExceptionLogFile());
     FExceptionLogAppender->SetErrorLevel();
     TLog::GetGlobalLogger()->AddAppender(FExceptionLogAppender.get());
     TExceptionStat::Install();

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QByteArray UserAgent = QByteArrayLiteral("\tMozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0");
+const QByteArray UserAgent = QByteArrayLiteral("\tMozilla/5.0 (X11; Linux x86_64; rv:60.0) Gecko/20100101 Firefox/60.0");
 
 } // namespace
 

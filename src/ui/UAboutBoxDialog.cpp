@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QStyle>
+#include <QSysInfo>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -41,6 +42,12 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
+QString TAboutBoxDialog::ProductCaption(const QString &productName)
+{
+    // The processor family the program was built for, as the platform names it ("x86_64").
+    return productName + QStringLiteral(" (") + QSysInfo::buildCpuArchitecture() + QLatin1Char(')');
+}
+
 QString TAboutBoxDialog::LinkTarget(const QString &kind, const QString &link)
 {
     if (kind == QStringLiteral("Homepage:")) return link;
@@ -51,7 +58,7 @@ QString TAboutBoxDialog::LinkTarget(const QString &kind, const QString &link)
 void TAboutBoxDialog::Execute(QWidget *parent)
 {
     TAboutBox form(parent);
-    form.ProductName->setText(ProductName + QStringLiteral(" (x86)"));
+    form.ProductName->setText(ProductCaption(ProductName));
     form.Copyright->setText(Copyright);
     form.Comments->setText(Comments);
     form.HyperType->setText(LinkKind);

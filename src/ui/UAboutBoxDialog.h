@@ -28,6 +28,8 @@ public:
 
     // Fills the about form and shows it modally.
     void Execute(QWidget *parent);
+    // The product name followed by the processor family of this build: "Rondelo (x86_64)".
+    static QString ProductCaption(const QString &productName);
     // The address a click on the link opens: the link itself for a home page, "mailto:" + link
     // for support; empty for any other kind.
     static QString LinkTarget(const QString &kind, const QString &link);

@@ -13,6 +13,7 @@
 #include "ui/UDBObjectView.h"
 #include "ui/UDialogFactory.h"
 #include "ui/UFormManager.h"
+#include "ui/UHelpWindow.h"
 #include "ui/USqlForm.h"
 #include "ui/UUserPrompts.h"
 #include "ui/UWizardEntryPoints.h"
@@ -386,15 +387,12 @@ void TMainForm::ShowSettings()
 
 void TMainForm::ShowLog() { FFormManager->ShowLog(); }
 
-void TMainForm::OpenHelp()
-{
-    OpenQuietly(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help.chm"))));
-}
+void TMainForm::OpenHelp() { THelpWindow::ShowTopic(QStringLiteral("index.html"), this); }
 
 void TMainForm::OpenExceptionFile()
 {
     try {
-        OpenQuietly(QUrl::fromLocalFile(GetExceptionLogFile(QStringLiteral("Rondelo"))));
+        OpenQuietly(QUrl::fromLocalFile(GetExceptionLogFile()));
     } catch (const std::exception &) {
         // The folder cannot be made: there is no file to open.
     }

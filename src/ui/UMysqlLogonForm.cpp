@@ -6,13 +6,11 @@
 #include "mysql/USSHConnection.h"
 #include "mysql/db/UDatabaseError.h"
 #include "mysql/db/UUniConnection.h"
+#include "ui/UHelpWindow.h"
 #include "ui/UUserPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +18,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -327,7 +324,5 @@ void TMysqlLogonForm::OpenHelp()
 {
     QString provider = FConnection ? FConnection->ProviderName().toLower() : QStringLiteral("mysql");
     if (provider == QStringLiteral("sql server")) provider = QStringLiteral("mssql");
-    const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help.chm"));
-    // No compiled-help viewer here: the file itself is opened; the topic is logon/<provider>_logon.html.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+    THelpWindow::ShowTopic(QStringLiteral("/logon/") + provider + QStringLiteral("_logon.html"), this);
 }

@@ -259,7 +259,7 @@ TEST_F(AppTest, WindowedRunWritesUnhandledErrorsToTheExceptionLogAndReportsThemO
     static QStringList reports;
     reports.clear();
     TApp::SetErrorReportHandler([](const QString &message) { reports << message; });
-    const QString logFile = GetExceptionLogFile(QStringLiteral("rondelo"));
+    const QString logFile = GetExceptionLogFile();
     QFile::remove(logFile);
 
     bool sawGUI = false;

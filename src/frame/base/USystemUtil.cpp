@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -108,9 +109,38 @@ QString GetAppDataSubFolder(const QString &name)
     return folder;
 }
 
-QString GetExceptionLogFile(const QString &name)
+namespace {
+
+// Earlier builds wrote the log under "rondelo" while "Open Exception File" looked under "Rondelo".
+// The old lines are kept, ahead of the newer ones, and the old file goes only once they are safe.
+void AdoptOldExceptionLog(const QString &fileName)
 {
-    return GetAppDataSubFolder(name) + QStringLiteral("exception.log");
+    const QFileInfo old(GetAppDataFolder() + QStringLiteral("/rondelo/exception.log"));
+    if (!old.isFile()) return;
+    // On a file system that ignores letter case both names are the same file.
+    if (QFileInfo::exists(fileName) && old.canonicalFilePath() == QFileInfo(fileName).canonicalFilePath()) return;
+    if (!QFileInfo::exists(fileName)) {
+        QFile::rename(old.filePath(), fileName);
+        return;
+    }
+    QFile oldFile(old.filePath());
+    QFile newFile(fileName);
+    if (!oldFile.open(QIODevice::ReadOnly) || !newFile.open(QIODevice::ReadOnly)) return;
+    QSaveFile merged(fileName);
+    if (!merged.open(QIODevice::WriteOnly) || merged.write(oldFile.readAll()) < 0 || merged.write(newFile.readAll()) < 0
+        || !merged.commit())
+        return;
+    oldFile.close();
+    QFile::remove(old.filePath());
+}
+
+} // namespace
+
+QString GetExceptionLogFile()
+{
+    const QString fileName = GetAppDataSubFolder(QStringLiteral("Rondelo")) + QStringLiteral("exception.log");
+    AdoptOldExceptionLog(fileName);
+    return fileName;
 }
 
 QString RunCommandOutput(const QString &command, const QString &folder)

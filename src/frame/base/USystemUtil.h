@@ -28,8 +28,10 @@ QString GetDocumentsFolder();
 // The application-data folder, "/", the name and a final "/"; created when missing. Raises
 // Exception "Cannot create \"<folder>\"" when that fails.
 QString GetAppDataSubFolder(const QString &name);
-// GetAppDataSubFolder of the name followed by "exception.log".
-QString GetExceptionLogFile(const QString &name);
+// "exception.log" in the application-data folder "Rondelo", where the windowed program logs its
+// errors and "Open Exception File" looks. A log left under the older folder "rondelo" is moved into it
+// first (its lines ahead of any newer ones).
+QString GetExceptionLogFile();
 
 // Runs the command with /bin/sh -c in the folder (this process's folder when empty) and returns
 // what it wrote to its output and error streams; empty when it cannot be started.

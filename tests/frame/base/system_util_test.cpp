@@ -85,7 +85,53 @@ TEST(SystemUtilTest, FoldersComeFromTheUserDirectories)
     const QString sub = GetAppDataSubFolder("Rondelo");
     EXPECT_EQ(sub, data + "/Rondelo/");
     EXPECT_TRUE(QFileInfo(sub).isDir());
-    EXPECT_EQ(GetExceptionLogFile("Rondelo"), data + "/Rondelo/exception.log");
+    EXPECT_EQ(GetExceptionLogFile(), data + "/Rondelo/exception.log");
+}
+
+// The log once written under "rondelo" is found under "Rondelo", where it is opened, and no line
+// of either file is lost.
+TEST(SystemUtilTest, ExceptionLogFromTheOldFolderIsMovedUnderRondelo)
+{
+    struct Case {
+        const char *name;
+        const char *oldText;  // nullptr: no such file
+        const char *newText;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"old only", "old line\r\n", nullptr, "old line\r\n"},
+        {"both", "old line\r\n", "new line\r\n", "old line\r\nnew line\r\n"},
+        {"new only", nullptr, "new line\r\n", "new line\r\n"},
+        {"neither", nullptr, nullptr, nullptr},
+    };
+    const QString data = GetAppDataFolder();
+    const QString oldFile = data + "/rondelo/exception.log";
+    const QString newFile = data + "/Rondelo/exception.log";
+    auto write = [](const QString &fileName, const char *text) {
+        QFile::remove(fileName);
+        if (!text) return;
+        QDir().mkpath(QFileInfo(fileName).path());
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(oldFile, c.oldText);
+        write(newFile, c.newText);
+        EXPECT_EQ(GetExceptionLogFile(), newFile);
+        EXPECT_FALSE(QFileInfo::exists(oldFile));
+        QFile file(newFile);
+        if (!c.expected) {
+            EXPECT_FALSE(file.exists());
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(c.expected));
+        // A second call finds nothing more to move.
+        EXPECT_EQ(GetExceptionLogFile(), newFile);
+    }
+    QFile::remove(newFile);
 }
 
 TEST(SystemUtilTest, SubFolderThatCannotBeCreatedRaises)
