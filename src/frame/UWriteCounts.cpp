@@ -2,9 +2,12 @@
 
 QString TWriteCounts::Text() const
 {
-    return QStringLiteral("Stored %1, duplicate keys skipped %2, no row matched %3, refused %4")
-        .arg(Stored)
-        .arg(DuplicateKeys)
-        .arg(NoRowMatched)
-        .arg(Refused);
+    QString text = QStringLiteral("Stored %1, duplicate keys skipped %2, no row matched %3, refused %4")
+                       .arg(Stored)
+                       .arg(DuplicateKeys)
+                       .arg(NoRowMatched)
+                       .arg(Refused);
+    if (Uncertain > 0)
+        text += QStringLiteral(", uncertain %1").arg(Uncertain);
+    return text;
 }

@@ -10,8 +10,12 @@ struct TWriteCounts {
     qint64 DuplicateKeys = 0;  // skipped by an append because their key is stored already
     qint64 NoRowMatched = 0;   // an update whose key matched no row
     qint64 Refused = 0;        // refused by the writer or the server: the bad-rows file has them
+    // Of the refused, rows whose COMMIT lost its answer on a table where no key tells whether
+    // they are stored: they may be.
+    qint64 Uncertain = 0;
 
     void Reset() { *this = TWriteCounts(); }
-    // "Stored a, duplicate keys skipped b, no row matched c, refused d"
+    // "Stored a, duplicate keys skipped b, no row matched c, refused d", and ", uncertain e" when
+    // e is above 0
     QString Text() const;
 };

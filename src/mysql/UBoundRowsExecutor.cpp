@@ -259,9 +259,11 @@ QString TBoundRowsExecutor::SettleLostCommit(int first, int count, const EDataba
 {
     const auto rejectAll = [&](const QString &message) { return RejectRange(first, count, currentSlot, message); };
     if ((!FKeyCovered && FKind != skUpdate) || FSettleDepth >= kLostRetries) {
-        for (int slot = first; slot < first + count; ++slot)
-            FUncertainRows += FRejected[size_t(slot)] ? 0 : 1;
-        return rejectAll(MayBeStoredMessage(error.Message()));
+        TWriteCounts &counts = Host->Counts();
+        const qint64 refusedBefore = counts.Refused;
+        const QString currentError = rejectAll(MayBeStoredMessage(error.Message()));
+        counts.Uncertain += counts.Refused - refusedBefore + (currentError.isEmpty() ? 0 : 1);
+        return currentError;
     }
     struct TDepth {
         int &Depth;
@@ -275,6 +277,7 @@ QString TBoundRowsExecutor::SettleLostCommit(int first, int count, const EDataba
             for (int slot = first; slot < first + count; ++slot) {
                 if (FRejected[size_t(slot)] || !KeyIsStored(slot))
                     continue;
+                FOutcome[size_t(slot)] = roStored;
                 CountSlot(slot);
                 FRejected[size_t(slot)] = 1;  // done: neither sent again nor rejected
                 FHeld[size_t(slot)] = 0;
@@ -441,7 +444,7 @@ QString TBoundRowsExecutor::StoreOneAtATime(int first, int count, int currentSlo
                     break;
                 }
                 const bool uncertain = !transactional && error.IsConnectionLost();
-                FUncertainRows += uncertain ? 1 : 0;
+                Host->Counts().Uncertain += uncertain ? 1 : 0;
                 const QString message = uncertain ? MayBeStoredMessage(error.Message()) : error.Message();
                 if (slot == currentSlot) {
                     currentError = message;
@@ -529,7 +532,7 @@ QString TBoundRowsExecutor::StoreRowAlone(int slot)
                     return SettleLostCommit(slot, 1, error, slot);
                 // Sent without a transaction: the server may have kept it.
                 if (!transactional) {
-                    ++FUncertainRows;
+                    ++Host->Counts().Uncertain;
                     return MayBeStoredMessage(error.Message());
                 }
                 if (losses++ < kLostRetries)
@@ -574,7 +577,7 @@ void TBoundRowsExecutor::WriteRowAlone(int slot)
         FHeld[size_t(slot)] = 0;
         ClearPending();
         if (error.IsConnectionLost()) {
-            ++FUncertainRows;
+            ++Host->Counts().Uncertain;
             throw Exception(MayBeStoredMessage(error.Message()));
         }
         throw;

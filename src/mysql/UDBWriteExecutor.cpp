@@ -3,13 +3,6 @@
 #include "frame/base/UException.h"
 #include "mysql/db/UUniQuery.h"
 
-qint64 TDBWriteExecutor::TakeUncertainRows()
-{
-    const qint64 count = FUncertainRows;
-    FUncertainRows = 0;
-    return count;
-}
-
 TUniConnection *TDBWriteExecutor::Connection() const
 {
     if (!DataSet || !DataSet->Connection())

@@ -51,9 +51,6 @@ public:
     // `duringEndRow` (its Write fails instead).
     virtual void AbandonHeldRows(const QString &message, bool duringEndRow) {}
 
-    // Rows handed back as "may be stored": their COMMIT's answer was lost and the table has no key
-    // that tells whether they are; read and reset by the writer once per item.
-    qint64 TakeUncertainRows();
 
     TUniQuery *DataSet = nullptr;
     int BatchSize = 0;
@@ -64,5 +61,4 @@ public:
 protected:
     TUniConnection *Connection() const;
 
-    qint64 FUncertainRows = 0;
 };

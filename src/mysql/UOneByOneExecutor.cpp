@@ -41,7 +41,7 @@ void TOneByOneExecutor::EndRow(int)
     } catch (const EDatabaseError &error) {
         if (!transactional) {
             if (error.IsConnectionLost()) {
-                ++FUncertainRows;
+                ++Host->Counts().Uncertain;
                 throw Exception(MayBeStoredMessage(error.Message()));
             }
             throw;

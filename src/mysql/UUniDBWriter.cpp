@@ -266,24 +266,11 @@ void TUniDBWriter::RowRejected(const TRejectedRow &row)
     RejectRow(row);
 }
 
-void TUniDBWriter::LogItemCounts()
-{
-    if (!Executor)
-        return;
-    const qint64 uncertain = Executor->TakeUncertainRows();
-    if (uncertain > 0)
-        TLog::GetGlobalLogger()->Info(QStringLiteral("%1 rows may be stored in %2: the connection was lost before the "
-                                                     "server confirmed them, and no key of the table tells.")
-                                          .arg(uncertain)
-                                          .arg(SqlCreator->GetQualifiedTableName()));
-}
-
 void TUniDBWriter::FlushPendingRows()
 {
     if (!Executor)
         return;
     AbandonRowsIfGone([this] { Executor->FlushPendingRows(); }, false);
-    LogItemCounts();
 }
 
 void TUniDBWriter::EndWork(bool flush)
@@ -300,7 +287,6 @@ void TUniDBWriter::EndWork(bool flush)
     if (!flush || !Executor || !FGoneMessage.isEmpty())
         return;
     AbandonRowsIfGone([this] { Executor->Flush(); }, false);
-    LogItemCounts();
     AfterWorkDone();
 }
 

@@ -77,7 +77,6 @@ private:
     bool ReadTransactional();
     QList<QStringList> ReadUniqueKeys();
     void RestoreSqlMode();
-    void LogItemCounts();
     // Ends the strategy and puts the session's SQL mode back, whatever fails on the way.
     void EndWork(bool flush);
     std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString &method) const;

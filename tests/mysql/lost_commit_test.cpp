@@ -61,11 +61,14 @@ TEST_F(LostCommitTest, KeyedTableCountsStoredRowsAndSendsTheOthersAgain)
         EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(c.rows));
         EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where label = concat('r', id)").arg(table)),
                   QString::number(c.rows));
+        // Rows found stored count as stored, whichever way they got there.
+        EXPECT_EQ(writer->WriteCounts()->Text(),
+                  QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 0").arg(c.rows));
     }
 }
 
 // Without a key nothing tells whether the cut COMMIT stored its rows: they are reported, each as
-// "may be stored".
+// "may be stored", and the counts line says how many are uncertain.
 TEST_F(LostCommitTest, TableWithoutKeyReportsTheUncertainRows)
 {
     const QString table = CreateTable(QStringLiteral("nokey"), QStringLiteral("(id int, label varchar(10)) engine=InnoDB"));
@@ -82,4 +85,6 @@ TEST_F(LostCommitTest, TableWithoutKeyReportsTheUncertainRows)
     // The cut COMMIT went through: the uncertain rows are stored, and only they are both.
     EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("12000"));
     EXPECT_EQ(result.Failed, 2000);  // the last statement's rows
+    EXPECT_EQ(writer->WriteCounts()->Text(),
+              QStringLiteral("Stored 10000, duplicate keys skipped 0, no row matched 0, refused 2000, uncertain 2000"));
 }
