@@ -105,7 +105,8 @@ bool TDBConvertCmdLineProcessor::HasLogonArguments() const
 
 bool TDBConvertCmdLineProcessor::SessionHasSection(const QString &section) const
 {
-    if (FSessionFileName.isEmpty() || !QFileInfo::exists(FSessionFileName)) return false;
+    // A missing or unreadable file has no sections; Logon has said which it is.
+    if (FSessionFileName.isEmpty() || !SessionFileProblem().isEmpty()) return false;
     return TMyIniFile(QFileInfo(FSessionFileName).absoluteFilePath()).ReadSections().contains(section, Qt::CaseInsensitive);
 }
 

@@ -3,6 +3,7 @@
 #include "WizardFixture.h"
 
 #include "frame/UConvertSession.h"
+#include "ui/UFieldMapView.h"
 #include "ui/UWizardPages.h"
 
 #include <QCheckBox>
@@ -273,4 +274,38 @@ TEST_F(WizardTest, TheSourcePageAsksForAnExistingWorkbook)
     Click(source, "btnNext");
     EXPECT_EQ(Catcher.Messages.value(2), QStringLiteral("Excel File: \"%1\" not exists.").arg(missing));
     EXPECT_EQ(Wizard->VisiblePage(), source);
+}
+
+// The field map's date-format column offers the formats of the destination's parser, and "Auto
+// Detect" reads text dates by the layout of the sample (here day first, which the last value shows).
+TEST_F(WizardTest, TheFieldMapOffersDateFormatsAndAutoDetectLoadsTextDates)
+{
+    const QString table =
+        CreateTable(uitest::UniqueName(QStringLiteral("wzd")), QStringLiteral("(id int, due date)"));
+    const QString book = WriteWorkbook(
+        QStringLiteral("dates.xlsx"),
+        QStringLiteral("ws = wb.active\nws.title = '%1'\nws.append(['id', 'due'])\n"
+                       "ws.append([1, '05/01/2024'])\nws.append([2, '31/12/2024'])\n")
+            .arg(table));
+    NewWizard();
+    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    Click(Wizard->Pages()[0].get(), "btnNext");
+    QWidget *target = Wizard->DestPage();
+    ASSERT_EQ(Wizard->VisiblePage(), target) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    auto *fields = Find<QTableWidget>(target, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 2);
+    EXPECT_FALSE(fields->isColumnHidden(TFieldMapView::clmDataFormat)) << "the date-format column is shown";
+    auto *format = qobject_cast<QComboBox *>(fields->cellWidget(1, TFieldMapView::clmDataFormat));
+    ASSERT_NE(format, nullptr);
+    EXPECT_GE(format->findText(QStringLiteral("Auto Detect")), 0);
+    EXPECT_GE(format->findText(QStringLiteral("%d/%m/%Y")), 0);
+    uitest::Choose(format, QStringLiteral("Auto Detect"));
+
+    Click(target, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    Click(Wizard->SummaryPage(), "btnNext");
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select id, due from `%1` order by id").arg(table)),
+              (QStringList{"1|2024-01-05", "2|2024-12-31"}))
+        << Find<QPlainTextEdit>(Wizard->ConvertPage(), "memOutput")->toPlainText().toStdString();
 }
