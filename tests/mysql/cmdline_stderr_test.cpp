@@ -67,8 +67,9 @@ TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
         {"refused logon", LogonArguments(*FServer, Database(), QStringLiteral("wrong")) << QStringLiteral("session=") + session, 1,
          {QStringLiteral("Can not via cmd login database")}, {QStringLiteral("End Convert")}, {}},
         {"partly failed run", Logon() << logfile << QStringLiteral("session=") + session, 2,
-         {QStringLiteral("3 records"), QStringLiteral("1 rows can not convert."), QStringLiteral("Total Convert Records: 3"),
-          QStringLiteral("End Convert")},
+         {QStringLiteral("3 records"), QStringLiteral("1 rows can not convert."),
+          QStringLiteral("Stored 3, duplicate keys skipped 0, no row matched 0, refused 1"),
+          QStringLiteral("Total Convert Records: 3"), QStringLiteral("End Convert")},
          {QStringLiteral("Start Convert"), QStringLiteral("Data too long"), QStringLiteral("far too long")},
          {QStringLiteral("Data too long")}},
     };

@@ -288,7 +288,7 @@ TEST_F(WizardTest, TheFieldMapOffersDateFormatsAndAutoDetectLoadsTextDates)
                        "ws.append([1, '05/01/2024'])\nws.append([2, '31/12/2024'])\n")
             .arg(table));
     NewWizard();
-    Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile")->setText(book);
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
     Click(Wizard->Pages()[0].get(), "btnNext");
     QWidget *target = Wizard->DestPage();
     ASSERT_EQ(Wizard->VisiblePage(), target) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
