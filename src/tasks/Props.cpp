@@ -713,6 +713,14 @@ void TPropsDlg::ShowSelectedTrigger()
     }
 }
 
+// The weekly and monthly panels show no start date. Replacing it with today on every OK would move
+// the weeks an "every N weeks" task runs in, so a trigger keeps its own and only one without gets today.
+static void KeepBeginDate(TTrigger &trigger)
+{
+    if (!trigger.BeginDate().isValid())
+        trigger.SetBeginDate(QDate::currentDate());
+}
+
 void TPropsDlg::StoreSchedule()
 {
     const int index = cbSchedule->currentIndex();
@@ -732,13 +740,13 @@ void TPropsDlg::StoreSchedule()
         break;
     case ttWeekly:
         trigger->SetStartTime(dtStartTimeWeekly->time());
-        trigger->SetBeginDate(QDate::currentDate());
+        KeepBeginDate(*trigger);
         details.Weekly.WeeksInterval = quint16(udWeekInterval->value());
         details.Weekly.rgfDaysOfTheWeek = quint16(SumOfCheckedTags(WeekDayBoxes));
         break;
     case ttMonthlyDate:
         trigger->SetStartTime(dtStartTimeMonthly->time());
-        trigger->SetBeginDate(QDate::currentDate());
+        KeepBeginDate(*trigger);
         details.MonthlyDate.rgfMonths = quint16(SumOfCheckedTags(MonthBoxes));
         details.MonthlyDate.rgfDays = CheckedBits(seMonthDays);
         break;

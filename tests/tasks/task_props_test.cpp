@@ -263,6 +263,43 @@ TEST_F(TaskPropsTest, WeeklyTriggerIsShownAndStored)
     EXPECT_TRUE(Crontab().contains(QStringLiteral("30 6 * * 0,5"))) << Crontab().toStdString();
 }
 
+// The weekly and monthly panels have no start date: OK keeps the trigger's own, which decides the
+// weeks an "every N weeks" task runs in.
+TEST_F(TaskPropsTest, OkKeepsTheStartDateOfWeeklyAndMonthlyTriggers)
+{
+    const struct {
+        const char *Name;
+        TTriggerType Kind;
+    } cases[] = {{"Fortnightly", ttWeekly}, {"MonthlyByDate", ttMonthlyDate}};
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        TTaskItem *task = FStoreScheduler->CreateNewItem(name);
+        task->SetApplicationName(QStringLiteral("/usr/bin/true"));
+        TTrigger *trigger = task->Triggers()->Add(c.Kind);
+        trigger->SetBeginDate(QDate(2024, 1, 3));
+        trigger->SetStartTime(QTime(7, 15));
+        TRIGGER_TYPE_UNION details{};
+        if (c.Kind == ttWeekly) {
+            details.Weekly.WeeksInterval = 2;
+            details.Weekly.rgfDaysOfTheWeek = 8; // Wednesday
+        } else {
+            details.MonthlyDate.rgfDays = 1 << 2;
+            details.MonthlyDate.rgfMonths = 0xFFF;
+        }
+        trigger->SetDetails(details);
+        task->Triggers()->UpdateTriggers();
+        task->Deactivate(true);
+
+        task = Task(name);
+        auto form = Load(task);
+        Save(*form, task);
+        const auto stored = Stored(name);
+        ASSERT_EQ(stored->Definition.Triggers.size(), 1) << c.Name;
+        EXPECT_TRUE(stored->Definition.Triggers[0].StartBoundary.startsWith(QStringLiteral("2024-01-03T07:15")))
+            << c.Name << ": " << stored->Definition.Triggers[0].StartBoundary.toStdString();
+    }
+}
+
 TEST_F(TaskPropsTest, HighestPrivilegesAreKept)
 {
     SaveDailyTask(QStringLiteral("Elevated"));
