@@ -2,10 +2,10 @@
 
 #include "frame/UApp.h"
 #include "tasks/USchedulerUtil.h"
+#include "ui/UUserPrompts.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -59,13 +59,14 @@ QString CurrentUserName()
 void BrowseForProgram(QWidget *parent, QLineEdit *edit)
 {
     // Programs here have no extension to filter by; batch files written by this program are .sh.
-    QFileDialog dialog(parent, QString(), QFileInfo(edit->text()).path());
-    dialog.setObjectName(QStringLiteral("dlgBrowseProgram"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Shell scripts (*.sh)")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        edit->setText(dialog.selectedFiles().front());
+    // The shared file prompt opens where the user last chose a file rather than at the working
+    // directory, which is "/" for a program started from the desktop.
+    TFileDialogSetup setup;
+    setup.Filter = QStringLiteral("All Files (*);;Shell scripts (*.sh)");
+    setup.Current = edit->text();
+    const QString chosen = TUserPrompts::OpenFileName(parent, setup);
+    if (!chosen.isEmpty())
+        edit->setText(chosen);
 }
 
 void ShowPrivilegesBox(QCheckBox *box, bool shown)

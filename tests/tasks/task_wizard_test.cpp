@@ -1,3 +1,4 @@
+#include <QDir>
 #include "TaskWindowsFixture.h"
 
 #include "tasks/TaskWizard.h"
@@ -324,13 +325,20 @@ TEST_F(TaskWizardTest, TextsSayWhatThisPlatformDoes)
 
 TEST_F(TaskWizardTest, BrowseOffersAllFilesThenShellScripts)
 {
+    // Started from the desktop, the working directory is "/": the dialog must not open there.
+    const QString workingDirectory = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral("/"));
     QStringList filters;
-    WhenModal<QFileDialog>([&filters](QFileDialog *dialog) {
+    QString folder;
+    WhenModal<QFileDialog>([&filters, &folder](QFileDialog *dialog) {
         filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
         dialog->reject();
     });
     FWizard->btnBrowse->click();
+    QDir::setCurrent(workingDirectory);
     EXPECT_EQ(filters, (QStringList{"All Files (*)", "Shell scripts (*.sh)"}));
+    EXPECT_NE(folder, QStringLiteral("/"));
 }
 
 TEST_F(TaskWizardTest, LabelsAreSpeltRight)
