@@ -20,6 +20,8 @@ constexpr int32_t VectorHeaderSize = 12;
 constexpr int32_t RowHeaderAt = 6;
 constexpr int MaxGroupCells = 127;
 constexpr int32_t VariableHeaderSize = 6;
+// Cells that wait to be merged into their rows before the first flush (see FlushPending).
+constexpr size_t MinPendingLimit = 65536;
 
 template <typename T>
 T Read(const uint8_t *p)
@@ -229,7 +231,7 @@ struct TXLSCellMMU::FindCache {
 
 TXLSCellMMU::TXLSCellMMU(int sheetIndex, QString sheetName, TXmDataStyleSheet *styleSheet, TXmDataSST *sst)
     : FSST(sst), FStyleSheet(styleSheet), FFormula(std::make_unique<TXLSFormulaHelper>()),
-      FFind(std::make_unique<FindCache>()), FSheetIndex(sheetIndex), FSheetName(std::move(sheetName))
+      FFind(std::make_unique<FindCache>()), FPendingLimit(MinPendingLimit), FSheetIndex(sheetIndex), FSheetName(std::move(sheetName))
 {
 }
 
@@ -241,6 +243,9 @@ void TXLSCellMMU::Clear()
     FArena.Reset();
     FScratch.clear();
     FScratch.shrink_to_fit();
+    FPending = {};
+    FPendingBytes = {};
+    FPendingLimit = MinPendingLimit;
     InvalidateFind();
     FDimension = TXLSDimension();
     FCurrentCol = -1;
@@ -358,7 +363,7 @@ uint8_t *TXLSCellMMU::AddCell(int col, int row, uint8_t code, int32_t cellSize, 
     if (block.Offsets[size_t(r)] < 0) CreateRowVector(block, r);
     uint8_t *vec = block.Data.data() + block.Offsets[size_t(r)];
     const int columns = Read<uint16_t>(vec);
-    if (col < columns) return RebuildRow(block, r, col, code, cellSize, variable);
+    if (col < columns) return AddPending(col, row, code, cellSize, variable);
 
     const int32_t end = VectorEnd(vec);
     const int32_t groupSize = variable ? VariableHeaderSize + cellSize : 2 + cellSize;
@@ -390,97 +395,156 @@ uint8_t *TXLSCellMMU::AddCell(int col, int row, uint8_t code, int32_t cellSize, 
     return variable ? p + 2 : p + 2;
 }
 
-uint8_t *TXLSCellMMU::RebuildRow(Block &block, int r, int col, uint8_t code, int32_t cellSize, bool variable)
+// A cell left of the row's last cell waits aside: rebuilding the row for each such cell would cost
+// a row written backwards time in the square of its length.
+uint8_t *TXLSCellMMU::AddPending(int col, int row, uint8_t code, int32_t cellSize, bool variable)
 {
-    struct Slot {
-        uint8_t Code = 0;  // 0: no cell
+    if (FPending.size() >= FPendingLimit) FlushPending();  // before handing out the new cell's place
+    const size_t at = FPendingBytes.size();
+    FPendingBytes.resize(at + size_t(cellSize) + (variable ? 4 : 0));
+    FPending.push_back({row, col, int32_t(at), cellSize, code, variable});
+    uint8_t *p = FPendingBytes.data() + at;
+    if (variable) Write<int32_t>(p, cellSize);
+    return p;
+}
+
+void TXLSCellMMU::Settle() const
+{
+    // Reads see the waiting cells in their rows. The store itself is never a const object.
+    if (!FPending.empty()) const_cast<TXLSCellMMU *>(this)->FlushPending();
+}
+
+void TXLSCellMMU::FlushPending()
+{
+    // By row, then column, then write order, so that the last write to a cell comes last.
+    std::sort(FPending.begin(), FPending.end(), [](const PendingCell &a, const PendingCell &b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col != b.Col ? a.Col < b.Col : a.At < b.At;
+    });
+    InvalidateFind();
+    const PendingCell *end = FPending.data() + FPending.size();
+    for (const PendingCell *first = FPending.data(); first != end;) {
+        const PendingCell *last = first;
+        while (last != end && last->Row == first->Row) ++last;
+        MergeRow(first, last);
+        first = last;
+    }
+    FPending.clear();
+    FPendingBytes.clear();
+    // A flush rebuilds at most every stored row, so waiting for an eighth of the stored bytes
+    // keeps its cost a constant per waiting cell.
+    size_t stored = 0;
+    for (const auto &block : FBlocks) stored += block->Data.size();
+    FPendingLimit = std::max(MinPendingLimit, stored / 8);
+}
+
+// Merges the waiting cells [first, last) of one row, sorted by column and write order, with the
+// row's stored cells in one pass, and writes the row again: runs of one fixed code in
+// consecutive columns share a group of up to 127 cells, gaps become skip bytes. A cell that is
+// written again gives back its format's use.
+void TXLSCellMMU::MergeRow(const PendingCell *first, const PendingCell *last)
+{
+    struct Cell {
+        int Col = 0;
+        uint8_t Code = 0;
         bool Variable = false;
-        int32_t Size = 0;  // cell bytes (for a variable cell: without its length field)
-        const uint8_t *Data = nullptr;
+        int32_t Size = 0;
+        const uint8_t *Data = nullptr;  // fixed: the cell's bytes; variable: its length field
     };
+    Block &block = SelectBlock(first->Row);
+    const int r = first->Row % RowsPerBlock;
     const uint8_t *vec = block.Data.data() + block.Offsets[size_t(r)];
-    const int columns = Read<uint16_t>(vec);
     const int32_t oldEnd = VectorEnd(vec);
-    std::vector<Slot> entries(static_cast<size_t>(std::max(columns, col + 1)));
-    for (int32_t pos = VectorHeaderSize, c = 0; pos < oldEnd;) {
-        const uint8_t b = vec[pos];
-        if (b & 0x80) {
-            c += b & 0x7F;
-            ++pos;
-        } else if (vec[pos + 1] & XLSCellCode::Variable) {
-            entries[size_t(c)] = {uint8_t(vec[pos + 1] & 0x7F), true, Read<int32_t>(vec + pos + 2), vec + pos + VariableHeaderSize};
-            pos += VariableHeaderSize + entries[size_t(c)].Size;
-            ++c;
-        } else {
-            const int size = FixedCellSize(vec[pos + 1]);
-            for (int k = 0; k < b; ++k) entries[size_t(c + k)] = {vec[pos + 1], false, size, vec + pos + 2 + k * size};
-            pos += 2 + b * size;
-            c += b;
+
+    // The stored cells, one at a time, in column order.
+    int32_t readPos = VectorHeaderSize;
+    int readCol = 0;
+    int inGroup = 0;
+    auto nextStored = [&](Cell &cell) {
+        while (readPos < oldEnd) {
+            const uint8_t b = vec[readPos];
+            if (b & 0x80) {
+                readCol += b & 0x7F;
+                ++readPos;
+                continue;
+            }
+            const uint8_t code = vec[readPos + 1];
+            if (code & XLSCellCode::Variable) {
+                const int32_t length = Read<int32_t>(vec + readPos + 2);
+                cell = {readCol++, uint8_t(code & 0x7F), true, length, vec + readPos + 2};
+                readPos += VariableHeaderSize + length;
+                return true;
+            }
+            const int size = FixedCellSize(code);
+            if (inGroup < b) {
+                cell = {readCol++, code, false, size, vec + readPos + 2 + inGroup * size};
+                ++inGroup;
+                return true;
+            }
+            readPos += 2 + b * size;
+            inGroup = 0;
         }
-    }
-    Slot &target = entries[size_t(col)];
-    if (target.Code != 0 && (target.Code & XLSCellCode::WithXF)) {
-        ReleaseXF(target.Variable && IsFormulaCode(target.Code)
-                      ? ParseFormula({target.Code, target.Data - 4}).XF
-                      : Read<uint16_t>(target.Data));
-    }
-    target = {code, variable, cellSize, nullptr};
+        return false;
+    };
+    auto release = [this](const Cell &cell) {
+        if (cell.Code & XLSCellCode::WithXF)
+            ReleaseXF(cell.Variable && IsFormulaCode(cell.Code) ? ParseFormula({cell.Code, cell.Data}).XF
+                                                                : Read<uint16_t>(cell.Data));
+    };
 
     // Encode into the scratch buffer: header, then groups with gaps as skip bytes.
-    FScratch.resize(size_t(oldEnd) + size_t(cellSize) + VariableHeaderSize + 64);
     auto ensure = [this](size_t need) {
         if (FScratch.size() < need) FScratch.resize(std::max(need, FScratch.size() + 65535));
     };
-    uint8_t *out = FScratch.data();
-    std::memcpy(out, vec, VectorHeaderSize);
+    ensure(size_t(oldEnd));
+    std::memcpy(FScratch.data(), vec, VectorHeaderSize);
     size_t pos = VectorHeaderSize;
-    size_t newCellAt = 0;
     int32_t lastGroup = VectorHeaderSize;
-    int gap = 0;
-    const int total = int(entries.size());
-    for (int c = 0; c < total;) {
-        const Slot &s = entries[size_t(c)];
-        if (s.Code == 0) {
-            ++gap;
-            ++c;
+    int nextCol = 0;  // the column after the last one written
+    auto put = [&](const Cell &cell) {
+        const int gap = cell.Col - nextCol;
+        const size_t cellBytes = size_t(cell.Size) + (cell.Variable ? 4 : 0);
+        ensure(pos + size_t(gap / MaxGroupCells + 1) + 2 + cellBytes);
+        uint8_t *out = FScratch.data();
+        if (gap == 0 && !cell.Variable && nextCol > 0 && out[lastGroup + 1] == cell.Code
+            && out[lastGroup] < MaxGroupCells) {
+            ++out[lastGroup];
+        } else {
+            for (int left = gap; left > 0; left -= MaxGroupCells)
+                out[pos++] = uint8_t(0x80 + std::min(left, MaxGroupCells));
+            lastGroup = int32_t(pos);
+            out[pos++] = 1;
+            out[pos++] = cell.Variable ? uint8_t(cell.Code | XLSCellCode::Variable) : cell.Code;
+        }
+        std::memcpy(out + pos, cell.Data, cellBytes);
+        pos += cellBytes;
+        nextCol = cell.Col + 1;
+    };
+
+    Cell stored;
+    bool haveStored = nextStored(stored);
+    for (const PendingCell *p = first; p != last; ++p) {
+        const bool variable = p->Variable;
+        const Cell waiting{p->Col, p->Code, variable, p->Size, FPendingBytes.data() + p->At};
+        if (p + 1 != last && p[1].Col == p->Col) {  // written again later
+            release(waiting);
             continue;
         }
-        const size_t groupBytes = s.Variable ? VariableHeaderSize + size_t(s.Size) : 2 + size_t(s.Size) * MaxGroupCells;
-        ensure(pos + size_t(gap / MaxGroupCells + 1) + groupBytes);
-        out = FScratch.data();
-        for (; gap > 0; gap -= std::min(gap, MaxGroupCells)) out[pos++] = uint8_t(0x80 + std::min(gap, MaxGroupCells));
-        lastGroup = int32_t(pos);
-        if (s.Variable) {
-            out[pos] = 1;
-            out[pos + 1] = uint8_t(s.Code | XLSCellCode::Variable);
-            Write<int32_t>(out + pos + 2, s.Size);
-            if (s.Data) std::memcpy(out + pos + VariableHeaderSize, s.Data, size_t(s.Size));
-            else newCellAt = pos + 2;
-            pos += VariableHeaderSize + size_t(s.Size);
-            ++c;
-            continue;
+        for (; haveStored && stored.Col < waiting.Col; haveStored = nextStored(stored)) put(stored);
+        if (haveStored && stored.Col == waiting.Col) {
+            release(stored);
+            haveStored = nextStored(stored);
         }
-        int run = 0;
-        out[pos + 1] = s.Code;
-        size_t cellPos = pos + 2;
-        while (c < total && run < MaxGroupCells && entries[size_t(c)].Code == s.Code && !entries[size_t(c)].Variable) {
-            const Slot &cell = entries[size_t(c)];
-            if (cell.Data) std::memcpy(out + cellPos, cell.Data, size_t(cell.Size));
-            else newCellAt = cellPos;
-            cellPos += size_t(cell.Size);
-            ++run;
-            ++c;
-        }
-        out[pos] = uint8_t(run);
-        pos = cellPos;
+        put(waiting);
     }
-    Write<uint16_t>(out, uint16_t(total));
+    for (; haveStored; haveStored = nextStored(stored)) put(stored);
+
+    uint8_t *out = FScratch.data();
+    Write<uint16_t>(out, uint16_t(nextCol));
     Write<int32_t>(out + 2, lastGroup);
     if (VectorEnd(out) != int32_t(pos)) throw Exception(QStringLiteral("Rebuild ex mem error"));
 
     uint8_t *newVec = ResizeVector(block, r, 0, oldEnd, int32_t(pos));
     std::memcpy(newVec, FScratch.data(), pos);
-    return newVec + newCellAt;
 }
 
 uint8_t *TXLSCellMMU::AddFixed(int col, int row, uint8_t code, int xf)
@@ -650,6 +714,7 @@ bool TXLSCellMMU::GetRowHeader(int row, TXLSRowHeader &header) const
 
 TXLSCellRef TXLSCellMMU::FindCell(int col, int row) const
 {
+    Settle();
     if (row < 0 || col < 0 || size_t(row) / RowsPerBlock >= FBlocks.size()) return {};
     const Block &block = *FBlocks[size_t(row) / RowsPerBlock];
     const int32_t offset = block.Offsets[size_t(row % RowsPerBlock)];
@@ -868,6 +933,7 @@ int TXLSCellMMU::LastRowIndex() const
 
 int64_t TXLSCellMMU::AllocatedBytes() const
 {
+    Settle();
     int64_t total = int64_t(FBlocks.capacity() * sizeof(void *));
     for (const auto &block : FBlocks) total += int64_t(sizeof(Block) + block->Data.capacity());
     return total;
@@ -875,6 +941,7 @@ int64_t TXLSCellMMU::AllocatedBytes() const
 
 QByteArray TXLSCellMMU::RowVectorBytes(int row) const
 {
+    Settle();
     if (row < 0 || size_t(row) / RowsPerBlock >= FBlocks.size()) return {};
     const Block &block = *FBlocks[size_t(row) / RowsPerBlock];
     const int32_t offset = block.Offsets[size_t(row % RowsPerBlock)];
@@ -885,6 +952,7 @@ QByteArray TXLSCellMMU::RowVectorBytes(int row) const
 
 void TXLSCellMMU::BeginRows(int startRow)
 {
+    Settle();
     FCurrentRow = startRow;
     FLastRow = LastRowIndex();
     FCurrentCol = -1;

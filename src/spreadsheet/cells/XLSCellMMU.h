@@ -4,8 +4,11 @@
 // two-byte header, gaps cost one byte per up to 127 empty columns, and numbers take the smallest
 // form that gives back the identical double.
 //
-// Readers write cells row by row in ascending columns (the cheap path); writing a column left of
-// the row's last cell rebuilds that row. Columns 0 to 16,383 and rows 0 to 1,048,575; anything
+// Readers write cells row by row in ascending columns (the cheap path). A cell left of its row's
+// last cell waits aside; the waiting cells are sorted and merged into their rows in one rebuild
+// each before the next read, or once they are as many as an eighth of the stored bytes, so rows
+// written in any order cost n log n rather than a rebuild per cell. Of two writes to one cell the
+// later one wins. Columns 0 to 16,383 and rows 0 to 1,048,575; anything
 // else raises an error naming the sheet and the cell.
 #include "spreadsheet/cells/XLSBlockArena.h"
 #include "spreadsheet/cells/XLSCellTypes.h"
@@ -141,13 +144,26 @@ public:
 private:
     struct Block;
     struct FindCache;
+    // A cell waiting to be merged into its row; At is its place in FPendingBytes, so it also
+    // gives the write order.
+    struct PendingCell {
+        int Row;
+        int Col;
+        int32_t At;
+        int32_t Size;  // bytes of a fixed cell; a variable cell's length without its length field
+        uint8_t Code;
+        bool Variable;
+    };
 
     void CheckCell(int col, int row) const;
     Block &SelectBlock(int row);
     uint8_t *AddFixed(int col, int row, uint8_t code, int xf);
     uint8_t *AddVariable(int col, int row, uint8_t code, int xf, int32_t length);
     uint8_t *AddCell(int col, int row, uint8_t code, int32_t cellSize, bool variable);
-    uint8_t *RebuildRow(Block &block, int rowInBlock, int col, uint8_t code, int32_t cellSize, bool variable);
+    uint8_t *AddPending(int col, int row, uint8_t code, int32_t cellSize, bool variable);
+    void Settle() const;
+    void FlushPending();
+    void MergeRow(const PendingCell *first, const PendingCell *last);
     uint8_t *ResizeVector(Block &block, int rowInBlock, int32_t at, int32_t removed, int32_t inserted);
     void CreateRowVector(Block &block, int rowInBlock);
     void UseXF(int xf);
@@ -161,6 +177,11 @@ private:
     std::unique_ptr<TXLSFormulaHelper> FFormula;
     std::unique_ptr<FindCache> FFind;
     std::vector<uint8_t> FScratch;
+    // Cells written left of their row's last cell, in write order, and their bytes (a variable
+    // cell's with its 32-bit length first), until FlushPending merges them into their rows.
+    std::vector<PendingCell> FPending;
+    std::vector<uint8_t> FPendingBytes;
+    size_t FPendingLimit;  // flush when this many cells wait
     TXLSDimension FDimension;
     int FSheetIndex;
     QString FSheetName;

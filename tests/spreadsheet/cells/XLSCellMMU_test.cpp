@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -176,6 +177,98 @@ TEST_F(CellStoreTest, OutOfOrderColumnsRebuildTheRowAndKeepEveryCell)
     EXPECT_EQ(TXLSCellMMU::XLate(cells.FindCell(7, 3).Code), xctBoolean);
     EXPECT_FALSE(TXLSCellMMU::GetBoolean(cells.FindCell(7, 3)));
     EXPECT_EQ(TXLSCellMMU::GetNumber(cells.FindCell(9, 3)), 12.5);
+}
+
+// Cells of a row written in any order, some twice, end as the same row as the last write of each
+// cell in column order: the same bytes, values and format uses. The later write of a cell wins.
+TEST(CellStoreOrder, AnyOrderGivesTheRowOfTheLastWritesInColumnOrder)
+{
+    struct Write {
+        int Col;
+        int Kind;  // 0 number, 1 string, 2 boolean, 3 blank, 4 formula
+        double Value;
+        int XF;
+    };
+    auto writeTo = [](TXLSCellMMU &cells, const Write &w) {
+        switch (w.Kind) {
+        case 0: cells.AddNumber(w.Col, 4, w.XF, w.Value); break;
+        case 1: cells.AddStringIndex(w.Col, 4, w.XF, int(w.Value) % 100); break;
+        case 2: cells.AddBoolean(w.Col, 4, w.XF, w.Value > 0); break;
+        case 3: cells.AddBlank(w.Col, 4, w.XF == 0 ? 1 : w.XF); break;
+        default:
+            cells.Formula().Clear();
+            cells.Formula().SetPosition(w.Col, 4);
+            cells.Formula().SetXF(w.XF);
+            cells.Formula().SetNumber(w.Value);
+            cells.Formula().SetFormulaText(QStringLiteral("A1+%1").arg(w.Value));
+            cells.StoreFormula();
+        }
+    };
+    enum Order { Reversed, Shuffled, ReversedBlocks };
+    struct Case {
+        const char *Name;
+        int Columns;
+        Order Arrival;
+        int Repeats;  // every n-th write is written again later with another value
+    };
+    const Case cases[] = {
+        {"reversed", 300, Reversed, 0},
+        {"reversed with duplicates", 300, Reversed, 7},
+        {"shuffled with duplicates", 2000, Shuffled, 5},
+        {"full row reversed", 16384, Reversed, 0},
+        {"blocks of a row in reverse, cells inside in order", 16384, ReversedBlocks, 11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::mt19937 random(3);
+        std::vector<Write> writes;
+        for (int col = 0; col < c.Columns; ++col) {
+            if (col % 13 == 5) continue;  // gaps
+            writes.push_back({col, int(random() % 5), double(int(random() % 2000)) / (random() % 2 ? 1 : 8), int(random() % 3)});
+        }
+        if (c.Arrival == Reversed) std::reverse(writes.begin(), writes.end());
+        if (c.Arrival == Shuffled) std::shuffle(writes.begin(), writes.end(), random);
+        if (c.Arrival == ReversedBlocks) {
+            std::vector<Write> blocks;
+            for (size_t end = writes.size(); end > 0; end -= std::min<size_t>(end, 100))
+                blocks.insert(blocks.end(), writes.begin() + std::ptrdiff_t(end - std::min<size_t>(end, 100)), writes.begin() + std::ptrdiff_t(end));
+            writes = blocks;
+        }
+        if (c.Repeats > 0)
+            for (size_t i = 0, n = writes.size(); i < n; i += size_t(c.Repeats)) {
+                Write again = writes[i];
+                again.Value += 1000;
+                again.Kind = (again.Kind + 1) % 5;
+                again.XF = (again.XF + 1) % 3;
+                writes.insert(writes.begin() + std::ptrdiff_t(std::min(writes.size(), i + 50)), again);
+            }
+        std::map<int, Write> last;
+        for (const Write &w : writes) last[w.Col] = w;
+
+        TXmDataStyleSheet anyOrderStyles, inOrderStyles;
+        TXmDataSST anyOrderSST, inOrderSST;
+        for (TXmDataStyleSheet *styles : {&anyOrderStyles, &inOrderStyles})
+            for (int i = 0; i < 3; ++i) styles->XFs().Add();
+        for (TXmDataSST *sst : {&anyOrderSST, &inOrderSST})
+            for (int i = 0; i < 100; ++i) sst->FindOrAdd(QString::number(i));
+        TXLSCellMMU anyOrder{0, QStringLiteral("Data"), &anyOrderStyles, &anyOrderSST};
+        TXLSCellMMU inOrder{0, QStringLiteral("Data"), &inOrderStyles, &inOrderSST};
+        for (const Write &w : writes) writeTo(anyOrder, w);
+        for (const auto &[col, w] : last) writeTo(inOrder, w);
+
+        EXPECT_EQ(anyOrder.RowVectorBytes(4), inOrder.RowVectorBytes(4));
+        for (int xf = 0; xf < 3; ++xf)
+            EXPECT_EQ(anyOrderStyles.XFs().GetItems(xf).UseCount, inOrderStyles.XFs().GetItems(xf).UseCount) << "XF " << xf;
+        for (const auto &[col, w] : last) {
+            const TXLSCellRef a = anyOrder.FindCell(col, 4);
+            const TXLSCellRef b = inOrder.FindCell(col, 4);
+            ASSERT_TRUE(a) << col;
+            EXPECT_EQ(a.Code, b.Code) << col;
+            EXPECT_EQ(TXLSCellMMU::GetStyleIndex(a), TXLSCellMMU::GetStyleIndex(b)) << col;
+            EXPECT_EQ(anyOrder.GetString(a), inOrder.GetString(b)) << col;
+            EXPECT_TRUE(SameBits(TXLSCellMMU::GetNumber(a), TXLSCellMMU::GetNumber(b))) << col;
+        }
+    }
 }
 
 // Random writes in any order against a plain map: catches every layout error of rebuilding,

@@ -89,6 +89,10 @@ const CellCase kCellCases[] = {
      "<row><c><v>1</v></c><c><v>2</v></c></row><row><c r='C2'><v>3</v></c><c><v>4</v></c></row><row><c><v>5</v></c></row>",
      {{"A1", "n:1"}, {"B1", "n:2"}, {"C2", "n:3"}, {"D2", "n:4"}, {"A3", "n:5"}}},
     {"last cell of the sheet", "<row r='1048576'><c r='XFD1048576'><v>7</v></c></row>", {{"XFD1048576", "n:7"}}},
+    {"cells out of order, the later of two writes wins",
+     "<row r='1'><c r='D1'><v>4</v></c><c r='B1'><v>2</v></c><c r='A1' t='s'><v>0</v></c><c r='B1' t='s'><v>1</v></c></row>"
+     "<row r='2'><c r='C2'><v>1.5</v></c></row><row r='1'><c r='C1' t='b'><v>1</v></c><c r='B1'><v>5</v></c></row>",
+     {{"A1", "s:text0"}, {"B1", "n:5"}, {"C1", "b:1"}, {"D1", "n:4"}, {"C2", "n:1.5"}}},
 };
 
 class ReaderCells : public ::testing::TestWithParam<CellCase> {};
@@ -110,6 +114,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderCells, ::testing::ValuesIn(kCellCases), []
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// A full row whose cells come last column first (as a damaged or hostile writer may send them) loads
+// whole, each value in its column.
+TEST(ReaderCells, AFullRowInReverseOrderLoadsWhole)
+{
+    auto columnName = [](int col) {
+        std::string name;
+        for (++col; col > 0; col = (col - 1) / 26) name.insert(name.begin(), char('A' + (col - 1) % 26));
+        return name;
+    };
+    std::string row = "<row r='3'>";
+    for (int col = 16383; col >= 0; --col) row += "<c r='" + columnName(col) + "3'><v>" + std::to_string(col) + "</v></c>";
+    Package p;
+    p.Parts["xl/worksheets/sheet1.xml"] = xlsxtest::Worksheet(row + "</row>");
+    xlsxtest::Model model;
+    model.Read(p.Build());
+    for (int col = 0; col < 16384; ++col)
+        ASSERT_EQ(model.Describe(QString::fromStdString(columnName(col) + "3")), "n:" + std::to_string(col)) << col;
+}
 
 TEST(ReaderCells, FormatIndexAndRowAttributesAreKept)
 {
