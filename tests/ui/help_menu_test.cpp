@@ -4,10 +4,10 @@
 #include "frame/base/URegUtil.h"
 #include "mysql/UDBLogon.h"
 #include "mysql/UDBLogonOption.h"
+#include "ui/UAboutBoxDialog.h"
 #include "ui/UHelpWindow.h"
 #include "ui/UMainForm.h"
 #include "ui/UMysqlLogonForm.h"
-#include "ui/UAboutBoxDialog.h"
 
 #include <QAction>
 #include <QDir>
