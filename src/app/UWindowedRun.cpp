@@ -1,5 +1,6 @@
 #include "app/UWindowedRun.h"
 
+#include "app/UGuardedApplication.h"
 #include "frame/UFenmarq.h"
 #include "tasks/TaskList.h"
 #include "ui/UBatchFileCreateDlg.h"
@@ -7,6 +8,8 @@
 #include "ui/UFormManager.h"
 #include "ui/UNotifyUpdateDlg.h"
 #include "ui/UWindowedRunUI.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -34,4 +37,11 @@ void InstallWindowedRun()
     TFenmarq::SetWindowedRun(std::move(run));
     TApp::SetErrorReportHandler(ShowExceptionReport);
     InstallTaskWindows();
+}
+
+QCoreApplication *RondeloStartWindowedRun(int &argc, char **argv)
+{
+    auto *application = new TGuardedApplication<QApplication>(argc, argv);
+    InstallWindowedRun();
+    return application;
 }

@@ -1,6 +1,6 @@
 // Program entry: builds the application object and runs it. A run with arguments is a
-// command-line run and needs no display (QCoreApplication); only the windowed run creates a
-// QApplication.
+// command-line run and needs no display (QCoreApplication) and no window library; only the
+// windowed run opens the windows' module, which creates a QApplication.
 #include "app/UGuardedApplication.h"
 #include "app/UWindowedRun.h"
 #include "frame/UHeavyCache.h"
@@ -9,20 +9,57 @@
 #include "mysql/UMysqlDBClassInit.h"
 #include "spreadsheet/USpreadsheetClasses.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <climits>
 #include <cstdio>
+#include <dlfcn.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The folder of this executable, where the build puts the windows' module beside it.
+std::string ExecutableFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return ".";
+    const std::string file(path, static_cast<size_t>(length));
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+// Opens the windows' module and lets it make the window application object; the module stays
+// loaded until the process ends.
+std::unique_ptr<QCoreApplication> StartWindowedApplication(int &argc, char **argv)
+{
+    const std::string module = ExecutableFolder() + "/rondelo_windowed.so";
+    void *handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "Can not load the windows: %s\n", ::dlerror());
+        return nullptr;
+    }
+    const auto start = reinterpret_cast<TStartWindowedRun>(::dlsym(handle, "RondeloStartWindowedRun"));
+    if (!start) {
+        std::fprintf(stderr, "Can not load the windows: %s\n", ::dlerror());
+        return nullptr;
+    }
+    return std::unique_ptr<QCoreApplication>(start(argc, argv));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     std::unique_ptr<QCoreApplication> qtApp;
-    if (argc > 1) {
+    if (argc > 1)
         qtApp = std::make_unique<TGuardedApplication<QCoreApplication>>(argc, argv);
-    } else {
-        qtApp = std::make_unique<TGuardedApplication<QApplication>>(argc, argv);
-        InstallWindowedRun();
-    }
+    else
+        qtApp = StartWindowedApplication(argc, argv);
+    if (!qtApp)
+        return 1;
     // The MySQL and spreadsheet classes enter the class registry before the application object
     // makes its database factories and session options by name.
     RegisterMysqlDBClasses();
