@@ -24,11 +24,10 @@ void TRecentFileList::Add(const QString &fileName)
     items.prepend(fileName);
     while (items.size() > MaxItems)
         items.removeLast();
-    for (int i = 0; i < MaxItems; ++i) {
-        const QString name = QString::number(i + 1);
-        if (i < items.size())
-            RegWriteString(FKey, name, items[i]);
-        else if (RegValueExists(FKey, name))
-            RegDeleteValue(FKey, name);
-    }
+    // One change of the registry file for the whole list, none when it already stands so (a
+    // command-line run of the session at the top of the list).
+    QList<std::pair<QString, std::optional<QString>>> values;
+    for (int i = 0; i < MaxItems; ++i)
+        values.append({QString::number(i + 1), i < items.size() ? std::optional<QString>(items[i]) : std::nullopt});
+    RegWriteStrings(FKey, values);
 }

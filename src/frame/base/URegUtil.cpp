@@ -208,6 +208,35 @@ void RegWriteString(const QString &key, const QString &valueName, const QString 
     WriteRaw(key, valueName, EncodeString(text));
 }
 
+void RegWriteStrings(const QString &key, const QList<std::pair<QString, std::optional<QString>>> &values)
+{
+    const QString section = SectionOf(key);
+    const auto apply = [&](TIniDocument &doc) {
+        bool changed = false;
+        for (const auto &[name, text] : values) {
+            const QString encodedName = EncodeName(name);
+            if (!text) {
+                changed = doc.DeleteKey(section, encodedName) || changed;
+                continue;
+            }
+            const QString raw = EncodeString(*text);
+            if (doc.ReadRaw(section, encodedName) == raw)
+                continue;
+            doc.Write(section, encodedName, raw);
+            changed = true;
+        }
+        return changed;
+    };
+    {
+        // Nothing to change: no lock file and no write.
+        std::lock_guard lock(RegistryLock());
+        TIniDocument current = LoadRegistry();
+        if (!apply(current))
+            return;
+    }
+    ChangeRegistry(apply);
+}
+
 QByteArray RegReadBinary(const QString &key, const QString &valueName)
 {
     const auto value = ReadValue(key, valueName);

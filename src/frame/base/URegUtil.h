@@ -8,9 +8,11 @@
 #include "frame/base/UException.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // A value of the wrong kind, a missing value that has to be there, or a registry file that cannot
 // be read or written.
@@ -28,6 +30,10 @@ QString RegistryFileName();
 // text. A binary value raises ERegistryException "Invalid data type for '<name>'".
 QString RegReadString(const QString &key, const QString &valueName);
 void RegWriteString(const QString &key, const QString &valueName, const QString &text);
+// Sets several text values of one key at once: each pair sets the named value to its text, or
+// removes the value when the text is absent. The file is written once, and not at all when every
+// value already stands so, since each write of the file waits for the disk.
+void RegWriteStrings(const QString &key, const QList<std::pair<QString, std::optional<QString>>> &values);
 // The bytes; empty when the key or the value is missing.
 QByteArray RegReadBinary(const QString &key, const QString &valueName);
 void RegWriteBinary(const QString &key, const QString &valueName, const QByteArray &bytes);
