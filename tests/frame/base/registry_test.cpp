@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -210,6 +211,32 @@ TEST_F(RegistryTest, ForeignLinesInTheFileSurviveWrites)
     EXPECT_EQ(RegReadString("HandEdited", "Plain"), "typed by hand");
     EXPECT_TRUE(FileBytes().contains("; a note\r\n"));
     RegDeleteKey("HandEdited");
+}
+
+TEST_F(RegistryTest, SeveralValuesChangeAtOnceAndAnUnchangedListIsNotWritten)
+{
+    RegWriteString(Root, "3", "old third");
+    RegWriteStrings(Root, {{"1", QString("a")}, {"2", QString("b c")}, {"3", std::nullopt}, {"4", std::nullopt}});
+    EXPECT_EQ(RegGetValueNames(Root), QStringList({"1", "2"}));
+    EXPECT_EQ(RegReadString(Root, "2"), "b c");
+
+    // The same values again: the file is neither replaced nor locked. A registry file of this test's
+    // own, so that no other test process replaces it meanwhile.
+    QTemporaryDir config;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    RegWriteStrings(Root, {{"1", QString("a")}, {"2", QString("b c")}});
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(QFile::encodeName(RegistryFileName()).constData(), &before), 0);
+    RegWriteStrings(Root, {{"1", QString("a")}, {"2", QString("b c")}, {"3", std::nullopt}});
+    ASSERT_EQ(::stat(QFile::encodeName(RegistryFileName()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(QFile::exists(RegistryFileName() + ".lock"));
+
+    RegWriteStrings(Root, {{"2", QString("changed")}});
+    EXPECT_EQ(RegReadString(Root, "2"), "changed");
+    EXPECT_EQ(RegReadString(Root, "1"), "a");
+    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
