@@ -30,6 +30,22 @@ free_port() {
   /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 
+# Creates database $4 and user $2 with password $3, allowed everything, on the server at socket $1;
+# drops the anonymous accounts a new data folder holds.
+create_test_account() {
+  local socket=$1 user=$2 password=$3 database=$4
+  mariadb --socket="$socket" -uroot <<SQL
+delete from mysql.global_priv where User='';
+flush privileges;
+create database \`$database\`;
+create user '$user'@'%' identified by '$password';
+create user '$user'@'localhost' identified by '$password';
+grant all privileges on *.* to '$user'@'%' with grant option;
+grant all privileges on *.* to '$user'@'localhost' with grant option;
+flush privileges;
+SQL
+}
+
 # Starts a throwaway MariaDB in $1 (a new folder) on 127.0.0.1 and a free port.
 # Sets MYSQL_PORT, MYSQL_SOCKET, MYSQL_PID; creates user $2 with password $3 and database $4.
 start_mariadb() {
@@ -48,16 +64,7 @@ start_mariadb() {
     kill -0 "$MYSQL_PID" 2>/dev/null || { cat "$dir/error.log"; return 1; }
     sleep 0.5
   done
-  mariadb --socket="$MYSQL_SOCKET" -uroot <<SQL
-delete from mysql.global_priv where User='';
-flush privileges;
-create database \`$database\`;
-create user '$user'@'%' identified by '$password';
-create user '$user'@'localhost' identified by '$password';
-grant all privileges on *.* to '$user'@'%' with grant option;
-grant all privileges on *.* to '$user'@'localhost' with grant option;
-flush privileges;
-SQL
+  create_test_account "$MYSQL_SOCKET" "$user" "$password" "$database"
 }
 
 # Starts a three-node Galera cluster in $1 (a new folder) on 127.0.0.1 and free ports: the first node
@@ -107,16 +114,7 @@ start_galera() {
     done
     [ "$state" = Synced ] || { echo "Galera node $n was never Synced"; cat "$node/error.log"; return 1; }
     if [ "$n" = 1 ]; then
-      mariadb --socket="$node/sock" -uroot <<SQL
-delete from mysql.global_priv where User='';
-flush privileges;
-create database \`$database\`;
-create user '$user'@'%' identified by '$password';
-create user '$user'@'localhost' identified by '$password';
-grant all privileges on *.* to '$user'@'%' with grant option;
-grant all privileges on *.* to '$user'@'localhost' with grant option;
-flush privileges;
-SQL
+      create_test_account "$node/sock" "$user" "$password" "$database"
     fi
   done
 }
