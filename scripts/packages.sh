@@ -50,12 +50,15 @@ SQL
 # Sets MYSQL_PORT, MYSQL_SOCKET, MYSQL_PID; creates user $2 with password $3 and database $4.
 start_mariadb() {
   local dir=$1 user=$2 password=$3 database=$4
-  mkdir -p "$dir/data"
+  # A server of its own temporary folder: a starting server deletes every "#sql" file in its folder,
+  # which in a shared /tmp are the temporary tables of the other servers.
+  mkdir -p "$dir/data" "$dir/tmp"
   MYSQL_PORT=$(free_port)
   MYSQL_SOCKET=$dir/sock
-  mariadb-install-db --no-defaults --datadir="$dir/data" --user=root --auth-root-authentication-method=normal >"$dir/install.log" 2>&1 \
+  mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user=root --auth-root-authentication-method=normal \
+    >"$dir/install.log" 2>&1 \
     || { cat "$dir/install.log"; return 1; }
-  /usr/sbin/mariadbd --no-defaults --datadir="$dir/data" --socket="$MYSQL_SOCKET" --port="$MYSQL_PORT" \
+  /usr/sbin/mariadbd --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$MYSQL_SOCKET" --port="$MYSQL_PORT" \
     --bind-address=127.0.0.1 --user=root --local-infile=1 --pid-file="$dir/mariadbd.pid" \
     --log-error="$dir/error.log" >"$dir/stdout.log" 2>&1 &
   MYSQL_PID=$!
@@ -90,11 +93,11 @@ start_galera() {
   for n in 1 2 3; do
     local node=$dir/node$n
     i=$((n - 1))
-    mkdir -p "$node/data"
+    mkdir -p "$node/data" "$node/tmp"
     chown -R "$owner" "$node"
-    mariadb-install-db --no-defaults --datadir="$node/data" --user="$owner" --auth-root-authentication-method=normal \
+    mariadb-install-db --no-defaults --datadir="$node/data" --tmpdir="$node/tmp" --user="$owner" --auth-root-authentication-method=normal \
       >"$node/install.log" 2>&1 || { cat "$node/install.log"; return 1; }
-    local args=(--no-defaults --datadir="$node/data" --socket="$node/sock" --port="${ports[$i]}"
+    local args=(--no-defaults --datadir="$node/data" --tmpdir="$node/tmp" --socket="$node/sock" --port="${ports[$i]}"
       --bind-address=127.0.0.1 --user="$owner" --pid-file="$node/mariadbd.pid" --log-error="$node/error.log"
       --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2
       --wsrep-on=ON --wsrep-provider="$provider" --wsrep-cluster-name=rondelo_test

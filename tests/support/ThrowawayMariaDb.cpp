@@ -1,6 +1,7 @@
 #include "support/ThrowawayMariaDb.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <arpa/inet.h>
@@ -48,6 +49,11 @@ TThrowawayMariaDb::TThrowawayMariaDb()
 
 TThrowawayMariaDb::~TThrowawayMariaDb() { Stop(); }
 
+QString TThrowawayMariaDb::TempFolder() const
+{
+    return FDir.filePath(QStringLiteral("tmp"));
+}
+
 bool TThrowawayMariaDb::Create()
 {
     if (!FDir.isValid()) {
@@ -55,10 +61,17 @@ bool TThrowawayMariaDb::Create()
         return false;
     }
     FServer.port = FreePort();
+    // A starting server deletes every "#sql" temporary file it finds in its temporary folder, so
+    // servers that share /tmp wipe each other's temporary tables while they bootstrap or run.
+    if (!QDir().mkpath(TempFolder())) {
+        FError = QStringLiteral("can not make ") + TempFolder();
+        return false;
+    }
     QProcess install;
     install.start(QStringLiteral("mariadb-install-db"),
                   {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + FDir.filePath(QStringLiteral("data")),
-                   QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal")});
+                   QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
+                   QStringLiteral("--tmpdir=") + TempFolder()});
     if (!install.waitForFinished(180000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
         FError = QStringLiteral("mariadb-install-db failed: ") + install.errorString() + QLatin1Char(' ') + Output(install);
         return false;
@@ -82,6 +95,7 @@ bool TThrowawayMariaDb::Start()
                     {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + FDir.filePath(QStringLiteral("data")),
                      QStringLiteral("--socket=") + FServer.socket, QStringLiteral("--port=%1").arg(FServer.port),
                      QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--user=root"),
+                     QStringLiteral("--tmpdir=") + TempFolder(),
                      QStringLiteral("--pid-file=") + FDir.filePath(QStringLiteral("mariadbd.pid")),
                      QStringLiteral("--log-error=") + FDir.filePath(QStringLiteral("error.log"))});
     if (!FProcess->waitForStarted(30000)) {

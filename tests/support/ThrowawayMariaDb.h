@@ -31,6 +31,7 @@ public:
     const QString &Error() const { return FError; }
 
 private:
+    QString TempFolder() const;
     bool RunClient(const QString &sql);
     bool WaitUntilAnswering();
 
