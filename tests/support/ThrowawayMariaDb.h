@@ -42,3 +42,10 @@ private:
 };
 
 }  // namespace testenv
+
+// Starts `db` (a TThrowawayMariaDb) or ends the test: a failure under CI, a skip elsewhere.
+#define RONDELO_REQUIRE_OWN_MARIADB(db)                                                        \
+    if (!(db).Create()) {                                                                     \
+        if (testenv::underCi()) FAIL() << (db).Error().toStdString();                         \
+        GTEST_SKIP() << "no MariaDB server of the test's own: " << (db).Error().toStdString(); \
+    }

@@ -43,10 +43,7 @@ class ConnectionLostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Db.Create()) {
-            if (testenv::underCi()) FAIL() << Db.Error().toStdString();
-            GTEST_SKIP() << "no MariaDB server of the test's own: " << Db.Error().toStdString();
-        }
+        RONDELO_REQUIRE_OWN_MARIADB(Db)
         Prompts.Install();
         Prompts.OnDialog = [this](QDialog &dialog) { return Answer(dialog); };
         RegisterSpreadsheetClasses();

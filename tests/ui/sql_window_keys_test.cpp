@@ -37,10 +37,7 @@ class SqlWindowKeysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Db.Create()) {
-            if (testenv::underCi()) FAIL() << Db.Error().toStdString();
-            GTEST_SKIP() << "no MariaDB server of the test's own: " << Db.Error().toStdString();
-        }
+        RONDELO_REQUIRE_OWN_MARIADB(Db)
         Prompts.Install();
         RegisterMysqlDBClasses();
         Admin = std::make_unique<TUniConnection>();
