@@ -157,17 +157,20 @@ QString TMysqlDBLogonOption::GetConnectionTitle(const TUniConnection &connection
 void TMysqlDBLogonOption::AfterConnect(TUniConnection &connection)
 {
     if (!connection.Connected()) return;
+    bool raised = false;
     try {
-        RaisePacketLimit(connection);
+        raised = RaisePacketLimit(connection);
     } catch (const Exception &) {
         // The limit is a convenience: a logon never fails over it.
     }
-    // A new session sees the raised global value.
+    // Only a new session sees a raised global value. When nothing was raised a new session would
+    // see what this one sees, and a second logon would only cost every run a round of handshakes.
+    if (!raised) return;
     connection.Disconnect();
     connection.Connect();
 }
 
-void TMysqlDBLogonOption::RaisePacketLimit(TUniConnection &connection)
+bool TMysqlDBLogonOption::RaisePacketLimit(TUniConnection &connection)
 {
     TLogger *log = TLog::GetGlobalLogger();
     qint64 current = 0;
@@ -179,7 +182,7 @@ void TMysqlDBLogonOption::RaisePacketLimit(TUniConnection &connection)
     } catch (const Exception &) {
         current = 0;
     }
-    if (current >= WantedMaxAllowedPacket) return;
+    if (current >= WantedMaxAllowedPacket) return false;
 
     // Only a user who may change global settings tries; anyone else would only earn an error.
     TUniQuery privilege(&connection);
@@ -190,13 +193,15 @@ void TMysqlDBLogonOption::RaisePacketLimit(TUniConnection &connection)
     privilege.Open();
     if (privilege.Fields(0).AsLargeInt() == 0) {
         log->Debug(QStringLiteral("max_allowed_packet system value: %1; the user may not change it").arg(current));
-        return;
+        return false;
     }
     try {
         connection.ExecSQL(QStringLiteral("set global max_allowed_packet = %1").arg(WantedMaxAllowedPacket));
         log->Debug(QStringLiteral("set max_allowed_packet to %1").arg(WantedMaxAllowedPacket));
+        return true;
     } catch (const Exception &e) {
         log->Debug(QStringLiteral("max_allowed_packet system value: %1").arg(current));
         log->Debug(QStringLiteral("max_allowed_packet set exception: %1").arg(e.Message()));
     }
+    return false;
 }

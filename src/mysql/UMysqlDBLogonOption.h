@@ -31,5 +31,6 @@ public:
     int PortNumber() const;
 
 private:
-    void RaisePacketLimit(TUniConnection &connection);
+    // True when the global limit was raised, so that only a new session sees it.
+    bool RaisePacketLimit(TUniConnection &connection);
 };

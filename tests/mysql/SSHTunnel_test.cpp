@@ -5,6 +5,8 @@
 #include "mysql/db/TestDatabase.h"
 #include "mysql/db/UUniQuery.h"
 
+#include "support/ThrowawayMariaDb.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -224,47 +226,62 @@ TEST_F(SSHTunnelTest, LocalPortSearchTriesTwentyPorts)
 
 class AfterConnectTest : public ::testing::Test {};
 
-TEST_F(AfterConnectTest, ReopensTheSessionAndNeverFailsTheLogon)
+TEST_F(AfterConnectTest, ReopensTheSessionOnlyForARaisedLimitAndNeverFailsTheLogon)
 {
-    REQUIRE_MARIADB(db);
+    // A server of the test's own: it starts at the server's default limit, below the wanted one,
+    // and no other test raises it meanwhile.
+    testenv::TThrowawayMariaDb own;
+    RONDELO_REQUIRE_OWN_MARIADB(own);
+    const testenv::MariaDbServer &db = own.Server();
     // A user who may not change global settings: the logon goes through all the same.
-    const QString user = QStringLiteral("rondelo_np_%1").arg(::getpid());
+    const QString user = QStringLiteral("rondelo_np");
     TUniConnection admin;
     testdb::ConfigureConnection(admin, db);
     admin.Connect();
-    admin.ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(user));
     admin.ExecSQL(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'Np-Pw-1'").arg(user));
     admin.ExecSQL(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'localhost' IDENTIFIED BY 'Np-Pw-1'").arg(user));
-    TUniQuery before(&admin);
-    before.SetSQL(QStringLiteral("select @@global.max_allowed_packet"));
-    before.Open();
-    const qint64 globalBefore = before.Fields(0).AsLargeInt();
+    const auto globalPacket = [](TUniConnection &connection) {
+        TUniQuery packet(&connection);
+        packet.SetSQL(QStringLiteral("select @@global.max_allowed_packet"));
+        packet.Open();
+        return packet.Fields(0).AsLargeInt();
+    };
+    const qint64 globalBefore = globalPacket(admin);
+    ASSERT_LT(globalBefore, TMysqlDBLogonOption::WantedMaxAllowedPacket);
 
-    for (const bool privileged : {false, true}) {
+    // Only a raised limit needs a new session; otherwise the logon's own session is kept, with
+    // what was set in it. In this order: the limit stays below the wanted one until the second case.
+    const struct {
+        const char *name;
+        bool privileged;
+        bool reopened;
+        qint64 globalAfter;
+    } cases[] = {
+        {"a user who may not raise the limit", false, false, globalBefore},
+        {"a user who may, the limit below the wanted one", true, true, TMysqlDBLogonOption::WantedMaxAllowedPacket},
+        {"a user who may, the limit raised already", true, false, TMysqlDBLogonOption::WantedMaxAllowedPacket},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         TMysqlDBLogonOption option;
         TUniConnection connection;
         testdb::ConfigureConnection(connection, db);
-        if (!privileged) {
+        if (!c.privileged) {
             connection.SetUsername(user);
             connection.SetPassword(QStringLiteral("Np-Pw-1"));
         }
         connection.Connect();
+        connection.ExecSQL(QStringLiteral("set @logon_marker = 7"));
         const unsigned long firstSession = connection.ThreadId();
         EXPECT_NO_THROW(option.AfterConnect(connection));
         EXPECT_TRUE(connection.Connected());
-        EXPECT_NE(connection.ThreadId(), firstSession) << "the session is opened again";
-        TUniQuery packet(&connection);
-        packet.SetSQL(QStringLiteral("select @@global.max_allowed_packet"));
-        packet.Open();
-        if (privileged) {
-            EXPECT_GE(packet.Fields(0).AsLargeInt(), TMysqlDBLogonOption::WantedMaxAllowedPacket);
-        } else {
-            EXPECT_EQ(packet.Fields(0).AsLargeInt(), globalBefore);
-        }
+        EXPECT_EQ(connection.ThreadId() != firstSession, c.reopened);
+        TUniQuery marker(&connection);
+        marker.SetSQL(QStringLiteral("select coalesce(@logon_marker, 0)"));
+        marker.Open();
+        EXPECT_EQ(marker.Fields(0).AsLargeInt(), c.reopened ? 0 : 7);
+        EXPECT_EQ(globalPacket(connection), c.globalAfter);
     }
-    admin.ExecSQL(QStringLiteral("set global max_allowed_packet = %1").arg(globalBefore));
-    admin.ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(user));
-    admin.ExecSQL(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(user));
 
     TMysqlDBLogonOption option;
     TUniConnection closed;
