@@ -63,7 +63,9 @@ char *TResultRows::Reserve(std::size_t bytes)
 {
     if (FBlocks.empty() || FBlockSize - FBlockUsed < bytes) {
         FBlockSize = bytes > BlockBytes ? bytes : BlockBytes;
-        FBlocks.push_back(std::make_unique<char[]>(FBlockSize));
+        // Not zeroed: every byte handed out is written before it is read, and a block's untouched
+        // tail then costs no memory at all, which a short-lived run with a few small results notices.
+        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(FBlockSize));
         FBlockUsed = 0;
     }
     char *at = FBlocks.back().get() + FBlockUsed;
