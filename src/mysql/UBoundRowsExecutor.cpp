@@ -82,12 +82,21 @@ void TBoundRowsExecutor::PrepareRows(int capacity, const QString &oneRowSql, boo
     FBatchBase = 0;
     FInFlight.reset();
     FConverter.Prepare(SqlCreator, FFieldCount);
-    FCells.assign(size_t(FCapacity) * size_t(FFieldCount), TBoundValue());
-    FTexts.assign(size_t(FCapacity) * size_t(FFieldCount), QString());
-    FPositions.assign(size_t(FCapacity), QString());
-    FRejected.assign(size_t(FCapacity), 0);
-    FHeld.assign(size_t(FCapacity), 0);
-    FOutcome.assign(size_t(FCapacity), roStored);
+    // The buffer is reserved whole but its slots are made as rows reach them: a workbook of a few
+    // rows never touches the memory of thousands, which a short run would pay for page by page.
+    // The storage never moves, so a slot's address stays valid.
+    FCells.clear();
+    FTexts.clear();
+    FPositions.clear();
+    FRejected.clear();
+    FHeld.clear();
+    FOutcome.clear();
+    FCells.reserve(size_t(FCapacity) * size_t(FFieldCount));
+    FTexts.reserve(size_t(FCapacity) * size_t(FFieldCount));
+    FPositions.reserve(size_t(FCapacity));
+    FRejected.reserve(size_t(FCapacity));
+    FHeld.reserve(size_t(FCapacity));
+    FOutcome.reserve(size_t(FCapacity));
     FCurrentSlot = -1;
     FPending = 0;
     FPendingBytes = 0;
@@ -98,10 +107,29 @@ void TBoundRowsExecutor::PrepareRows(int capacity, const QString &oneRowSql, boo
     FindCoveringKey();
 }
 
+void TBoundRowsExecutor::GrowSlots(int slot)
+{
+    const int ready = SlotsReady();
+    // A batch on the worker thread reads its slots: it is waited for (its answer is taken later,
+    // as always) before the storage changes. SendPendingBatch makes every slot before a full batch
+    // goes, so this wait happens at most after a batch cut short by its size.
+    if (FInFlight && FInFlight->Outcome.valid())
+        FInFlight->Outcome.wait();
+    // Doubling keeps the number of steps small; the reserve above keeps the storage in place.
+    const int wanted = qMin(FCapacity, qMax(slot + 1, qMax(2 * ready, 64)));
+    FCells.resize(size_t(wanted) * size_t(FFieldCount));
+    FTexts.resize(size_t(wanted) * size_t(FFieldCount));
+    FPositions.resize(size_t(wanted));
+    FRejected.resize(size_t(wanted), 0);
+    FHeld.resize(size_t(wanted), 0);
+    FOutcome.resize(size_t(wanted), roStored);
+}
+
 void TBoundRowsExecutor::SetValue(int, int columnIndex, const QString &value)
 {
     if (columnIndex < 0 || columnIndex >= FFieldCount)
         return;
+    MakeSlotsUpTo(FBatchBase + FPending);
     const size_t cell = size_t(FBatchBase + FPending) * size_t(FFieldCount) + size_t(columnIndex);
     FTexts[cell] = value;
     FConverter.Convert(columnIndex, value, FCells[cell]);
@@ -110,6 +138,7 @@ void TBoundRowsExecutor::SetValue(int, int columnIndex, const QString &value)
 int TBoundRowsExecutor::AppendRow()
 {
     const int slot = FBatchBase + FPending;
+    MakeSlotsUpTo(slot);
     FPositions[size_t(slot)] = Host->RowPosition();
     FRejected[size_t(slot)] = 0;
     FHeld[size_t(slot)] = 1;
@@ -140,6 +169,7 @@ void TBoundRowsExecutor::SendPendingBeforeLastRow()
     // The row starts the next batch; the batch just sent does not reach its slot.
     const int slot = FBatchBase + FPending;
     if (slot != last) {
+        MakeSlotsUpTo(slot);
         const size_t from = size_t(last) * size_t(FFieldCount);
         const size_t to = size_t(slot) * size_t(FFieldCount);
         for (int i = 0; i < FFieldCount; ++i) {
@@ -378,7 +408,7 @@ void TBoundRowsExecutor::AbandonHeldRows(const QString &message, bool duringEndR
     if (FInFlight && FInFlight->Outcome.valid())
         FInFlight->Outcome.wait();
     FInFlight.reset();
-    for (int slot = 0; slot < FCapacity; ++slot) {
+    for (int slot = 0; slot < SlotsReady(); ++slot) {
         if (!FHeld[size_t(slot)] || FRejected[size_t(slot)] || (duringEndRow && slot == FCurrentSlot))
             continue;
         FRejected[size_t(slot)] = 1;
@@ -604,6 +634,11 @@ void TBoundRowsExecutor::SendPendingBatch()
         return;
     }
     FBatchBase = first == 0 ? FBatchCapacity : 0;
+    // A full batch says more rows are likely to come, to be filled while this one is on the
+    // worker thread: every slot is made now, before the worker starts. The last, short batch of
+    // a small workbook makes none.
+    if (rows >= FBatchCapacity)
+        MakeSlotsUpTo(FCapacity - 1);
     try {
         Host->EnsureSession();
         Connection()->StartTransaction();

@@ -172,6 +172,16 @@ private:
     QString StoreRowAlone(int slot);
     QStringList RowTexts(int slot) const;
     qsizetype RowBytes(int slot) const;
+    // Makes the slots up to and including `slot` (and perhaps a few more) usable. Only the main
+    // thread calls it; the storage never changes while a batch is on the worker thread.
+    void MakeSlotsUpTo(int slot)
+    {
+        if (slot >= SlotsReady())
+            GrowSlots(slot);
+    }
+    void GrowSlots(int slot);
+    // The slots made so far, from the first.
+    int SlotsReady() const { return int(FHeld.size()); }
     void Reject(int slot, const QString &message);
     // Finds the key of the table that the written fields cover, for SettleLostCommit.
     void FindCoveringKey();
