@@ -390,6 +390,9 @@ void TBoundRowsExecutor::ConfirmBatch(int first, int rows, qint64 stored)
     // no row affected: every row of the batch not stored is a duplicate key.
     if (FKind == skInsert)
         counts.DuplicateKeys += qMax<qint64>(0, rows - stored);
+    // A batched update stores the rows whose key matched a row of the table.
+    else if (FKind == skUpdate)
+        counts.NoRowMatched += qMax<qint64>(0, rows - stored);
 }
 
 void TBoundRowsExecutor::Confirm(int first, int count)

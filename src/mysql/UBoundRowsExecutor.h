@@ -126,7 +126,8 @@ protected:
     // The rows in slots [first, first + count) that were not rejected are stored: each is added
     // to the writer's counts by what its statement said of it.
     void Confirm(int first, int count);
-    // A committed batch of `rows` rows, `stored` of them stored and the rest skipped duplicates.
+    // A committed batch of `rows` rows, `stored` of them stored and the rest skipped duplicates
+    // (an insert) or rows whose key matched nothing (an update).
     void ConfirmBatch(int first, int rows, qint64 stored);
     void CountSlot(int slot);
 

@@ -1,6 +1,8 @@
 #pragma once
-// The MySQL table writer: multi-row INSERTs ("values_array") for "Append" and "Replace", one
-// statement per row ("one_by_one") for "Update", "Upsert" and tables with binary large objects.
+// The MySQL table writer: multi-row INSERTs ("values_array") for "Append" and "Replace"; for
+// "Update" and "Upsert" batches that give the results of one statement per row ("batch_update",
+// "batch_upsert") where the table allows them, else one statement per row ("one_by_one"), as for
+// tables with binary large objects.
 #include "mysql/UUniDBWriter.h"
 
 class TMysqlWriter : public TUniDBWriter {

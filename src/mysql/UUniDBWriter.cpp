@@ -7,6 +7,7 @@
 #include "frame/base/ULogger.h"
 #include "mysql/UBatchOperateExecutor.h"
 #include "mysql/UDBHelper.h"
+#include "mysql/UKeyedBatchExecutor.h"
 #include "mysql/ULoaderExecutor.h"
 #include "mysql/UOneByOneExecutor.h"
 #include "mysql/USimpleUpsertExecutor.h"
@@ -238,6 +239,10 @@ std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor(const QString &me
         return std::make_unique<TBatchOperateExecutor>();
     if (method == QLatin1String("values_array"))
         return std::make_unique<TValuesArrayExecutor>();
+    if (method == QLatin1String("batch_update"))
+        return std::make_unique<TBatchUpdateExecutor>();
+    if (method == QLatin1String("batch_upsert"))
+        return std::make_unique<TBatchUpsertExecutor>();
     if (method == QLatin1String("simple_upsert"))
         return std::make_unique<TSimpleUpsertExecutor>();
     return std::make_unique<TOneByOneExecutor>();

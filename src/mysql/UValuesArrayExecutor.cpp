@@ -35,13 +35,14 @@ void TValuesArrayExecutor::Prepare()
                          SqlCreator->DBHelper().GetQuotedNameList(FieldNames) + QStringLiteral(") \r\n  values ");
     if (!insert.startsWith(head))
         throw Exception(QStringLiteral("TValuesArrayExecutor.Prepare: unexpected INSERT text:\r\n") + insert);
-    FHead = head;
-    PrepareRows(1, insert + FTail);  // sized again below, once the markers per row are known
+    FHead = BatchHead(head);
+    const QString oneRow = OneRowSql(insert, FTail);
+    PrepareRows(1, oneRow);  // sized again below, once the markers per row are known
     FRowMarkers = MarkersOf(insert.mid(head.size()).trimmed(), FRowFields);
     const int perRow = qMax<int>(1, int(FRowFields.size()));
     FRowsPerStatement = qBound(1, kMaxParametersPerStatement / perRow, MaxRowsPerStatement());
     BatchSize = FRowsPerStatement;
-    PrepareRows(FRowsPerStatement, insert + FTail, true);
+    PrepareRows(FRowsPerStatement, oneRow, true);
     FKind = skInsert;
     FFullStatement.reset();
     FShortStatement.reset();
@@ -75,6 +76,8 @@ void TValuesArrayExecutor::EndRow(int)
         WriteRowAlone(slot);
         return;
     }
+    if (StartsNextBatch(slot) && PendingCount() > 1)
+        SendPendingBeforeLastRow();
     const qsizetype limit = Host->MaxStatementBytes();
     if (PendingCount() > 1 && PendingBytes() > limit) {
         // The row would take the statement past the server's packet limit: the rows before it go

@@ -30,6 +30,14 @@ protected:
     virtual QString StatementTail() const;
     // The most rows one statement carries before the placeholder limit is applied.
     virtual int MaxRowsPerStatement() const { return kMaxRowsPerStatement; }
+    // The statement that stores one row alone, for the rows of a refused batch.
+    virtual QString OneRowSql(const QString &insert, const QString &tail) const { return insert + tail; }
+    // The head the batch statement starts with, from the checked head of InsertSql: the table
+    // the rows go to may be another one.
+    virtual QString BatchHead(const QString &head) const { return head; }
+    // Called for each row appended to the batch of a transactional table: true when the row must
+    // start the next batch instead.
+    virtual bool StartsNextBatch(int) { return false; }
     qint64 ExecuteBatch(int first, int rows) override;
 
 private:

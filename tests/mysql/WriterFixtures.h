@@ -98,6 +98,22 @@ std::unique_ptr<Writer> MakeWriter(TUniConnection *connection, TTableStruct *str
     return writer;
 }
 
+// The MySQL writer with its strategy given by name, or its own choice when the name is empty.
+class TMethodWriter : public TMysqlWriter {
+public:
+    explicit TMethodWriter(QString method) : FMethod(std::move(method)) {}
+    void ChooseWriteMethod() override
+    {
+        if (FMethod.isEmpty())
+            TMysqlWriter::ChooseWriteMethod();
+        else
+            WriteMethod = FMethod;
+    }
+
+private:
+    QString FMethod;
+};
+
 // Runs rows through a writer as the record loop does; `beforeRow` may act between rows.
 template <class BeforeRow>
 TRunResult RunRows(TDataWriter &writer, const QList<QStringList> &rows, BeforeRow beforeRow)

@@ -13,17 +13,22 @@ namespace {
 
 struct LostCommitCase {
     const char *loadType;
+    const char *method;  // empty: the writer's own choice
     int rows;
-    int cutAt;  // the COMMIT that is cut: the second statement of an Append, the third group of an Upsert
+    int cutAt;  // the COMMIT that is cut: the second statement or batch, the third group of 50 rows
     TCommitCutter::TMode mode;
     const char *label;
 };
 
 const LostCommitCase kCases[] = {
-    {"Append", 12000, 2, TCommitCutter::cmAfterAnswer, "Append, committed"},
-    {"Append", 12000, 2, TCommitCutter::cmBeforeCommit, "Append, not committed"},
-    {"Upsert", 300, 3, TCommitCutter::cmAfterAnswer, "Upsert, committed"},
-    {"Upsert", 300, 3, TCommitCutter::cmBeforeCommit, "Upsert, not committed"},
+    {"Append", "", 12000, 2, TCommitCutter::cmAfterAnswer, "Append, committed"},
+    {"Append", "", 12000, 2, TCommitCutter::cmBeforeCommit, "Append, not committed"},
+    {"Upsert", "one_by_one", 300, 3, TCommitCutter::cmAfterAnswer, "Upsert row by row, committed"},
+    {"Upsert", "one_by_one", 300, 3, TCommitCutter::cmBeforeCommit, "Upsert row by row, not committed"},
+    {"Upsert", "", 12000, 2, TCommitCutter::cmAfterAnswer, "Upsert in batches, committed"},
+    {"Upsert", "", 12000, 2, TCommitCutter::cmBeforeCommit, "Upsert in batches, not committed"},
+    {"Update", "", 12000, 2, TCommitCutter::cmAfterAnswer, "Update in batches, committed"},
+    {"Update", "", 12000, 2, TCommitCutter::cmBeforeCommit, "Update in batches, not committed"},
 };
 
 }  // namespace
@@ -50,12 +55,18 @@ TEST_F(LostCommitTest, KeyedTableCountsStoredRowsAndSendsTheOthersAgain)
         SCOPED_TRACE(c.label);
         const QString table =
             CreateTable(QStringLiteral("lost"), QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+        // The rows an Update changes are there, with other labels.
+        if (std::string_view(c.loadType) == "Update")
+            Exec(QStringLiteral("insert into `%1` select seq, 'old' from seq_1_to_%2").arg(table).arg(c.rows));
         TCommitCutter cutter(Server->port, c.mode, c.cutAt);
         auto connection = ThroughCutter(cutter);
         auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
-        auto writer = MakeWriter(connection.get(), structure.get());
+        auto writer = MakeWriter<TMethodWriter>(connection.get(), structure.get(), QString::fromLatin1(c.method));
         const TRunResult result = RunRows(*writer, NumberedRows(c.rows));
         EXPECT_TRUE(cutter.HasCut());
+        if (!*c.method) {
+            EXPECT_NE(writer->GetWriteMethod().toStdString(), "one_by_one");
+        }
         EXPECT_EQ(result.Failed, 0) << result.MessageText();
         EXPECT_EQ(result.Converted, c.rows);
         EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(c.rows));

@@ -81,9 +81,14 @@ QSet<QString> BadIds(const QString &fileName)
 
 }  // namespace
 
-class ServerOutageTest : public DestinationTest {};
+class ServerOutageTest : public DestinationTest {
+protected:
+    // An "Upsert" of the workbook into a table made by `tableDdl`, the server stopped once
+    // `stopAfter` rows have passed.
+    void RunStoppedServer(const QString &tableDdl, int stopAfter);
+};
 
-TEST_F(ServerOutageTest, StoppedServerEndsTheRunWithOneMessageAndEveryRowAccountedFor)
+void ServerOutageTest::RunStoppedServer(const QString &tableDdl, int stopAfter)
 {
     if (!testenv::pythonHasModule(QStringLiteral("openpyxl")))
         GTEST_SKIP() << "python3-openpyxl is missing";
@@ -102,7 +107,7 @@ TEST_F(ServerOutageTest, StoppedServerEndsTheRunWithOneMessageAndEveryRowAccount
     admin.SetProviderName(QStringLiteral("MySQL"));
     ConfigureConnection(admin, own.Server());
     admin.Connect();
-    admin.ExecSQL(QStringLiteral("create table outage (id int primary key, name varchar(20)) engine=InnoDB"));
+    admin.ExecSQL(tableDdl);
 
     TFenmarqSessionObjectFactory sessions;
     auto session = sessions.NewSession(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelToTable")));
@@ -133,8 +138,7 @@ TEST_F(ServerOutageTest, StoppedServerEndsTheRunWithOneMessageAndEveryRowAccount
     GDestDBObjectFactory = &runFactory;
     GDestConvertObjectFactory = &runConvertFactory;
     const QString logFile = dir.filePath(QStringLiteral("run.log"));
-    // Stopped inside a transaction of 50 rows, so that rows sent but not committed are lost with it.
-    TStoppingOutputer outputer(own, 3025);
+    TStoppingOutputer outputer(own, stopAfter);
     outputer.SetLogFile(logFile);
     {
         std::unique_ptr<TTaskSession> run = sessions.NewSessionFromFile(sessionFile);
@@ -176,4 +180,20 @@ TEST_F(ServerOutageTest, StoppedServerEndsTheRunWithOneMessageAndEveryRowAccount
         << stored.size() << " stored, " << bad.size() << " bad, " << notRead << " not read";
     for (const QString &id : stored)
         EXPECT_FALSE(bad.contains(id)) << "stored and in the bad-rows file: " << id.toStdString();
+}
+
+// Row by row (an auto-increment column the run does not write keeps the Upsert from batching):
+// stopped inside a transaction of 50 rows, so that rows sent but not committed are lost with it.
+TEST_F(ServerOutageTest, StoppedServerEndsTheRunWithOneMessageAndEveryRowAccountedFor)
+{
+    RunStoppedServer(QStringLiteral("create table outage (id int primary key, name varchar(20), serial int "
+                                    "auto_increment unique) engine=InnoDB"),
+                     3025);
+}
+
+// In batches of 5,000 rows: stopped after the first batch was committed, while the second one
+// waits for its COMMIT and the third is being filled.
+TEST_F(ServerOutageTest, StoppedServerDuringBatchesAccountsForEveryRow)
+{
+    RunStoppedServer(QStringLiteral("create table outage (id int primary key, name varchar(20)) engine=InnoDB"), 12525);
 }

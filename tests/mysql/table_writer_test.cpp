@@ -166,24 +166,27 @@ TEST_F(TableWriterTest, UpsertWithTheKeyInAnyPosition)
         {QStringLiteral("(a varchar(5), b int, k int primary key)"), QStringLiteral("a|b|k")},
     };
     for (const auto &[definition, order] : layouts) {
-        SCOPED_TRACE(order.toStdString());
-        const QString table = CreateTable(QStringLiteral("ups"), definition + QStringLiteral(" engine=InnoDB"));
-        const QStringList columns = order.split(QLatin1Char('|'));
-        auto row = [&](const QString &k, const QString &a, const QString &b) {
-            QStringList values;
-            for (const QString &column : columns)
-                values << (column == QLatin1String("k") ? k : column == QLatin1String("a") ? a : b);
-            return values;
-        };
-        Exec(QStringLiteral("insert into `%1` (k, a, b) values (1, 'old', 10)").arg(table));
-        auto structure = StructOf(table, QStringLiteral("Upsert"), QStringLiteral("k"));
-        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
-        const TRunResult result =
-            RunRows(*writer, {row("1", "new", "11"), row("2", "two", "20"), row("3", "toolong", "30")});
-        EXPECT_EQ(Rows(QStringLiteral("select k, a, b from `%1` order by k").arg(table)),
-                  (QStringList{QStringLiteral("1|new|11"), QStringLiteral("2|two|20")}));
-        EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 3")});
-        EXPECT_EQ(writer->GetWriteMethod(), QStringLiteral("one_by_one"));
+        // In batches as the writer chooses, and one statement per row.
+        for (const QString &method : {QString(), QStringLiteral("one_by_one")}) {
+            SCOPED_TRACE(order.toStdString() + " " + method.toStdString());
+            const QString table = CreateTable(QStringLiteral("ups"), definition + QStringLiteral(" engine=InnoDB"));
+            const QStringList columns = order.split(QLatin1Char('|'));
+            auto row = [&](const QString &k, const QString &a, const QString &b) {
+                QStringList values;
+                for (const QString &column : columns)
+                    values << (column == QLatin1String("k") ? k : column == QLatin1String("a") ? a : b);
+                return values;
+            };
+            Exec(QStringLiteral("insert into `%1` (k, a, b) values (1, 'old', 10)").arg(table));
+            auto structure = StructOf(table, QStringLiteral("Upsert"), QStringLiteral("k"));
+            auto writer = MakeWriter<TMethodWriter>(Factory->GetConnection(), structure.get(), method);
+            const TRunResult result =
+                RunRows(*writer, {row("1", "new", "11"), row("2", "two", "20"), row("3", "toolong", "30")});
+            EXPECT_EQ(Rows(QStringLiteral("select k, a, b from `%1` order by k").arg(table)),
+                      (QStringList{QStringLiteral("1|new|11"), QStringLiteral("2|two|20")}));
+            EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 3")});
+            EXPECT_EQ(writer->GetWriteMethod().toStdString(), method.isEmpty() ? "batch_upsert" : "one_by_one");
+        }
     }
 }
 
@@ -193,20 +196,22 @@ TEST_F(TableWriterTest, KilledConnectionLosesAndDuplicatesNoRow)
 {
     struct KillCase {
         const char *loadType;
+        const char *method;  // empty: the writer's own choice
         int rows;
         std::vector<int> killBefore;  // row indexes before which the connection is killed
     };
     const std::vector<KillCase> cases = {
-        {"Append", 12000, {2500, 7000}},  // between and inside multi-row statements
-        {"Upsert", 300, {30, 125, 260}},  // inside transactions of one-row statements
+        {"Append", "", 12000, {2500, 7000}},            // between and inside multi-row statements
+        {"Upsert", "", 12000, {2500, 7000}},            // between and inside batches
+        {"Upsert", "one_by_one", 300, {30, 125, 260}},  // inside transactions of one-row statements
     };
     for (const KillCase &c : cases) {
-        SCOPED_TRACE(c.loadType);
+        SCOPED_TRACE(std::string(c.loadType) + " " + c.method);
         const QString table = CreateTable(QStringLiteral("kill"),
                                           QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
         auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
         TUniConnection *connection = Factory->GetConnection();
-        auto writer = MakeWriter(connection, structure.get());
+        auto writer = MakeWriter<TMethodWriter>(connection, structure.get(), QString::fromLatin1(c.method));
         const TRunResult result = RunRowsKilling(*writer, NumberedRows(c.rows), connection, c.killBefore);
         EXPECT_EQ(result.Converted + result.Failed, result.Read);
         const QStringList stored = Rows(QStringLiteral("select id from `%1` order by id").arg(table));

@@ -1,0 +1,316 @@
+#include "mysql/UKeyedBatchExecutor.h"
+
+#include "frame/UTableStruct.h"
+#include "frame/base/UException.h"
+#include "frame/base/ULog.h"
+#include "frame/base/ULogger.h"
+#include "mysql/UDBHelper.h"
+#include "mysql/USqlCreator.h"
+#include "mysql/db/UDatabaseError.h"
+#include "mysql/db/UUniConnection.h"
+#include "mysql/db/UUniQuery.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+struct TColumnInfo {
+    QString Name;
+    QString DataType;  // lower case: int, varchar, timestamp, ...
+    bool AutoIncrement = false;
+};
+
+// Every column of the destination table, as the server's dictionary describes it.
+QList<TColumnInfo> ReadColumns(const TSqlCreator &creator, TUniConnection *connection)
+{
+    TUniQuery query(connection);
+    query.SetSQL(QStringLiteral("select COLUMN_NAME, DATA_TYPE, EXTRA from information_schema.COLUMNS "
+                                "where TABLE_SCHEMA = COALESCE(NULLIF(:schema_name, ''), DATABASE()) and "
+                                "TABLE_NAME = :table_name order by ORDINAL_POSITION"));
+    query.ParamByName(QStringLiteral("schema_name")).SetAsString(creator.TableStruct()->SchemaName.trimmed());
+    query.ParamByName(QStringLiteral("table_name")).SetAsString(creator.TableStruct()->TableName.trimmed());
+    query.Open();
+    QList<TColumnInfo> columns;
+    for (; !query.Eof(); query.Next()) {
+        columns.append({query.Fields(0).AsString(), query.Fields(1).AsString().toLower(),
+                        query.Fields(2).AsString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive)});
+    }
+    return columns;
+}
+
+const TColumnInfo *FindColumn(const QList<TColumnInfo> &columns, const QString &name)
+{
+    for (const TColumnInfo &column : columns) {
+        if (column.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &column;
+    }
+    return nullptr;
+}
+
+bool HasTriggers(const TSqlCreator &creator, TUniConnection *connection)
+{
+    TUniQuery query(connection);
+    query.SetSQL(QStringLiteral("select count(*) from information_schema.TRIGGERS "
+                                "where EVENT_OBJECT_SCHEMA = COALESCE(NULLIF(:schema_name, ''), DATABASE()) and "
+                                "EVENT_OBJECT_TABLE = :table_name"));
+    query.ParamByName(QStringLiteral("schema_name")).SetAsString(creator.TableStruct()->SchemaName.trimmed());
+    query.ParamByName(QStringLiteral("table_name")).SetAsString(creator.TableStruct()->TableName.trimmed());
+    query.Open();
+    return query.Eof() || query.Fields(0).AsString().toLongLong() != 0;
+}
+
+bool ContainsName(const QStringList &names, const QString &name)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&](const QString &entry) { return entry.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+bool IsIntegerType(const QString &dataType)
+{
+    static const QStringList kIntegers = {QStringLiteral("tinyint"), QStringLiteral("smallint"),
+                                          QStringLiteral("mediumint"), QStringLiteral("int"),
+                                          QStringLiteral("integer"), QStringLiteral("bigint")};
+    return kIntegers.contains(dataType);
+}
+
+// The index of the update key among the fields, as the UPDATE statement finds it (any letter case).
+int KeyFieldIndex(const TSqlCreator &creator)
+{
+    const QStringList &fields = creator.TableStruct()->FieldNames;
+    const QString key = creator.TableStruct()->KeyField.toUpper();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).toUpper() == key)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// batch_upsert
+
+bool TBatchUpsertExecutor::CanBatch(TSqlCreator &creator, TUniConnection *connection)
+{
+    const TTableStruct &structure = *creator.TableStruct();
+    // Without a field to change the statement of one row is no statement; it keeps its own error.
+    bool changesSomething = false;
+    for (const QString &field : structure.FieldNames)
+        changesSomething = changesSomething || field != structure.KeyField;
+    if (!changesSomething)
+        return false;
+    for (const TColumnInfo &column : ReadColumns(creator, connection)) {
+        if (column.AutoIncrement && !ContainsName(structure.FieldNames, column.Name))
+            return false;
+    }
+    return true;
+}
+
+void TBatchUpsertExecutor::Prepare()
+{
+    TValuesArrayExecutor::Prepare();
+    FKind = skUpsert;
+}
+
+QString TBatchUpsertExecutor::InsertSql() const
+{
+    return SqlCreator->GetInsertExprSql();
+}
+
+// Each field the statement of one row changes takes the value its row would have inserted.
+QString TBatchUpsertExecutor::StatementTail() const
+{
+    const TTableStruct &structure = *SqlCreator->TableStruct();
+    QStringList updates;
+    for (const QString &field : FieldNames) {
+        if (field == structure.KeyField)
+            continue;
+        const QString quoted = SqlCreator->DBHelper().QuoteName(field);
+        updates.append(quoted + QStringLiteral("=VALUES(") + quoted + QLatin1Char(')'));
+    }
+    return QStringLiteral("\r\nON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
+}
+
+QString TBatchUpsertExecutor::OneRowSql(const QString &, const QString &) const
+{
+    return SqlCreator->GetUpsertSql();
+}
+
+// Every row of an upsert that the server took is stored, inserted or updated; the statement's
+// affected-rows count (1 or 2 per row, 0 for a row equal to the stored one) says nothing more.
+qint64 TBatchUpsertExecutor::ExecuteBatch(int first, int rows)
+{
+    TValuesArrayExecutor::ExecuteBatch(first, rows);
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// batch_update
+
+bool TBatchUpdateExecutor::CanBatch(TSqlCreator &creator, const QList<QStringList> &uniqueKeys,
+                                    TUniConnection *connection)
+{
+    const QStringList &fields = creator.TableStruct()->FieldNames;
+    const int key = KeyFieldIndex(creator);
+    if (key < 0 || fields.size() < 2)
+        return false;  // the statement of one row raises its own error
+    const QList<TColumnInfo> columns = ReadColumns(creator, connection);
+    const TColumnInfo *keyColumn = FindColumn(columns, fields.at(key));
+    if (!keyColumn || !(IsIntegerType(keyColumn->DataType) || keyColumn->DataType == QLatin1String("varchar")))
+        return false;
+    for (int i = 0; i < fields.size(); ++i) {
+        const TColumnInfo *column = FindColumn(columns, fields.at(i));
+        if (!column || column->DataType == QLatin1String("timestamp"))
+            return false;
+        if (i == key)
+            continue;
+        for (const QStringList &unique : uniqueKeys) {
+            if (ContainsName(unique, fields.at(i)))
+                return false;
+        }
+    }
+    return !HasTriggers(creator, connection);
+}
+
+void TBatchUpdateExecutor::Prepare()
+{
+    TValuesArrayExecutor::Prepare();
+    FKind = skUpdate;
+    FKeyField = KeyFieldIndex(*SqlCreator);
+    if (FKeyField < 0)
+        throw Exception(QStringLiteral("TBatchUpdateExecutor.Prepare: the update key is no field written"));
+    const QString keyName = FieldNames.value(FKeyField);
+    const QList<TColumnInfo> columns = ReadColumns(*SqlCreator, Connection());
+    const TColumnInfo *keyColumn = FindColumn(columns, keyName);
+    FIntegerKey = keyColumn && IsIntegerType(keyColumn->DataType);
+    FUniqueKey = false;
+    for (const QStringList &unique : Host->UniqueKeys())
+        FUniqueKey = FUniqueKey || (unique.size() == 1 && unique.first().compare(keyName, Qt::CaseInsensitive) == 0);
+
+    const TDBHelper &helper = SqlCreator->DBHelper();
+    const QString table = SqlCreator->GetQualifiedTableName();
+    const QString quotedKey = helper.QuoteName(keyName);
+    const QString rowColumn = helper.QuoteName(QLatin1String(kRowColumn));
+    FBatchTableName = helper.GetQualifiedName(SqlCreator->TableStruct()->SchemaName, QLatin1String(kBatchTable));
+    // The columns are the table's own, so a value is converted as the UPDATE of its row would
+    // convert it; the unique key makes a key that two rows of a batch share refuse the batch.
+    FCreateSql = QStringLiteral("create temporary table %1 (%2 int not null auto_increment primary key, unique key "
+                                "(%3)) select %4 from %5 limit 0")
+                     .arg(FBatchTableName, rowColumn, quotedKey, helper.GetQuotedNameList(FieldNames), table);
+    QStringList assignments;
+    for (int i = 0; i < FieldNames.size(); ++i) {
+        if (i == FKeyField)
+            continue;
+        const QString column = helper.QuoteName(FieldNames.at(i));
+        assignments << QStringLiteral("d.") + column + QStringLiteral("=s.") + column;
+    }
+    FUpdateSql = QStringLiteral("update %1 as d join %2 as s on d.%3 = s.%3 set %4")
+                     .arg(table, FBatchTableName, quotedKey, assignments.join(QLatin1Char(',')));
+    FUnmatchedSql = QStringLiteral("select s.%1 from %2 as s left join %3 as d on d.%4 = s.%4 where d.%4 is null")
+                        .arg(rowColumn, FBatchTableName, table, quotedKey);
+    FBatchKeys.clear();
+    // A session that may not make temporary tables, or a key too long to index, sends every
+    // batch one row at a time.
+    FBatchable = true;
+    try {
+        CreateBatchTable();
+        Connection()->ExecSQL(QStringLiteral("drop temporary table if exists ") + FBatchTableName);
+    } catch (const EDatabaseError &error) {
+        FBatchable = false;
+        TLog::GetGlobalLogger()->Warn(
+            QStringLiteral("TBatchUpdateExecutor: no batch table, the rows go one at a time: ") + error.ServerMessage());
+    }
+}
+
+QString TBatchUpdateExecutor::InsertSql() const
+{
+    return SqlCreator->GetInsertExprSql();
+}
+
+QString TBatchUpdateExecutor::OneRowSql(const QString &, const QString &) const
+{
+    return SqlCreator->GetUpdateSql();
+}
+
+QString TBatchUpdateExecutor::BatchHead(const QString &) const
+{
+    return QStringLiteral("insert into ") +
+           SqlCreator->DBHelper().GetQualifiedName(SqlCreator->TableStruct()->SchemaName, QLatin1String(kBatchTable)) +
+           QStringLiteral(" (") + SqlCreator->DBHelper().GetQuotedNameList(FieldNames) + QStringLiteral(") \r\n  values ");
+}
+
+bool TBatchUpdateExecutor::StartsNextBatch(int slot)
+{
+    if (PendingCount() == 1)
+        FBatchKeys.clear();
+    const TBoundValue &key = FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)];
+    if (key.Kind == TBoundValue::bvNull)
+        return false;  // matches no row, and repeats no other key
+    const size_t hash = key.Kind == TBoundValue::bvText || key.Kind == TBoundValue::bvBytes
+                            ? size_t(qHash(key.Text))
+                            : std::hash<qint64>()(key.Integer);
+    if (FBatchKeys.insert(hash).second)
+        return false;
+    // The same key again (or one whose hash is the same): the row starts the next batch.
+    FBatchKeys.clear();
+    FBatchKeys.insert(hash);
+    return true;
+}
+
+bool TBatchUpdateExecutor::KeyComparesExactly(int slot) const
+{
+    const TBoundValue &key = FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)];
+    switch (key.Kind) {
+    case TBoundValue::bvNull:
+        return true;
+    case TBoundValue::bvInteger:
+    case TBoundValue::bvUnsigned:
+        return FIntegerKey;
+    case TBoundValue::bvText:
+        return !FIntegerKey;
+    case TBoundValue::bvBytes:
+        return false;
+    }
+    return false;
+}
+
+void TBatchUpdateExecutor::CreateBatchTable()
+{
+    TUniConnection *connection = Connection();
+    connection->ExecSQL(QStringLiteral("drop temporary table if exists ") + FBatchTableName);
+    connection->ExecSQL(FCreateSql);
+}
+
+qint64 TBatchUpdateExecutor::ExecuteBatch(int first, int rows)
+{
+    if (!FBatchable)
+        return -1;
+    for (int slot = first; slot < first + rows; ++slot) {
+        if (!KeyComparesExactly(slot))
+            return -1;  // its rows go one at a time
+    }
+    std::fill(FOutcome.begin() + first, FOutcome.begin() + first + rows, char(roStored));
+    TUniConnection *connection = Connection();
+    // A new table for every batch: emptying one leaves the deleted rows for the next batches
+    // to step over until the server purges them.
+    CreateBatchTable();
+    TValuesArrayExecutor::ExecuteBatch(first, rows);
+    connection->ExecSQL(FUpdateSql);
+    // With a unique key every matched row of the table is one row of the batch.
+    if (FUniqueKey && connection->LastMatchedRows() == rows)
+        return rows;
+    TUniQuery query(connection);
+    query.SetParamCheck(false);
+    query.SetSQL(FUnmatchedSql);
+    query.Open();
+    qint64 unmatched = 0;
+    for (; !query.Eof(); query.Next()) {
+        const qint64 row = query.Fields(0).AsLargeInt();
+        if (row < 1 || row > rows)
+            throw Exception(QStringLiteral("TBatchUpdateExecutor: the batch table numbers a row %1 of %2").arg(row).arg(rows));
+        FOutcome[size_t(first + row - 1)] = roNoRowMatched;
+        ++unmatched;
+    }
+    return rows - unmatched;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// "Update" and "Upsert" in batches, with the results of one statement per row: the same rows
+// changed and inserted, the same counts, and a batch the server refuses rolled back and sent one
+// row at a time, so every failing row fails alone with its own message.
+//
+// "batch_upsert": one multi-row INSERT ... ON DUPLICATE KEY UPDATE per batch. The server takes
+// its rows one after the other exactly as it takes one such statement per row, so a key repeated
+// inside a batch is inserted by its first row and updated by the next.
+//
+// "batch_update": the rows of a batch go into a temporary table whose columns are those of the
+// table, then one UPDATE joins it to the table on the update key; the rows whose key matched
+// nothing are read back from the same join. Used only where that is provably the same as one
+// UPDATE per row (CanBatch), and a key repeated inside a batch starts the next batch.
+#include "mysql/UValuesArrayExecutor.h"
+
+#include <unordered_set>
+
+class TBatchUpsertExecutor : public TValuesArrayExecutor {
+public:
+    void Prepare() override;
+
+    // The multi-row statement stores what the statements of single rows store, unless an
+    // auto-increment column is not written: the server hands out its values per statement, so
+    // the values of inserted rows could differ. Raises what the server's dictionary raises.
+    static bool CanBatch(TSqlCreator &creator, TUniConnection *connection);
+
+protected:
+    QString InsertSql() const override;
+    QString StatementTail() const override;
+    QString OneRowSql(const QString &insert, const QString &tail) const override;
+    qint64 ExecuteBatch(int first, int rows) override;
+};
+
+class TBatchUpdateExecutor : public TValuesArrayExecutor {
+public:
+    void Prepare() override;
+
+    // The join changes exactly what one UPDATE per row changes when: the key column is an integer
+    // or a varchar (a value that fits it unchanged compares as the statement's parameter does,
+    // a value that does not is refused by the temporary table and its batch goes row by row), no
+    // written column but the key belongs to a unique key (the order rows are changed in cannot
+    // then matter), no written column is a timestamp (copied through the session's time zone),
+    // and the table has no triggers (which would see the rows in another order).
+    static bool CanBatch(TSqlCreator &creator, const QList<QStringList> &uniqueKeys, TUniConnection *connection);
+
+    // The temporary table the rows of a batch go to, in the table's schema.
+    static constexpr const char *kBatchTable = "rondelo_update_rows";
+    // Its column numbering the rows of a batch from 1, in the order they were inserted.
+    static constexpr const char *kRowColumn = "rondelo_row";
+
+protected:
+    QString InsertSql() const override;
+    QString StatementTail() const override { return QString(); }
+    QString OneRowSql(const QString &insert, const QString &tail) const override;
+    QString BatchHead(const QString &head) const override;
+    bool StartsNextBatch(int slot) override;
+    qint64 ExecuteBatch(int first, int rows) override;
+
+private:
+    // The bound key of the row in `slot` can be compared in the temporary table as it would be
+    // as the statement's parameter (an integer key bound as a whole number, a text key as text).
+    bool KeyComparesExactly(int slot) const;
+    void CreateBatchTable();
+
+    int FKeyField = -1;
+    bool FIntegerKey = false;
+    bool FUniqueKey = false;  // the key alone is a unique key of the table
+    bool FBatchable = true;
+    QString FBatchTableName;
+    QString FCreateSql;
+    QString FUpdateSql;
+    QString FUnmatchedSql;
+    std::unordered_set<size_t> FBatchKeys;  // hashes of the keys of the batch being filled
+};

@@ -1,0 +1,279 @@
+// "Update" and "Upsert" in batches against the real MariaDB server: every case runs twice on
+// twin tables, once one statement per row ("one_by_one") and once as the writer chooses, and both
+// must end with the same table, the same failed rows (values and positions) and the same counts.
+#include "WriterFixtures.h"
+
+using namespace writertest;
+
+namespace {
+
+struct KeyedCase {
+    const char *name;
+    const char *loadType;
+    const char *key;
+    const char *definition;  // the table: "(...) engine=..."
+    const char *existing;    // rows in the table before the run: an INSERT's values, or empty
+    QList<QStringList> rows;
+    QStringList failed;      // the positions of the rows that must fail
+    const char *counts;      // the writer's counts line
+    const char *method;      // the strategy the writer must choose
+    QStringList fields = {}; // the fields written, when not all the table's columns
+};
+
+QList<QStringList> Source(std::initializer_list<const char *> rows)
+{
+    QStringList list;
+    for (const char *row : rows)
+        list << QString::fromUtf8(row);
+    return Split(list);
+}
+
+// Rows "i|l<i>|<i>.5" for i in [from, to]; the rows at the given 1-based positions get a label
+// too long for the column.
+QList<QStringList> LabelRows(int from, int to, std::initializer_list<int> tooLong = {})
+{
+    QList<QStringList> rows;
+    for (int i = from; i <= to; ++i)
+        rows << QStringList{QString::number(i), QStringLiteral("l%1").arg(i), QStringLiteral("%1.5").arg(i)};
+    for (const int position : tooLong)
+        rows[position - 1][1] = QStringLiteral("far too long");
+    return rows;
+}
+
+QStringList Positions(std::initializer_list<int> rows)
+{
+    QStringList positions;
+    for (const int row : rows)
+        positions << QStringLiteral("Row: %1").arg(row);
+    return positions;
+}
+
+const char *const kLabelTable = "(id int primary key, label varchar(6), amount decimal(8,2)) engine=InnoDB";
+const char *const kTenRows = "(1,'a',0),(2,'b',0),(3,'c',0),(4,'d',0),(5,'e',0),(6,'f',0),(7,'g',0),(8,'h',0),"
+                             "(9,'i',0),(10,'j',0)";
+
+}  // namespace
+
+class KeyedBatchTest : public DestinationTest {
+protected:
+    struct TOutcome {
+        TRunResult Result;
+        QString Counts;
+        QString Method;
+        QStringList Table;
+        qint64 Statements = 0;  // INSERT and UPDATE statements the writer's session ran
+    };
+
+    qint64 WriteStatements()
+    {
+        const QStringList rows = testdb::QueryRows(
+            *Factory->GetConnection(),
+            QStringLiteral("select sum(VARIABLE_VALUE) from information_schema.SESSION_STATUS where VARIABLE_NAME in "
+                           "('COM_INSERT', 'COM_UPDATE', 'COM_UPDATE_MULTI', 'COM_STMT_EXECUTE')"));
+        return rows.value(0).toLongLong();
+    }
+
+    TOutcome Run(const KeyedCase &c, const QString &method)
+    {
+        const QString table = CreateTable(QStringLiteral("keyed"), QString::fromLatin1(c.definition));
+        const QString existing = QString::fromUtf8(c.existing);
+        if (!existing.isEmpty())
+            Exec(QStringLiteral("insert into `%1` %2 %3")
+                     .arg(table, existing.startsWith(QLatin1String("select")) ? QString() : QStringLiteral("values"),
+                          existing));
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType), QString::fromLatin1(c.key));
+        if (!c.fields.isEmpty())
+            structure->FieldNames = c.fields;
+        auto writer = MakeWriter<TMethodWriter>(Factory->GetConnection(), structure.get(), method);
+        TOutcome outcome;
+        const qint64 statementsBefore = WriteStatements();
+        outcome.Result = RunRows(*writer, c.rows);
+        outcome.Statements = WriteStatements() - statementsBefore;
+        // The record loop counts a row whose Write failed as refused, as the writer counts the
+        // rows it rejects later.
+        TWriteCounts counts = *writer->WriteCounts();
+        counts.Refused = outcome.Result.Failed;
+        outcome.Counts = counts.Text();
+        outcome.Method = writer->GetWriteMethod();
+        outcome.Table = Rows(QStringLiteral("select * from `%1` order by 1, 2").arg(table));
+        return outcome;
+    }
+
+    // The case as the writer chooses and row by row: the same in every respect, and as expected.
+    void ExpectSameAsRowByRow(const KeyedCase &c)
+    {
+        SCOPED_TRACE(c.name);
+        const TOutcome rowByRow = Run(c, QStringLiteral("one_by_one"));
+        const TOutcome chosen = Run(c, QString());
+        EXPECT_EQ(chosen.Method.toStdString(), c.method);
+        EXPECT_EQ(rowByRow.Result.FailedPositions, c.failed) << rowByRow.Result.MessageText();
+        EXPECT_EQ(chosen.Result.FailedPositions, rowByRow.Result.FailedPositions) << chosen.Result.MessageText();
+        EXPECT_EQ(chosen.Result.BadValues, rowByRow.Result.BadValues);
+        EXPECT_EQ(chosen.Result.Converted + chosen.Result.Failed, chosen.Result.Read);
+        EXPECT_EQ(rowByRow.Counts.toStdString(), c.counts);
+        EXPECT_EQ(chosen.Counts.toStdString(), rowByRow.Counts.toStdString());
+        EXPECT_EQ(chosen.Table, rowByRow.Table);
+        // Thousands of rows go in a few statements, not one each.
+        if (c.rows.size() >= 1000 && c.failed.isEmpty()) {
+            EXPECT_LT(chosen.Statements * 100, rowByRow.Statements) << chosen.Statements << " statements";
+        }
+        // Each failure is its own row's, with the server's message about its own value.
+        for (const QString &message : chosen.Result.Messages)
+            EXPECT_TRUE(message.contains(QStringLiteral("Data too long"))) << message.toStdString();
+    }
+};
+
+TEST_F(KeyedBatchTest, SameResultsAsOneStatementPerRow)
+{
+    const std::vector<KeyedCase> cases = {
+        {"update: rows 3 and 7 of 10 too long", "Update", "id", kLabelTable, kTenRows, LabelRows(1, 10, {3, 7}),
+         Positions({3, 7}), "Stored 8, duplicate keys skipped 0, no row matched 0, refused 2", "batch_update"},
+        {"upsert: rows 3 and 7 of 10 too long", "Upsert", "id", kLabelTable, "(1,'a',0),(2,'b',0)",
+         LabelRows(1, 10, {3, 7}), Positions({3, 7}), "Stored 8, duplicate keys skipped 0, no row matched 0, refused 2",
+         "batch_upsert"},
+        {"update: keys matching nothing", "Update", "id", kLabelTable, kTenRows,
+         Source({"2|x|1", "40|y|2", "5|z|3", "41|w|4", "null|v|5"}), {},
+         "Stored 2, duplicate keys skipped 0, no row matched 3, refused 0", "batch_update"},
+        {"upsert: keys matching nothing are inserted", "Upsert", "id", kLabelTable, kTenRows,
+         Source({"2|x|1", "40|y|2", "5|z|3", "41|w|4"}), {}, "Stored 4, duplicate keys skipped 0, no row matched 0, refused 0",
+         "batch_upsert"},
+        {"update: a key repeated in the batch, the later row wins", "Update", "id", kLabelTable, kTenRows,
+         Source({"1|x|1", "2|y|2", "1|z|3", "3|toolong|4", "1|last|5", "2|again|6"}), Positions({4}),
+         "Stored 5, duplicate keys skipped 0, no row matched 0, refused 1", "batch_update"},
+        {"upsert: a new key repeated in the batch is inserted, then updated", "Upsert", "id", kLabelTable, kTenRows,
+         Source({"50|x|1", "2|y|2", "50|z|3", "50|toolong|4", "2|w|5"}), Positions({4}),
+         "Stored 4, duplicate keys skipped 0, no row matched 0, refused 1", "batch_upsert"},
+        // A key that is no unique key of the table: every row of the key changes, and a source
+        // row counts once however many rows it changed.
+        {"update by a key that is not unique", "Update", "grp",
+         "(id int primary key, grp int, label varchar(6), key (grp)) engine=InnoDB",
+         "(1,1,'a'),(2,1,'b'),(3,2,'c'),(4,3,'d'),(5,NULL,'e')",
+         Source({"1|x", "2|y", "9|none", "1|z", "3|toolong", "null|n"}), Positions({5}),
+         "Stored 3, duplicate keys skipped 0, no row matched 2, refused 1", "batch_update",
+         {QStringLiteral("grp"), QStringLiteral("label")}},
+        // Keys equal only by the column's collation repeat a key too: that batch goes row by row.
+        {"update by a varchar key", "Update", "code", "(code varchar(8) primary key, label varchar(6)) engine=InnoDB",
+         "('ab','a'),('cd','c'),('ef','e')", Source({"ab|x", "AB|y", "cd |z", "gh|none", "ef|toolong", "cd|w"}),
+         Positions({5}), "Stored 4, duplicate keys skipped 0, no row matched 1, refused 1", "batch_update"},
+        // Numbers that do not bind as whole numbers compare differently: that batch goes row by row.
+        {"update by an integer key given as decimals", "Update", "id", kLabelTable, kTenRows,
+         Source({"1.0|x|1", "2.5|y|2", "3|z|3", "12345678901|big|4"}), {},
+         "Stored 2, duplicate keys skipped 0, no row matched 2, refused 0", "batch_update"},
+        // A key beyond the column's range: the batch table refuses it, and the batch goes row by row.
+        {"update by a key beyond the column's range", "Update", "id", kLabelTable, kTenRows,
+         Source({"1|x|1", "12345678901|big|2", "2|y|3"}), {},
+         "Stored 2, duplicate keys skipped 0, no row matched 1, refused 0", "batch_update"},
+        {"update without transactions", "Update", "id",
+         "(id int primary key, label varchar(6), amount decimal(8,2)) engine=MyISAM", kTenRows,
+         LabelRows(1, 12, {3, 7}), Positions({3, 7}), "Stored 8, duplicate keys skipped 0, no row matched 2, refused 2",
+         "batch_update"},
+        {"upsert without transactions", "Upsert", "id",
+         "(id int primary key, label varchar(6), amount decimal(8,2)) engine=MyISAM", kTenRows,
+         LabelRows(1, 12, {3, 7}), Positions({3, 7}), "Stored 10, duplicate keys skipped 0, no row matched 0, refused 2",
+         "batch_upsert"},
+    };
+    for (const KeyedCase &c : cases)
+        ExpectSameAsRowByRow(c);
+}
+
+// Thousands of rows in batches of 5,000: a batch with a refused row goes row by row, the others
+// in a few statements each.
+TEST_F(KeyedBatchTest, SameResultsAcrossBatches)
+{
+    QList<QStringList> manyRows = LabelRows(1, 12000, {2500, 7001, 11999});
+    for (int i = 11000; i < 11010; ++i)
+        manyRows[i][0] = QString::number(20000 + i);  // keys the table does not hold
+    const std::vector<KeyedCase> cases = {
+        {"update: 12000 rows", "Update", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_11990", LabelRows(1, 12000),
+         {}, "Stored 11990, duplicate keys skipped 0, no row matched 10, refused 0", "batch_update"},
+        {"upsert: 12000 rows", "Upsert", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_6000", LabelRows(1, 12000),
+         {}, "Stored 12000, duplicate keys skipped 0, no row matched 0, refused 0", "batch_upsert"},
+        {"update: across batches", "Update", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_12000", manyRows,
+         Positions({2500, 7001, 11999}), "Stored 11987, duplicate keys skipped 0, no row matched 10, refused 3",
+         "batch_update"},
+        {"upsert: across batches", "Upsert", "id", kLabelTable, "(7001,'old',1),(300,'old',1)", manyRows,
+         Positions({2500, 7001, 11999}), "Stored 11997, duplicate keys skipped 0, no row matched 0, refused 3",
+         "batch_upsert"},
+    };
+    for (const KeyedCase &c : cases)
+        ExpectSameAsRowByRow(c);
+}
+
+// Where batches could end otherwise than one statement per row, the writer keeps to one
+// statement per row.
+TEST_F(KeyedBatchTest, TablesThatCannotBatchGoRowByRow)
+{
+    struct Case {
+        const char *name;
+        const char *loadType;
+        const char *definition;
+        const char *fields;  // the fields written
+        const char *row;
+        const char *method;
+    };
+    const std::vector<Case> cases = {
+        {"upsert, auto-increment column not written", "Upsert",
+         "(id int primary key, label varchar(6), serial int auto_increment unique) engine=InnoDB", "id|label", "1|a",
+         "one_by_one"},
+        {"upsert, auto-increment column written", "Upsert",
+         "(id int primary key, label varchar(6), serial int auto_increment unique) engine=InnoDB", "id|label|serial",
+         "1|a|5", "batch_upsert"},
+        {"update, a written column in a unique key", "Update",
+         "(id int primary key, label varchar(6) unique) engine=InnoDB", "id|label", "1|a", "one_by_one"},
+        {"update, decimal key", "Update", "(id decimal(6,2) primary key, label varchar(6)) engine=InnoDB", "id|label",
+         "1|a", "one_by_one"},
+        {"update, timestamp column", "Update",
+         "(id int primary key, label varchar(6), stamp timestamp null) engine=InnoDB", "id|label|stamp",
+         "1|a|2024-01-02 03:04:05", "one_by_one"},
+        {"update, plain table", "Update", "(id int primary key, label varchar(6)) engine=InnoDB", "id|label", "1|a",
+         "batch_update"},
+        {"upsert, plain table", "Upsert", "(id int primary key, label varchar(6)) engine=InnoDB", "id|label", "1|a",
+         "batch_upsert"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = CreateTable(QStringLiteral("choice"), QString::fromLatin1(c.definition));
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
+        structure->FieldNames = QString::fromLatin1(c.fields).split(QLatin1Char('|'));
+        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+        const TRunResult result = RunRows(*writer, Source({c.row}));
+        EXPECT_EQ(writer->GetWriteMethod().toStdString(), c.method);
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+    }
+    // A table with a trigger: the rows would reach it in another order.
+    const QString table =
+        CreateTable(QStringLiteral("trig"), QStringLiteral("(id int primary key, label varchar(6)) engine=InnoDB"));
+    const QString log = CreateTable(QStringLiteral("trig_log"), QStringLiteral("(label varchar(6)) engine=InnoDB"));
+    Exec(QStringLiteral("create trigger `%1_t` after update on `%1` for each row insert into `%2` values (new.label)")
+             .arg(table, log));
+    auto structure = StructOf(table, QStringLiteral("Update"), QStringLiteral("id"));
+    auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+    RunRows(*writer, Source({"1|a"}));
+    EXPECT_EQ(writer->GetWriteMethod().toStdString(), "one_by_one");
+}
+
+// The writer's connection killed in the middle of batches: every row is stored once, none is
+// lost or reported, and the counts are exact.
+TEST_F(KeyedBatchTest, KilledConnectionMidBatchLosesAndRepeatsNoRow)
+{
+    for (const char *loadType : {"Update", "Upsert"}) {
+        SCOPED_TRACE(loadType);
+        const int count = 12000;
+        const QString table = CreateTable(QStringLiteral("kbkill"), QString::fromLatin1(kLabelTable));
+        const bool update = std::string_view(loadType) == "Update";
+        Exec(QStringLiteral("insert into `%1` select seq, 'old', 0 from seq_1_to_%2").arg(table).arg(update ? count : 3000));
+        auto structure = StructOf(table, QString::fromLatin1(loadType), QStringLiteral("id"));
+        TUniConnection *connection = Factory->GetConnection();
+        auto writer = MakeWriter(connection, structure.get());
+        const TRunResult result = RunRowsKilling(*writer, LabelRows(1, count), connection, {2600, 7000, 11000});
+        EXPECT_NE(writer->GetWriteMethod().toStdString(), "one_by_one");
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+        EXPECT_EQ(result.Converted, count);
+        EXPECT_EQ(writer->WriteCounts()->Text().toStdString(),
+                  QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 0").arg(count).toStdString());
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count));
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where label = concat('l', id) and amount = id + 0.5")
+                             .arg(table)),
+                  QString::number(count));
+    }
+}
