@@ -25,15 +25,10 @@ bool IsLocalDataRefusal(const EDatabaseError &error)
 
 void TLoaderExecutor::Prepare()
 {
-    BatchSize = kRowsPerLoad;
-    SqlCreator->Prepare();
-    // Rows that go one at a time take the INSERT with the same value expressions as the load.
-    PrepareRows(kRowsPerLoad, SqlCreator->GetInsertExprSql());
-    FKind = skInsert;
+    TValuesArrayExecutor::Prepare();
     FLoadSql = BuildLoadSql();
     FLoads = 0;
     FLocalDataRefused = false;
-    RollbackQuietly();
 }
 
 // Fields whose value expression is the bare parameter are loaded straight into their column; the
@@ -68,17 +63,6 @@ QString TLoaderExecutor::BuildLoadSql() const
     return sql;
 }
 
-void TLoaderExecutor::EndRow(int)
-{
-    const int slot = AppendRow();
-    if (!Transactional()) {
-        WriteRowAlone(slot);
-        return;
-    }
-    if (PendingCount() >= BatchSize)
-        SendPendingBatch();
-}
-
 void TLoaderExecutor::FillBuffer(int first, int rows)
 {
     FBuffer.Clear();
@@ -106,32 +90,43 @@ void TLoaderExecutor::FillBuffer(int first, int rows)
     }
 }
 
-qint64 TLoaderExecutor::ExecuteBatch(int first, int rows)
+std::optional<qint64> TLoaderExecutor::TryLoad(int first, int rows)
 {
-    if (FLocalDataRefused)
-        return -1;
     FillBuffer(first, rows);
     unsigned warnings = 0;
     qint64 loaded = 0;
     try {
         loaded = Connection()->LoadLocalData(FLoadSql, QLatin1String(kDataName), FBuffer.Data(), &warnings);
     } catch (const EDatabaseError &error) {
-        if (!IsLocalDataRefusal(error))
+        // A conflict or a lost connection took the transaction with it: the batch is sent again.
+        if (IsRolledBackByServer(error))
             throw;
-        FLocalDataRefused = true;
-        TLog::GetGlobalLogger()->Warn(QStringLiteral("TLoaderExecutor: the server does not take local data, the "
-                                                     "rows go one at a time: ") +
-                                      error.ServerMessage());
-        return -1;
+        if (IsLocalDataRefusal(error)) {
+            FLocalDataRefused = true;
+            TLog::GetGlobalLogger()->Warn(QStringLiteral("TLoaderExecutor: the server does not take local data, the "
+                                                         "rows go as INSERT statements: ") +
+                                          error.ServerMessage());
+        }
+        // Any other refusal of the load (a trigger's, say) is the INSERT's to find row by row.
+        return std::nullopt;
     }
-    // A warning may be a value cut or zeroed, or a duplicate key skipped: none of that is stored.
+    // A warning may be a value cut or zeroed, or a duplicate key skipped, where the INSERT
+    // refuses the row or counts it as a skipped duplicate: none of that is kept.
     if (warnings > 0 || loaded != rows)
-        return -1;
+        return std::nullopt;
     ++FLoads;
     return loaded;
 }
 
-void TLoaderExecutor::Flush()
+qint64 TLoaderExecutor::ExecuteBatch(int first, int rows)
 {
-    SendPendingBatch();
+    if (!FLocalDataRefused) {
+        if (const std::optional<qint64> loaded = TryLoad(first, rows))
+            return *loaded;
+        // What the load stored is taken back; the batch's transaction goes on with the INSERT.
+        TUniConnection *connection = Connection();
+        connection->Rollback();
+        connection->StartTransaction();
+    }
+    return TValuesArrayExecutor::ExecuteBatch(first, rows);
 }

@@ -1,26 +1,29 @@
 #pragma once
-// Strategy "loader": the bulk loader. Rows are kept in memory and every 2000 of them go to the
-// server as one LOAD DATA LOCAL INFILE statement whose data is served from that memory (no file
-// is written), in a transaction of its own. The server reads local data leniently - a value it
-// cannot take, or a duplicate key, becomes a warning instead of an error - so a load with any
-// warning is rolled back and its rows go one at a time as INSERTs, where each refused row fails
-// alone with the server's own message. Where the server refuses local data altogether every batch
-// goes that way. On a table without transactions every row is a statement of its own.
-#include "mysql/UBoundRowsExecutor.h"
+// Strategy "loader": the rows of "Append" and "Replace" go to the server as LOAD DATA LOCAL
+// INFILE statements whose data is served from memory (no file is written), one batch in its own
+// transaction while the next batch is converted. A load costs the server about half the work of
+// the same rows as a prepared multi-row INSERT, and it stores exactly what that INSERT stores:
+// the server reads local data leniently - a value it cannot take, a NULL for a NOT NULL column or
+// a duplicate key becomes a warning instead of an error - so a load with any warning, or that
+// stored fewer rows than it was given, is rolled back and the same rows go as the multi-row
+// INSERT of "values_array", with its duplicate-key skipping and its row-by-row replay of a
+// refused statement. Every row therefore ends as "values_array" would leave it, with the same
+// failures and counts. Where the server refuses local data every batch goes as that INSERT. On a
+// table without transactions every row is a statement of its own, as there.
+#include "mysql/UValuesArrayExecutor.h"
 #include "mysql/db/ULoadDataBuffer.h"
 
-class TLoaderExecutor : public TBoundRowsExecutor {
+#include <optional>
+
+class TLoaderExecutor : public TValuesArrayExecutor {
 public:
-    static constexpr int kRowsPerLoad = 2000;
     // The name the statement asks for; the connection answers it from memory.
     static constexpr const char *kDataName = "rondelo-rows.tsv";
 
     void Prepare() override;
-    void Flush() override;
-    void EndRow(int rowIndex) override;
 
     const QString &LoadSql() const { return FLoadSql; }
-    // Batches stored by the loader itself (not one row at a time).
+    // Batches stored by a load (not taken back and sent as INSERTs).
     int Loads() const { return FLoads; }
 
 protected:
@@ -29,8 +32,12 @@ protected:
 private:
     QString BuildLoadSql() const;
     void FillBuffer(int first, int rows);
+    // Loads the rows; the rows stored when the load stored them all cleanly, nothing when they
+    // must go as the INSERT instead (the load is then still to be rolled back).
+    std::optional<qint64> TryLoad(int first, int rows);
 
     QString FLoadSql;
+    // Used by the batch's thread only; a batch starts when the one before it has finished.
     TLoadDataBuffer FBuffer;
     bool FLocalDataRefused = false;
     int FLoads = 0;

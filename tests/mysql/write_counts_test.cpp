@@ -11,6 +11,7 @@
 #include "frame/ULogConvertOutputer.h"
 
 #include <QTemporaryDir>
+#include <map>
 
 using writertest::DestinationTest;
 using writertest::Split;
@@ -45,6 +46,7 @@ struct TItemRun {
     int Converted = 0;
     int Failed = 0;
     int BadRows = 0;  // rows in the bad-rows file
+    QString BadText;  // the bad-rows file as written
     bool Raised = false;
 
     QString LastLine() const { return Lines.value(Lines.size() - 1); }
@@ -81,20 +83,34 @@ protected:
         run.Converted = loop.GetStatus().ConvertedRows;
         run.Failed = loop.GetStatus().FailedRows;
         QFile file(badFile);
-        if (file.open(QIODevice::ReadOnly))
-            run.BadRows = int(QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size()) - 1;
+        if (file.open(QIODevice::ReadOnly)) {
+            run.BadText = QString::fromUtf8(file.readAll());
+            run.BadRows = int(run.BadText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size()) - 1;
+        }
         return run;
     }
 
     TItemRun RunItem(const QString &table, const QString &loadType, const QString &key, const QString &method,
-                     const QStringList &rows, int errorsToAllow = 0)
+                     const QStringList &rows, int errorsToAllow = 0, const QStringList &dateFormats = {})
     {
         auto structure = StructOf(table, loadType, key);
+        for (const QString &format : dateFormats)  // "field=format"
+            SetValueOfName(structure->DateFormats, format.section(QLatin1Char('='), 0, 0),
+                           format.section(QLatin1Char('='), 1));
         auto writer = writertest::MakeWriter<TForcedCountsWriter>(Factory->GetConnection(), structure.get(), method);
         return RunItem(*writer, structure->FieldNames, rows, errorsToAllow);
     }
 
     int CountOf(const QString &table) { return Single(QStringLiteral("select count(*) from `%1`").arg(table)).toInt(); }
+
+    // The writer connection's own status counter (statements it ran of one kind).
+    qint64 SessionStatus(const QString &name)
+    {
+        return testdb::QueryRows(*Factory->GetConnection(), QStringLiteral("show session status like '%1'").arg(name))
+            .value(0)
+            .section(QLatin1Char('|'), 1)
+            .toLongLong();
+    }
 
     QString SqlMode() { return testdb::QueryRows(*Factory->GetConnection(), QStringLiteral("select @@SESSION.sql_mode")).value(0); }
 };
@@ -132,9 +148,10 @@ TEST_F(WriteCountsTest, CountsMatchTheTableForEveryLoadTypeAndStrategy)
          "Stored 4, duplicate keys skipped 1, no row matched 0, refused 2", 5, {"1|old", "7|seven"}},
         {"append one_by_one", "Append", "", "one_by_one", "InnoDB", {"1|old"}, appendRows,
          "Stored 4, duplicate keys skipped 1, no row matched 0, refused 2", 5, {"1|old", "7|seven"}},
-        // The plain INSERT of these strategies refuses a stored key like any other value.
+        // The loader counts as "values_array" does.
         {"append loader", "Append", "", "loader", "InnoDB", {"1|old"}, appendRows,
-         "Stored 4, duplicate keys skipped 0, no row matched 0, refused 3", 5, {"1|old", "7|seven"}},
+         "Stored 4, duplicate keys skipped 1, no row matched 0, refused 2", 5, {"1|old", "7|seven"}},
+        // The plain INSERT of this strategy refuses a stored key like any other value.
         {"append batch_operate", "Append", "", "batch_operate", "InnoDB", {"1|old"}, appendRows,
          "Stored 4, duplicate keys skipped 0, no row matched 0, refused 3", 5, {"1|old", "7|seven"}},
         {"append without transactions", "Append", "", "", "MyISAM", {"1|old"}, appendRows,
@@ -195,7 +212,7 @@ TEST_F(WriteCountsTest, CountsAddUpAcrossBatches)
         QStringList rows = LabelRows(1, 2600);
         rows[1500] = QStringLiteral("1501|toolong");
         const TItemRun run = RunItem(table, QStringLiteral("Append"), QString(), QString::fromLatin1(method), rows);
-        const bool skipsDuplicates = QLatin1String(method) == QLatin1String("values_array");
+        const bool skipsDuplicates = QLatin1String(method) != QLatin1String("batch_operate");
         EXPECT_EQ(run.LastLine(), QStringLiteral("Stored 2598, duplicate keys skipped %1, no row matched 0, refused %2")
                                       .arg(skipsDuplicates ? 1 : 0)
                                       .arg(skipsDuplicates ? 1 : 2))
@@ -320,4 +337,132 @@ TEST_F(WriteCountsTest, FailedReplaceLeavesTheSqlModeAsItWas)
     writer->Executor.reset();
     writer->AfterWork();
     EXPECT_EQ(SqlMode(), QStringLiteral("NO_ENGINE_SUBSTITUTION"));
+}
+
+namespace {
+
+// A row of the identity tables: id|code varchar(6) not null|qty int|amount decimal(6,2)|day date
+// (dd/mm/yyyy)|flag tinyint(1)|note utf8mb4 varchar(20)|latin latin1 varchar(6)|parent (a key of
+// the parent table, which holds 1).
+QString CleanRow(int i)
+{
+    return QStringLiteral("%1|c%2|%1|%1.25|%3/01/2024|%4|n%1|l%2|1").arg(i).arg(i % 10000).arg(i % 28 + 1).arg(i % 2);
+}
+
+// Rows that the server takes differently through local data and through an INSERT under the
+// writer's strict SQL mode, each with an id of its own above 100000.
+const QStringList kTrickyRows = {
+    "100001|toolong|1|1.00|01/01/2024|1|too long text|l|1",
+    "100002|c|99999999999|1.00|01/01/2024|1|integer out of range|l|1",
+    "100003|c|1|123456.78|01/01/2024|1|decimal out of range|l|1",
+    "100004|c|1|1.00|31/02/2024|1|no such day|l|1",
+    "100005|c||||1|empty number and date|l|1",
+    "100006|null|1|1.00|01/01/2024|1|NULL into NOT NULL|l|1",
+    "1|dup|1|1.00|01/01/2024|1|key stored already|l|1",
+    "100008|c|1|1.00|01/01/2024|1|key twice|l|1",
+    "100008|again|1|1.00|01/01/2024|1|key twice, second|l|1",
+    "100009|c|1|1.00|01/01/2024|1|ünïcödé € 😀|é|1",
+    "100010|c|1|1.00|01/01/2024|1|not latin|😀|1",
+    "100011|c|1|1.00|01/01/2024|1|tab\there\nnewline|l|1",
+    "100012|c|1|1.00|01/01/2024|1|back\\slash 'q' \"d\" \\N|l|1",
+    "100013|ab    |1|1.00|01/01/2024|1|trailing spaces fit|l|1",
+    "100014|abcdef   |1|1.00|01/01/2024|1|trailing spaces cut|l|1",
+    "100015|c|1|1.234|01/01/2024|1|decimal rounded|l|1",
+    "100016|c|1|1.00|01/01/2024|1|no such parent|l|999",
+    "100017|c|1|1.00|01/01/2024|maybe|unreadable flag|l|1",
+    "100018|c|null|null|null|null|null|null|null",
+    "100019|c| 7 |-0|1/1/2024|-1|  spaces around  |l|1",
+    "100020|c|0x10|1e2|01/01/2024|1|hex and exponent|l|1",
+};
+
+struct IdentityCase {
+    const char *name;
+    const char *loadType;
+    const char *engine;
+    int cleanRows;       // clean rows, the tricky rows spread among them
+    bool tricky;
+    int errorsToAllow;   // 0: no limit
+};
+
+}  // namespace
+
+// The loader's LOAD DATA and the multi-row INSERT of "values_array" leave the same rows, the same
+// failures in the bad-rows file and the same counts line, for rows the server takes differently
+// through the two (it reads local data leniently) and on every path of the writer: batches
+// crossed, the error limit, "Replace", a table without transactions, a trigger's own writes.
+TEST_F(WriteCountsTest, LoaderStoresExactlyWhatValuesArrayStores)
+{
+    const std::vector<IdentityCase> cases = {
+        {"clean", "Append", "InnoDB", 300, false, 0},
+        {"tricky", "Append", "InnoDB", 60, true, 0},
+        {"tricky across batches", "Append", "InnoDB", 5100, true, 0},
+        {"error limit", "Append", "InnoDB", 60, true, 3},
+        {"replace", "Replace", "InnoDB", 60, true, 0},
+        {"without transactions", "Append", "MyISAM", 60, true, 0},
+    };
+    const QString parent = CreateTable(QStringLiteral("iparent"), QStringLiteral("(id int primary key) engine=InnoDB"));
+    Exec(QStringLiteral("insert into `%1` values (1)").arg(parent));
+    for (const IdentityCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList rows;
+        for (int i = 2; i < c.cleanRows + 2; ++i)
+            rows << CleanRow(i);
+        if (c.tricky) {
+            const int step = qMax(1, int(rows.size() / kTrickyRows.size()));
+            for (int t = int(kTrickyRows.size()) - 1; t >= 0; --t)
+                rows.insert(qMin(int(rows.size()), t * step + 1), kTrickyRows[t]);
+        }
+        struct TOutcome {
+            TItemRun Run;
+            QStringList Table;
+            QString Triggered;
+            qint64 Loads = 0;
+            qint64 Executes = 0;
+        };
+        std::map<std::string, TOutcome> outcomes;
+        for (const char *method : {"values_array", "loader"}) {
+            const QString log = CreateTable(QStringLiteral("ilog"), QStringLiteral("(id int) engine=InnoDB"));
+            const QString table = CreateTable(
+                QStringLiteral("ident"),
+                QStringLiteral("(id int primary key, code varchar(6) not null, qty int, amount decimal(6,2), day date, "
+                               "flag tinyint(1), note varchar(20) character set utf8mb4, latin varchar(6) character set "
+                               "latin1, parent int, foreign key (parent) references `%1`(id)) engine=%2 "
+                               "character set utf8mb4")
+                    .arg(parent, QString::fromLatin1(c.engine)));
+            Exec(QStringLiteral("create trigger `%1_t` after insert on `%1` for each row insert into `%2` values (new.id)")
+                     .arg(table, log));
+            Exec(QStringLiteral("insert into `%1` (id, code) values (1, 'old')").arg(table));
+            TOutcome &outcome = outcomes[method];
+            const qint64 loads = SessionStatus(QStringLiteral("Com_load"));
+            const qint64 executes = SessionStatus(QStringLiteral("Com_stmt_execute"));
+            outcome.Run = RunItem(table, QString::fromLatin1(c.loadType), QString(), QString::fromLatin1(method), rows,
+                                  c.errorsToAllow, {QStringLiteral("day=dd/mm/yyyy")});
+            outcome.Loads = SessionStatus(QStringLiteral("Com_load")) - loads;
+            outcome.Executes = SessionStatus(QStringLiteral("Com_stmt_execute")) - executes;
+            outcome.Run.BadText.replace(table, QStringLiteral("<table>"));
+            outcome.Table = Rows(QStringLiteral("select * from `%1` order by id").arg(table));
+            outcome.Triggered = Single(QStringLiteral("select concat(count(*), '|', sum(id)) from `%1`").arg(log));
+        }
+        const TOutcome &inserted = outcomes["values_array"];
+        const TOutcome &loaded = outcomes["loader"];
+        EXPECT_FALSE(loaded.Run.Raised) << loaded.Run.Text();
+        EXPECT_EQ(loaded.Run.LastLine(), inserted.Run.LastLine()) << loaded.Run.Text() << "\n---\n" << inserted.Run.Text();
+        EXPECT_EQ(loaded.Run.Converted, inserted.Run.Converted);
+        EXPECT_EQ(loaded.Run.Failed, inserted.Run.Failed);
+        EXPECT_EQ(loaded.Run.BadText, inserted.Run.BadText);
+        EXPECT_EQ(loaded.Table, inserted.Table);
+        EXPECT_EQ(loaded.Triggered, inserted.Triggered);
+        EXPECT_EQ(inserted.Loads, 0);
+        if (QLatin1String(c.engine) == QLatin1String("InnoDB")) {
+            EXPECT_GT(loaded.Loads, 0);
+        }
+        if (c.tricky) {
+            EXPECT_GE(inserted.Run.Failed, 4) << inserted.Run.Text();
+        } else {
+            // Clean rows are stored by one load instead of the one INSERT statement.
+            EXPECT_EQ(loaded.Loads, 1);
+            EXPECT_EQ(loaded.Executes, inserted.Executes - 1);
+            EXPECT_EQ(loaded.Run.LastLine(), QStringLiteral("Stored 300, duplicate keys skipped 0, no row matched 0, refused 0"));
+        }
+    }
 }

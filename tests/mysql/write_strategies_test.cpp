@@ -65,7 +65,7 @@ protected:
     }
 };
 
-// Enough rows to cross the batches of "batch_operate" (1000) and "loader" (2000); one name too
+// Enough rows to cross the batches of "batch_operate" (1000); one name too
 // long for its column fails alone, every other row is stored with its exact values.
 TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
 {
@@ -109,14 +109,14 @@ TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
                       .arg(count % 28 + 1, 2, 10, QLatin1Char('0'))
                       .arg(count % 2));
         if (method == QLatin1String("loader")) {
-            EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, 3) << "one load per 2000 rows";
+            EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, 1) << "one load per batch";
         }
     }
 }
 
-// Keys that are stored already: the plain INSERTs of "batch_operate" and "loader" refuse those
-// rows (each alone, the new row is stored); "simple_upsert" updates them, and a row equal to the
-// stored one is neither an error nor inserted twice.
+// Keys that are stored already: the plain INSERT of "batch_operate" refuses those rows (each
+// alone, the new row is stored); "loader" skips them as "values_array" does; "simple_upsert"
+// updates them, and a row equal to the stored one is neither an error nor inserted twice.
 TEST_F(WriteStrategyTest, RowsWhoseKeyIsStoredAlready)
 {
     struct DuplicateCase {
@@ -127,7 +127,7 @@ TEST_F(WriteStrategyTest, RowsWhoseKeyIsStoredAlready)
     const std::vector<DuplicateCase> cases = {
         {kStrategies[0], {"1|a|one", "2|b|two", "3|c|three"}, {}},
         {kStrategies[1], {"1|a|one", "2|b|old", "3|c|three"}, {"Row: 1", "Row: 2"}},
-        {kStrategies[2], {"1|a|one", "2|b|old", "3|c|three"}, {"Row: 1", "Row: 2"}},
+        {kStrategies[2], {"1|a|one", "2|b|old", "3|c|three"}, {}},
     };
     for (const DuplicateCase &c : cases) {
         SCOPED_TRACE(c.strategy.method);
@@ -233,8 +233,13 @@ TEST_F(WriteStrategyTest, KilledConnectionLosesAndDuplicatesNoRow)
     for (const StrategyCase &c : kStrategies) {
         SCOPED_TRACE(c.method);
         const bool perRow = std::string_view(c.method) == "simple_upsert";
-        const int count = perRow ? 200 : 6000;
-        const std::vector<int> killBefore = perRow ? std::vector<int>{50, 120} : std::vector<int>{1500, 2600, 4100};
+        const bool loader = std::string_view(c.method) == "loader";
+        // Each kill after the writer has reconnected since the one before: the loader sends
+        // 5,000 rows at a time, one batch still on the server while the next is filled.
+        const int count = perRow ? 200 : loader ? 16000 : 6000;
+        const std::vector<int> killBefore = perRow   ? std::vector<int>{50, 120}
+                                            : loader ? std::vector<int>{1500, 7600, 12600}
+                                                     : std::vector<int>{1500, 2600, 4100};
         const QString table = CreateTable(QStringLiteral("kill"),
                                           QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
         auto structure = StructFor(table, c);
