@@ -248,6 +248,7 @@ void TXLSCellMMU::Clear()
     FPendingLimit = MinPendingLimit;
     InvalidateFind();
     FDimension = TXLSDimension();
+    FTextSamples = {};
     FCurrentCol = -1;
     FCurrentRow = -1;
     FLastRow = -1;
@@ -600,6 +601,32 @@ void TXLSCellMMU::AddString(int col, int row, int xf, QStringView text)
 {
     CheckCell(col, row);
     AddStringIndex(col, row, xf, FSST->FindOrAdd(text));
+}
+
+void TXLSCellMMU::AddText(int col, int row, int xf, QStringView text)
+{
+    CheckCell(col, row);
+    if (!ShareTextsOf(col)) {
+        AddStringIndex(col, row, xf, FSST->AddUnshared(text));
+        return;
+    }
+    TextSample &sample = FTextSamples[size_t(col)];
+    const int before = FSST->Count();
+    const int index = FSST->FindOrAdd(text);
+    if (sample.Looked < TextSampleSize) {
+        ++sample.Looked;
+        if (FSST->Count() == before) ++sample.Found;
+    }
+    AddStringIndex(col, row, xf, index);
+}
+
+// A column keeps sharing its texts when at least a quarter of its first texts were already in the
+// table: below that, the look-up costs more time than the memory it saves.
+bool TXLSCellMMU::ShareTextsOf(int col)
+{
+    if (FTextSamples.size() <= size_t(col)) FTextSamples.resize(size_t(col) + 1);
+    const TextSample &sample = FTextSamples[size_t(col)];
+    return sample.Looked < TextSampleSize || sample.Found * 4 >= sample.Looked;
 }
 
 void TXLSCellMMU::StoreFormula()

@@ -89,6 +89,12 @@ public:
     void AddStringIndex(int col, int row, int xf, int sstIndex);
     // A text given directly: shared through the string table's FindOrAdd.
     void AddString(int col, int row, int xf, QStringView text);
+    // A text of this cell alone (an inline text, a formula's text result): shared like AddString while
+    // its column's texts repeat often enough for sharing to save memory, else added unshared, which
+    // spares a read-once import a hash look-up per text cell. Judged per column from its first
+    // TextSampleSize texts.
+    void AddText(int col, int row, int xf, QStringView text);
+    static constexpr int TextSampleSize = 512;
     // The formula cell that Formula() describes (position, XF, result, formula part).
     TXLSFormulaHelper &Formula() { return *FFormula; }
     void StoreFormula();
@@ -169,6 +175,7 @@ private:
     void UseXF(int xf);
     void ReleaseXF(int xf);
     void InvalidateFind() const;
+    bool ShareTextsOf(int col);
 
     TXmDataSST *FSST;
     TXmDataStyleSheet *FStyleSheet;
@@ -183,6 +190,12 @@ private:
     std::vector<uint8_t> FPendingBytes;
     size_t FPendingLimit;  // flush when this many cells wait
     TXLSDimension FDimension;
+    // Per column, AddText's texts looked up in the string table and how many of them were there.
+    struct TextSample {
+        uint16_t Looked = 0;
+        uint16_t Found = 0;
+    };
+    std::vector<TextSample> FTextSamples;
     int FSheetIndex;
     QString FSheetName;
 

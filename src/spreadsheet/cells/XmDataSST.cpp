@@ -97,7 +97,7 @@ void TXmDataSST::Clear()
 }
 
 int TXmDataSST::Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs,
-                       bool rich)
+                       bool rich, bool findable)
 {
     if (length < 0 || length > INT32_MAX / 2) throw Exception(QStringLiteral("SST: string too long"));
     const size_t textBytes = size_t(length) * (oneByte ? 1 : 2);
@@ -109,6 +109,7 @@ int TXmDataSST::Append(const uint8_t *bytes, int64_t length, bool oneByte, std::
     entry.Length = int32_t(length);
     entry.OneByte = oneByte;
     entry.Rich = rich;
+    entry.Findable = findable && !rich;
     if (!runs.empty()) {
         auto *runMemory = reinterpret_cast<TXmFontRun *>(FArena->Allocate(runBytes));
         std::memcpy(runMemory, runs.data(), runBytes);
@@ -120,16 +121,16 @@ int TXmDataSST::Append(const uint8_t *bytes, int64_t length, bool oneByte, std::
     const int index = int(FEntries.size()) - 1;
     if (FHashBuilt && FEntries.size() > FBuckets.size() * 2) {
         RebuildHash();  // takes in the new entry too
-    } else if (FHashBuilt && !entry.Rich) {
+    } else if (FHashBuilt && entry.Findable) {
         HashInsert(index, oneByte ? Latin1Hash(entry.Data, length) : Utf16Hash(entry.Data, length));
     }
     return index;
 }
 
-int TXmDataSST::AppendText(QStringView text, std::span<const TXmFontRun> runs, bool rich)
+int TXmDataSST::AppendText(QStringView text, std::span<const TXmFontRun> runs, bool rich, bool findable)
 {
     if (!Is8BitText(text))
-        return Append(reinterpret_cast<const uint8_t *>(text.utf16()), text.size(), false, runs, rich);
+        return Append(reinterpret_cast<const uint8_t *>(text.utf16()), text.size(), false, runs, rich, findable);
     // One byte per character, the byte being the character's code (Latin-1).
     const qsizetype n = text.size();
     uint8_t small[256];
@@ -140,7 +141,7 @@ int TXmDataSST::AppendText(QStringView text, std::span<const TXmFontRun> runs, b
         bytes = large.get();
     }
     for (qsizetype i = 0; i < n; ++i) bytes[i] = uint8_t(text[i].unicode());
-    return Append(bytes, n, true, runs, rich);
+    return Append(bytes, n, true, runs, rich, findable);
 }
 
 int TXmDataSST::AddRaw8(const uint8_t *bytes, int length)
@@ -162,6 +163,11 @@ int TXmDataSST::AddRich(QStringView text, std::span<const TXmFontRun> runs)
 int TXmDataSST::AddText(QStringView text)
 {
     return AppendText(text, {}, false);
+}
+
+int TXmDataSST::AddUnshared(QStringView text)
+{
+    return AppendText(text, {}, false, false);
 }
 
 bool TXmDataSST::EntryEquals(const Entry &entry, QStringView text) const
@@ -189,7 +195,7 @@ void TXmDataSST::RebuildHash()
     FNextInChain.assign(FEntries.capacity(), -1);
     for (size_t i = 0; i < FEntries.size(); ++i) {
         const Entry &e = FEntries[i];
-        if (e.Rich) continue;
+        if (!e.Findable) continue;
         HashInsert(int(i), e.OneByte ? Latin1Hash(e.Data, e.Length) : Utf16Hash(e.Data, e.Length));
     }
     FHashBuilt = true;

@@ -32,6 +32,9 @@ public:
     int AddText(QStringView text);
     // The index of an equal plain text, or of a new entry holding it. The text is stored as given.
     int FindOrAdd(QStringView text);
+    // A plain text of one cell, appended without a look for an equal one and never found by a later
+    // FindOrAdd: for texts that seldom repeat, where the look costs time and saves no memory.
+    int AddUnshared(QStringView text);
 
     // Raises the entry's use count (a cell refers to it) and answers it; an index outside the table
     // raises "Index out of range".
@@ -64,10 +67,12 @@ private:
         int32_t UseCount = 0;
         bool OneByte = true;
         bool Rich = false;
+        bool Findable = true;  // FindOrAdd may answer it (plain texts not added unshared)
     };
     class Arena;
-    int Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs, bool rich);
-    int AppendText(QStringView text, std::span<const TXmFontRun> runs, bool rich);
+    int Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs, bool rich,
+               bool findable = true);
+    int AppendText(QStringView text, std::span<const TXmFontRun> runs, bool rich, bool findable = true);
     const Entry &At(int index) const;
     bool EntryEquals(const Entry &entry, QStringView text) const;
     void HashInsert(int index, uint32_t hash);

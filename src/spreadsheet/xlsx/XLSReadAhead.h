@@ -3,13 +3,10 @@
 // worksheet spends about as long in decompression as in parsing, and the two overlap well.
 // Only the worker touches the entry (and so the archive) until this object is destroyed, which
 // stops and joins the worker; errors of the entry are raised from ReadBytes in the caller's thread.
+#include "spreadsheet/xlsx/XLSHandOff.h"
 #include "spreadsheet/xlsx/XLSZip.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,17 +25,11 @@ public:
 
 private:
     void Produce();
-    bool TakeNextChunk();
 
     TXLSZipEntryReader &FEntry;
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    std::deque<std::vector<char>> FFull;   // inflated, waiting to be read
-    std::vector<std::vector<char>> FSpare; // read, ready to be filled again
-    bool FEnd = false;                     // the worker read the last byte or failed
-    bool FStop = false;                    // the reader is going away
-    std::exception_ptr FError;
-    std::vector<char> FCurrent;            // the chunk being read; the caller's thread only
+    TXLSHandOff FHandOff{ChunksAhead};
+    std::vector<char> FCurrent;  // the chunk being read; the caller's thread only
     std::size_t FCurrentPos = 0;
+    bool FEnd = false;
     std::thread FWorker;
 };

@@ -3,6 +3,7 @@
 #include "frame/base/ULog.h"
 #include "frame/base/UException.h"
 #include "spreadsheet/cells/XmManager.h"
+#include "spreadsheet/xlsx/XLSSheetPipeline.h"
 #include "spreadsheet/xlsx/XmUtils.h"
 #include "spreadsheet/xlsx/xpParserXLSX.h"
 
@@ -123,9 +124,9 @@ TXLSReadXLSX::~TXLSReadXLSX() = default;
 std::unique_ptr<TXPDocXLSX> TXLSReadXLSX::NewDocument()
 {
     auto document = std::make_unique<TXPDocXLSX>();
-    document->OnUnknownName = [this](const QString &text) { ReportUnknownName(text); };
+    document->OnUnknownName = [this](const QString &text) { Say(TXLSCellSink::UnknownName, text); };
     document->OnWarning = [this](const QString &text) {
-        Warn(FSheet ? QStringLiteral("sheet \"%1\": %2").arg(FSheet->Name(), text) : text);
+        Say(TXLSCellSink::Warning, FSheet ? QStringLiteral("sheet \"%1\": %2").arg(FSheet->Name(), text) : text);
     };
     return document;
 }
@@ -137,18 +138,32 @@ void TXLSReadXLSX::ReportUnknownName(const QString &text)
 
 void TXLSReadXLSX::Warn(const QString &text) { TLog::GetGlobalLogger()->Warn(FFileName + QStringLiteral(": ") + text); }
 
-void TXLSReadXLSX::WarnDamage(const QString &text)
+void TXLSReadXLSX::WarnDamage(const QString &text) { Say(TXLSCellSink::Damage, text); }
+
+void TXLSReadXLSX::Say(TXLSCellSink::TMessage kind, const QString &text)
 {
-    if (FDamage.isEmpty()) FDamage = text;
-    Warn(text);
+    if (FSink) FSink->Message(kind, text);
+    else Tell(kind, text);
+}
+
+void TXLSReadXLSX::Tell(TXLSCellSink::TMessage kind, const QString &text)
+{
+    switch (kind) {
+    case TXLSCellSink::UnknownName: ReportUnknownName(text); return;
+    case TXLSCellSink::Damage:
+        if (FDamage.isEmpty()) FDamage = text;
+        Warn(text);
+        return;
+    case TXLSCellSink::Warning: Warn(text); return;
+    }
 }
 
 void TXLSReadXLSX::WarnOnce(int kind, const TCT_Cell &cell, const QString &text)
 {
     if (FWarnedKinds & (1u << kind)) return;
     FWarnedKinds |= 1u << kind;
-    Warn(QStringLiteral("sheet \"%1\", cell %2: %3 (further cells of the sheet like it are not reported)")
-             .arg(FSheet->Name(), ColRowToRef(cell.Col, cell.Row), text));
+    Say(TXLSCellSink::Warning, QStringLiteral("sheet \"%1\", cell %2: %3 (further cells of the sheet like it are not reported)")
+                                   .arg(FSheet->Name(), ColRowToRef(cell.Col, cell.Row), text));
 }
 
 void TXLSReadXLSX::CellError(const TCT_Cell &cell, const QString &text) const
@@ -305,17 +320,11 @@ void TXLSReadXLSX::ReadWorksheet(TXmDataWorksheet &sheet)
     }
     std::unique_ptr<TXLSOwnerStream> stream = FPackage->GetSheet(sheet.RId);
     std::unique_ptr<TXPDocXLSX> document = NewDocument();
-    FDocument = document.get();
-    document->OnRow = [this](TCT_Row &row) { StoreRow(row); };
-    document->OnCell = [this](TCT_Cell &cell) {
-        try {
-            StoreCell(cell);
-        } catch (const Exception &e) {
-            FDocument->Fail(e.Message());
-        }
-    };
-    document->LoadFromStream(*stream);
-    FDocument = nullptr;
+    TXLSStoreSink store(*FCells, FModel->SST(), [this](TXLSCellSink::TMessage kind, const QString &text) { Tell(kind, text); });
+    if (stream->Size() >= FPipelineFrom && !SingleThreadedRead())
+        TXLSSheetPipeline::Run([&](TXLSCellSink &sink) { ParseWorksheet(*document, *stream, sink); }, store);
+    else
+        ParseWorksheet(*document, *stream, store);
     if (document->PartKind() != TXPDocXLSX::pkWorksheet)
         throw Exception(QStringLiteral("%1: the part is not a SpreadsheetML worksheet").arg(stream->Name()));
     TXLSDimension &dimension = FCells->Dimension();
@@ -329,6 +338,29 @@ void TXLSReadXLSX::ReadWorksheet(TXmDataWorksheet &sheet)
     }
 }
 
+bool TXLSReadXLSX::SingleThreadedRead() { return qEnvironmentVariableIntValue("RONDELO_SINGLE_THREADED_READ") == 1; }
+
+// Runs on the worker thread of a pipelined read: it may touch the document, the stream and the
+// parse state (FWide, the warned kinds, the counts), never the model.
+void TXLSReadXLSX::ParseWorksheet(TXPDocXLSX &document, TXpSource &stream, TXLSCellSink &sink)
+{
+    struct Reset {
+        TXLSReadXLSX *r;
+        ~Reset() { r->FSink = nullptr, r->FDocument = nullptr; }
+    } reset{this};
+    FSink = &sink;
+    FDocument = &document;
+    document.OnRow = [this](TCT_Row &row) { StoreRow(row); };
+    document.OnCell = [this](TCT_Cell &cell) {
+        try {
+            StoreCell(cell);
+        } catch (const Exception &e) {
+            FDocument->Fail(e.Message());
+        }
+    };
+    document.LoadFromStream(stream);
+}
+
 void TXLSReadXLSX::StoreRow(const TCT_Row &row)
 {
     ++FRowCount;
@@ -339,7 +371,7 @@ void TXLSReadXLSX::StoreRow(const TCT_Row &row)
     header.Style = static_cast<std::uint16_t>(row.S > 0 && row.S < FXFCount ? row.S : 0);
     header.OutlineLevel = static_cast<std::uint8_t>(std::clamp(row.OutlineLevel, 0, 7));
     header.Height = row.Ht > 0 ? static_cast<std::uint16_t>(std::min(std::lround(row.Ht * 20), 65534L)) : 65535;
-    FCells->WriteRowHeader(row.R - 1, header);
+    FSink->RowHeader(row.R - 1, header);
 }
 
 void TXLSReadXLSX::StoreCell(const TCT_Cell &cell)
@@ -357,23 +389,23 @@ void TXLSReadXLSX::StoreCell(const TCT_Cell &cell)
     const int col = cell.Col, row = cell.Row;
     const std::string_view v = cell.V;
     if (cell.T == stctInlineStr || (cell.HasInline && cell.T != stctS)) {
-        if (cell.HasInline) FCells->AddString(col, row, xf, Wide(cell.InlineText));
-        else if (cell.HasV) FCells->AddString(col, row, xf, Wide(v));
-        else FCells->AddBlank(col, row, xf);
+        if (cell.HasInline) FSink->Text(col, row, xf, Wide(cell.InlineText));
+        else if (cell.HasV) FSink->Text(col, row, xf, Wide(v));
+        else FSink->Blank(col, row, xf);
         return;
     }
     if (!cell.HasV || v.empty()) {
-        FCells->AddBlank(col, row, xf);
+        FSink->Blank(col, row, xf);
         return;
     }
     switch (cell.T) {
     case stctN: {
         double number;
         if (XmlDouble(v, number)) {
-            FCells->AddNumber(col, row, xf, number);
+            FSink->Number(col, row, xf, number);
         } else {
             WarnOnce(wkNotANumber, cell, QStringLiteral("\"%1\" is not a number; it is read as text").arg(Utf8(v)));
-            FCells->AddString(col, row, xf, Wide(v));
+            FSink->Text(col, row, xf, Wide(v));
         }
         break;
     }
@@ -381,34 +413,34 @@ void TXLSReadXLSX::StoreCell(const TCT_Cell &cell)
         const int index = XmlInt(v, -1);
         if (index < 0 || index >= FSSTCount)
             CellError(cell, QStringLiteral("shared string %1 does not exist (the workbook has %2)").arg(Utf8(v)).arg(FSSTCount));
-        FCells->AddStringIndex(col, row, xf, index);
+        FSink->SharedText(col, row, xf, index);
         break;
     }
-    case stctB: FCells->AddBoolean(col, row, xf, XmlBool(v)); break;
+    case stctB: FSink->Boolean(col, row, xf, XmlBool(v)); break;
     case stctE: {
         const int code = ErrorTextToCode(v);
         if (code > 0) {
-            FCells->AddError(col, row, xf, static_cast<TXmCellError>(code));
+            FSink->Error(col, row, xf, static_cast<TXmCellError>(code));
         } else {
             // newer error literals (#SPILL!, #CALC!, ...) are kept as their text
-            FCells->AddString(col, row, xf, Wide(v));
+            FSink->Text(col, row, xf, Wide(v));
         }
         break;
     }
     case stctD: {
         double serial;
         if (IsoTextToSerialDate(v, FModel->Workbook().Date1904, serial)) {
-            FCells->AddNumber(col, row, xf, serial);
+            FSink->Number(col, row, xf, serial);
         } else {
             WarnOnce(wkNotADate, cell, QStringLiteral("\"%1\" is not a date; it is read as text").arg(Utf8(v)));
-            FCells->AddString(col, row, xf, Wide(v));
+            FSink->Text(col, row, xf, Wide(v));
         }
         break;
     }
-    case stctStr: FCells->AddString(col, row, xf, Wide(v)); break;
+    case stctStr: FSink->Text(col, row, xf, Wide(v)); break;
     default:
         WarnOnce(wkUnknownType, cell, QStringLiteral("unknown cell type \"%1\"; the value is read as text").arg(Utf8(cell.TypeText)));
-        FCells->AddString(col, row, xf, Wide(v));
+        FSink->Text(col, row, xf, Wide(v));
         break;
     }
 }
@@ -420,41 +452,60 @@ void TXLSReadXLSX::StoreFormulaCell(const TCT_Cell &cell, int xf)
     const std::string_view v = cell.V;
     const bool hasResult = (cell.HasV && (!v.empty() || cell.T == stctStr)) || (cell.HasInline && cell.T == stctInlineStr);
     if (!hasResult) {
-        FCells->AddBlank(cell.Col, cell.Row, xf);
+        FSink->Blank(cell.Col, cell.Row, xf);
         return;
     }
-    TXLSFormulaHelper &formula = FCells->Formula();
-    formula.Clear();
-    formula.SetPosition(cell.Col, cell.Row);
-    formula.SetXF(xf);
-    formula.SetFormulaType(xcftNormal);
-    formula.SetOptionFlags(static_cast<std::uint8_t>((cell.F.Aca ? 1 : 0) | (cell.F.Ca ? 2 : 0) | (cell.F.Bx ? 4 : 0)));
-    formula.SetFormulaText(Wide(cell.F.Text).toString());
+    TXLSFormulaCell formula;
+    formula.Col = cell.Col;
+    formula.Row = cell.Row;
+    formula.XF = xf;
+    formula.OptionFlags = static_cast<std::uint8_t>((cell.F.Aca ? 1 : 0) | (cell.F.Ca ? 2 : 0) | (cell.F.Bx ? 4 : 0));
+    // The formula's text and a text result are both decoded: the first is kept aside, since Wide
+    // reuses one buffer.
+    const QStringView formulaText = Wide(cell.F.Text);
+    FFormulaText.resize(formulaText.size());
+    std::copy(formulaText.begin(), formulaText.end(), FFormulaText.data());
+    formula.FormulaText = FFormulaText;
+    auto text = [&](std::string_view utf8) {
+        formula.Result = TXLSFormulaCell::Text;
+        formula.TextValue = Wide(utf8);
+    };
+    auto number = [&](double value) {
+        formula.Result = TXLSFormulaCell::Number;
+        formula.NumberValue = value;
+    };
     switch (cell.T) {
     case stctN: {
-        double number;
-        if (XmlDouble(v, number)) {
-            formula.SetNumber(number);
+        double value;
+        if (XmlDouble(v, value)) {
+            number(value);
         } else {
             WarnOnce(wkNotANumber, cell, QStringLiteral("\"%1\" is not a number; it is read as text").arg(Utf8(v)));
-            formula.SetString(Wide(v).toString());
+            text(v);
         }
         break;
     }
-    case stctB: formula.SetBoolean(XmlBool(v)); break;
+    case stctB:
+        formula.Result = TXLSFormulaCell::Boolean;
+        formula.BooleanValue = XmlBool(v);
+        break;
     case stctE: {
         const int code = ErrorTextToCode(v);
-        if (code > 0) formula.SetError(static_cast<TXmCellError>(code));
-        else formula.SetString(Wide(v).toString());
+        if (code > 0) {
+            formula.Result = TXLSFormulaCell::Error;
+            formula.ErrorValue = static_cast<TXmCellError>(code);
+        } else {
+            text(v);
+        }
         break;
     }
     case stctD: {
         double serial;
         if (IsoTextToSerialDate(v, FModel->Workbook().Date1904, serial)) {
-            formula.SetNumber(serial);
+            number(serial);
         } else {
             WarnOnce(wkNotADate, cell, QStringLiteral("\"%1\" is not a date; it is read as text").arg(Utf8(v)));
-            formula.SetString(Wide(v).toString());
+            text(v);
         }
         break;
     }
@@ -462,15 +513,16 @@ void TXLSReadXLSX::StoreFormulaCell(const TCT_Cell &cell, int xf)
         const int index = XmlInt(v, -1);
         if (index < 0 || index >= FSSTCount)
             CellError(cell, QStringLiteral("shared string %1 does not exist (the workbook has %2)").arg(Utf8(v)).arg(FSSTCount));
-        formula.SetString(FModel->SST().GetItemText(index));
+        formula.Result = TXLSFormulaCell::SharedText;
+        formula.SharedIndex = index;
         break;
     }
-    case stctInlineStr: formula.SetString(Wide(cell.HasInline ? std::string_view(cell.InlineText) : v).toString()); break;
-    case stctStr: formula.SetString(Wide(v).toString()); break;
+    case stctInlineStr: text(cell.HasInline ? std::string_view(cell.InlineText) : v); break;
+    case stctStr: text(v); break;
     default:
         WarnOnce(wkUnknownType, cell, QStringLiteral("unknown cell type \"%1\"; the value is read as text").arg(Utf8(cell.TypeText)));
-        formula.SetString(Wide(v).toString());
+        text(v);
         break;
     }
-    FCells->StoreFormula();
+    FSink->Formula(formula);
 }

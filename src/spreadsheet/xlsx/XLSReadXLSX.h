@@ -4,8 +4,10 @@
 // rows and cells into that sheet's cell store. Formulas are never evaluated: a formula cell keeps
 // the result cached in the file (a formula without a cached result is a blank cell).
 //
-// Worksheets are streamed: each cell goes into the cell store at its end tag.
+// Worksheets are streamed: each cell goes into the cell store at its end tag. A big worksheet is
+// parsed on a worker thread while this thread fills the store (TXLSSheetPipeline).
 #include "spreadsheet/cells/XLSBook.h"
+#include "spreadsheet/xlsx/XLSCellSink.h"
 #include "spreadsheet/xlsx/XLSBookOPC.h"
 #include "spreadsheet/xlsx/XLSZip.h"
 
@@ -36,18 +38,30 @@ public:
     std::int64_t CellCount() const { return FCellCount; }
     std::int64_t RowCount() const { return FRowCount; }
 
+    // Worksheet parts of at least this many bytes (inflated) are parsed on a worker thread; smaller
+    // ones are not worth a thread. RONDELO_SINGLE_THREADED_READ=1 in the environment keeps every
+    // sheet on the calling thread.
+    void SetPipelineFrom(std::uint64_t bytes) { FPipelineFrom = bytes; }
+    static constexpr std::uint64_t DefaultPipelineFrom = std::uint64_t(1) << 20;
+    static bool SingleThreadedRead();
+
 private:
     void ReadStyles();
     void ReadSharedStrings();
     void ReadWorkbookPart();
     bool SheetCanBeRead(const TXmSheet &sheet);
     void ReadWorksheet(TXmDataWorksheet &sheet);
+    void ParseWorksheet(TXPDocXLSX &document, TXpSource &stream, TXLSCellSink &sink);
     void StoreRow(const TCT_Row &row);
     void StoreCell(const TCT_Cell &cell);
     void StoreFormulaCell(const TCT_Cell &cell, int xf);
     void Warn(const QString &text);
     // A warning about damage read past; the first one is kept for Damage().
     void WarnDamage(const QString &text);
+    // A message goes through the sink while a sheet is parsed (it may be on the worker thread), so
+    // it is told in its place among the cells; Tell says it.
+    void Say(TXLSCellSink::TMessage kind, const QString &text);
+    void Tell(TXLSCellSink::TMessage kind, const QString &text);
     void WarnOnce(int kind, const TCT_Cell &cell, const QString &text);
     void ReportUnknownName(const QString &text);
     [[noreturn]] void CellError(const TCT_Cell &cell, const QString &text) const;
@@ -62,10 +76,13 @@ private:
     std::unique_ptr<TOPC_XLSX> FPackage;
     TXmDataWorksheet *FSheet = nullptr;
     TXLSCellMMU *FCells = nullptr;
+    TXLSCellSink *FSink = nullptr;  // while a sheet is parsed: where its cells and messages go
+    std::uint64_t FPipelineFrom = DefaultPipelineFrom;
     TXPDocXLSX *FDocument = nullptr;  // the part being read, for the place of errors
     int FXFCount = 1;
     int FSSTCount = 0;
     std::vector<char16_t> FWide;
+    QString FFormulaText;
     QStringDecoder FDecoder{QStringDecoder::Utf8};
     std::uint32_t FWarnedKinds = 0;  // per sheet: the kinds of data warning already logged
     std::int64_t FCellCount = 0;

@@ -500,3 +500,37 @@ TEST_F(CellStoreTest, DISABLED_MillionRowsTwentyColumnsBenchmark)
 }
 
 }  // namespace
+
+namespace {
+
+// A text of one cell is shared where its column repeats itself (memory saved) and added without a
+// look-up where the column's texts are mostly new (time saved); either way it reads back the same.
+TEST_F(CellStoreTest, CellTextsAreSharedOnlyInColumnsWhoseTextsRepeat)
+{
+    const int rows = 3 * TXLSCellMMU::TextSampleSize;
+    struct Case {
+        int Col;
+        QString (*Text)(int row);
+        int Entries;  // string table entries the column adds
+    } cases[] = {
+        {0, [](int row) { return QStringLiteral("customer %1").arg(row % 7); }, 7},
+        {1, [](int row) { return QStringLiteral("note %1").arg(row); }, rows},
+        // Just a quarter of the first texts were there already: the column stays shared.
+        {2, [](int row) { return QStringLiteral("mixed %1").arg(row % 4 == 0 || row == 1 ? 0 : row); }, 1 + rows - (rows / 4 + 1)},
+        // Under a quarter repeat: after the sample a repeated text gets an entry of its own.
+        {3, [](int row) { return QStringLiteral("rare %1").arg(row % 5 == 0 || row >= TXLSCellMMU::TextSampleSize ? 0 : row); },
+         TXLSCellMMU::TextSampleSize - (TXLSCellMMU::TextSampleSize / 5) + 2 * TXLSCellMMU::TextSampleSize},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Col);
+        const int before = sst.Count();
+        for (int row = 0; row < rows; ++row) cells.AddText(c.Col, row, 0, c.Text(row));
+        EXPECT_EQ(sst.Count() - before, c.Entries);
+        for (int row = 0; row < rows; row += 37) EXPECT_EQ(cells.GetString(cells.FindCell(c.Col, row)), c.Text(row));
+    }
+    // A text added unshared is never the answer to a later look-up.
+    const int note = TXLSCellMMU::GetStringIndex(cells.FindCell(1, rows - 1));
+    EXPECT_NE(sst.FindOrAdd(QStringLiteral("note %1").arg(rows - 1)), note);
+}
+
+}  // namespace

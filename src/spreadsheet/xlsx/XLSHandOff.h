@@ -1,0 +1,44 @@
+#pragma once
+// A bounded hand-off of byte chunks from one producer thread to one consumer thread. The producer
+// fills chunks (reusing those the consumer has finished with) and waits while the queue is full; the
+// consumer takes them in order and waits while it is empty. The end of the data, or the error that
+// ended it, reaches the consumer after the last chunk; a consumer that gives up stops the producer
+// at its next Push.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+class TXLSHandOff {
+public:
+    explicit TXLSHandOff(std::size_t chunksAhead) : FChunksAhead(chunksAhead) {}
+    TXLSHandOff(const TXLSHandOff &) = delete;
+    TXLSHandOff &operator=(const TXLSHandOff &) = delete;
+
+    // --- producer
+    // An empty chunk, with the memory of one already consumed when there is one.
+    std::vector<char> Spare();
+    // Waits for room, then queues the chunk; false (the chunk dropped) once the consumer has stopped.
+    bool Push(std::vector<char> &&chunk);
+    // No more chunks; error, when set, is raised to the consumer after the chunks queued before it.
+    void Finish(std::exception_ptr error = nullptr);
+
+    // --- consumer
+    // The next chunk into chunk (whose memory goes back for reuse); false at the end. Raises the
+    // producer's error once every chunk before it has been taken.
+    bool Pop(std::vector<char> &chunk);
+    // The consumer gives up: the producer's next Push answers false.
+    void Stop();
+
+private:
+    std::size_t FChunksAhead;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::vector<char>> FFull;
+    std::vector<std::vector<char>> FSpare;
+    bool FEnd = false;
+    bool FStop = false;
+    std::exception_ptr FError;
+};

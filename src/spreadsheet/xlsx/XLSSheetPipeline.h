@@ -1,0 +1,24 @@
+#pragma once
+// Reads a worksheet on a worker thread while the calling thread writes what was read into the cell
+// store. The worker tokenises the XML and turns each cell into its value (numbers and dates parsed,
+// texts decoded to UTF-16) and records the sink calls in batches of bytes; the calling thread takes
+// the batches through a bounded hand-off and plays them into the store sink in the same order. The
+// cell store, the string table and the style sheet are touched by the calling thread only, so the
+// store ends exactly as a read on one thread leaves it, and messages come in the same order.
+//
+// An error of the parse reaches the caller after every call recorded before it has been played. A
+// caller that leaves early (an error of its own) stops the worker at its next batch and joins it.
+#include "spreadsheet/xlsx/XLSCellSink.h"
+
+#include <cstddef>
+#include <functional>
+
+class TXLSSheetPipeline {
+public:
+    using TParse = std::function<void(TXLSCellSink &)>;
+    // Runs parse on a worker thread with a recording sink and plays what it records into store here.
+    static void Run(const TParse &parse, TXLSCellSink &store);
+
+    static constexpr std::size_t BatchBytes = std::size_t(256) << 10;
+    static constexpr std::size_t BatchesAhead = 4;
+};
