@@ -4,7 +4,7 @@
 #include "frame/base/ULog.h"
 #include "frame/base/USystemUtil.h"
 
-#include <libssh/libssh.h>
+#include "mysql/USshLibrary.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -23,7 +23,7 @@ namespace {
 
 QString SshError(ssh_session session)
 {
-    return QString::fromUtf8(ssh_get_error(session));
+    return QString::fromUtf8(Ssh().ssh_get_error(session));
 }
 
 quint32 ReadUInt32(const QByteArray &blob, int &pos)
@@ -74,11 +74,11 @@ QString Md5Fingerprint(ssh_key key)
 {
     unsigned char *hash = nullptr;
     size_t length = 0;
-    if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_MD5, &hash, &length) != 0) return QString();
-    char *hex = ssh_get_hexa(hash, length);
+    if (Ssh().ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_MD5, &hash, &length) != 0) return QString();
+    char *hex = Ssh().ssh_get_hexa(hash, length);
     const QString text = QString::fromLatin1(hex).toLower();
-    ssh_string_free_char(hex);
-    ssh_clean_pubkey_hash(&hash);
+    Ssh().ssh_string_free_char(hex);
+    Ssh().ssh_clean_pubkey_hash(&hash);
     return text;
 }
 
@@ -86,11 +86,11 @@ TSSHServerKeyInfo DescribeKey(ssh_key key)
 {
     TSSHServerKeyInfo info;
     char *base64 = nullptr;
-    if (ssh_pki_export_pubkey_base64(key, &base64) == SSH_OK) {
+    if (Ssh().ssh_pki_export_pubkey_base64(key, &base64) == SSH_OK) {
         info.Key.Base64 = QString::fromLatin1(base64);
-        ssh_string_free_char(base64);
+        Ssh().ssh_string_free_char(base64);
     }
-    info.Key.KeyType = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key)));
+    info.Key.KeyType = QString::fromLatin1(Ssh().ssh_key_type_to_char(Ssh().ssh_key_type(key)));
     info.Fingerprint = Md5Fingerprint(key);
     info.Bits = KeyBits(info.Key.KeyType, QByteArray::fromBase64(info.Key.Base64.toLatin1()));
     return info;
@@ -100,10 +100,10 @@ QString FingerprintOfStored(const TSSHHostKey &stored)
 {
     ssh_key key = nullptr;
     const QByteArray base64 = stored.Base64.toLatin1();
-    if (ssh_pki_import_pubkey_base64(base64.constData(), ssh_key_type_from_name(stored.KeyType.toLatin1().constData()), &key) != SSH_OK)
+    if (Ssh().ssh_pki_import_pubkey_base64(base64.constData(), Ssh().ssh_key_type_from_name(stored.KeyType.toLatin1().constData()), &key) != SSH_OK)
         return QStringLiteral("(unreadable stored key)");
     const QString fingerprint = Md5Fingerprint(key);
-    ssh_key_free(key);
+    Ssh().ssh_key_free(key);
     return fingerprint;
 }
 
@@ -125,11 +125,11 @@ bool SendAll(int fd, const char *data, int length)
 // forwarding thread.
 class TSSHConnection::TSession {
 public:
-    TSession() : FSession(ssh_new()) {}
+    TSession() : FSession(Ssh().ssh_new()) {}
     ~TSession()
     {
-        if (ssh_is_connected(FSession)) ssh_disconnect(FSession);
-        ssh_free(FSession);
+        if (Ssh().ssh_is_connected(FSession)) Ssh().ssh_disconnect(FSession);
+        Ssh().ssh_free(FSession);
     }
     ssh_session Handle() const { return FSession; }
 
@@ -169,8 +169,8 @@ private:
     void Close(TLink &link)
     {
         if (link.Channel) {
-            ssh_channel_close(link.Channel);
-            ssh_channel_free(link.Channel);
+            Ssh().ssh_channel_close(link.Channel);
+            Ssh().ssh_channel_free(link.Channel);
             link.Channel = nullptr;
         }
         if (link.Fd >= 0) {
@@ -183,11 +183,11 @@ private:
     {
         const int fd = ::accept(FListenFd, nullptr, nullptr);
         if (fd < 0) return;
-        ssh_channel channel = ssh_channel_new(FSession);
-        if (!channel || ssh_channel_open_forward(channel, FDestHost.constData(), FDestPort, "127.0.0.1", FLocalPort) != SSH_OK) {
+        ssh_channel channel = Ssh().ssh_channel_new(FSession);
+        if (!channel || Ssh().ssh_channel_open_forward(channel, FDestHost.constData(), FDestPort, "127.0.0.1", FLocalPort) != SSH_OK) {
             TLog::GetGlobalLogger()->Error(QStringLiteral("SSH tunnel: can not open the forwarding channel to %1:%2: %3")
                                                .arg(QString::fromUtf8(FDestHost)).arg(FDestPort).arg(SshError(FSession)));
-            if (channel) ssh_channel_free(channel);
+            if (channel) Ssh().ssh_channel_free(channel);
             ::close(fd);
             return;
         }
@@ -201,15 +201,15 @@ private:
         if (clientReadable) {
             const ssize_t received = ::recv(link.Fd, buffer, sizeof buffer, 0);
             if (received <= 0) return false;
-            if (ssh_channel_write(link.Channel, buffer, uint32_t(received)) == SSH_ERROR) return false;
+            if (Ssh().ssh_channel_write(link.Channel, buffer, uint32_t(received)) == SSH_ERROR) return false;
         }
         for (;;) {
-            const int read = ssh_channel_read_nonblocking(link.Channel, buffer, sizeof buffer, 0);
+            const int read = Ssh().ssh_channel_read_nonblocking(link.Channel, buffer, sizeof buffer, 0);
             if (read == SSH_ERROR) return false;
             if (read <= 0) break;
             if (!SendAll(link.Fd, buffer, read)) return false;
         }
-        return !ssh_channel_is_eof(link.Channel) && !ssh_channel_is_closed(link.Channel);
+        return !Ssh().ssh_channel_is_eof(link.Channel) && !Ssh().ssh_channel_is_closed(link.Channel);
     }
 
     void Run()
@@ -218,7 +218,7 @@ private:
             std::vector<pollfd> fds;
             fds.push_back({FStopFd, POLLIN, 0});
             fds.push_back({FListenFd, POLLIN, 0});
-            fds.push_back({ssh_get_fd(FSession), POLLIN, 0});
+            fds.push_back({Ssh().ssh_get_fd(FSession), POLLIN, 0});
             for (const TLink &link : FLinks) fds.push_back({link.Fd, POLLIN, 0});
             if (::poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR) break;
             if (fds[0].revents) break;
@@ -228,7 +228,7 @@ private:
                 if (!Pump(FLinks[i], (events & (POLLIN | POLLHUP | POLLERR)) != 0)) Close(FLinks[i]);
             }
             std::erase_if(FLinks, [](const TLink &link) { return link.Fd < 0; });
-            if (!ssh_is_connected(FSession)) {
+            if (!Ssh().ssh_is_connected(FSession)) {
                 FFailed = true;
                 break;
             }
@@ -323,25 +323,25 @@ void TSSHConnection::Connect()
     const unsigned int port = static_cast<unsigned int>(Port > 0 ? Port : 22);
     const long timeout = TimeoutSeconds;
     const int noConfig = 0;
-    ssh_options_set(handle, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);
-    ssh_options_set(handle, SSH_OPTIONS_HOST, host.constData());
-    ssh_options_set(handle, SSH_OPTIONS_PORT, &port);
-    ssh_options_set(handle, SSH_OPTIONS_USER, user.constData());
-    ssh_options_set(handle, SSH_OPTIONS_TIMEOUT, &timeout);
-    ssh_options_set(handle, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData());
-    ssh_options_set(handle, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.constData());
-    if (ssh_connect(handle) != SSH_OK)
+    Ssh().ssh_options_set(handle, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);
+    Ssh().ssh_options_set(handle, SSH_OPTIONS_HOST, host.constData());
+    Ssh().ssh_options_set(handle, SSH_OPTIONS_PORT, &port);
+    Ssh().ssh_options_set(handle, SSH_OPTIONS_USER, user.constData());
+    Ssh().ssh_options_set(handle, SSH_OPTIONS_TIMEOUT, &timeout);
+    Ssh().ssh_options_set(handle, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData());
+    Ssh().ssh_options_set(handle, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.constData());
+    if (Ssh().ssh_connect(handle) != SSH_OK)
         throw Exception(QStringLiteral("Can not connect to SSH server %1:%2: %3").arg(Host).arg(port).arg(SshError(handle)));
 
     ssh_key serverKey = nullptr;
-    if (ssh_get_server_publickey(handle, &serverKey) != SSH_OK)
+    if (Ssh().ssh_get_server_publickey(handle, &serverKey) != SSH_OK)
         throw Exception(QStringLiteral("SSH server %1 sent no host key: %2").arg(Host, SshError(handle)));
     const TSSHServerKeyInfo received = DescribeKey(serverKey);
-    ssh_key_free(serverKey);
+    Ssh().ssh_key_free(serverKey);
     VerifyHostKey(received);
 
     const QByteArray password = Password.toUtf8();
-    if (ssh_userauth_password(handle, nullptr, password.constData()) != SSH_AUTH_SUCCESS)
+    if (Ssh().ssh_userauth_password(handle, nullptr, password.constData()) != SSH_AUTH_SUCCESS)
         throw Exception(QStringLiteral("SSH authentication failed for user %1 at %2:%3: %4").arg(User, Host).arg(port).arg(SshError(handle)));
 
     const int listenFd = ListenOnFreeLocalPort();
