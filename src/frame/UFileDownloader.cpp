@@ -3,25 +3,45 @@
 #include "frame/UProgressMonitor.h"
 #include "frame/base/UException.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
-#include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <dlfcn.h>
 
 namespace {
 
-const QByteArray UserAgent = QByteArrayLiteral("\tMozilla/5.0 (X11; Linux x86_64; rv:60.0) Gecko/20100101 Firefox/60.0");
+TFileDownloader::TTransfer &RegisteredTransfer()
+{
+    static TFileDownloader::TTransfer transfer = nullptr;
+    return transfer;
+}
+
+// The registered transfer; else the network library beside the executable is opened, which
+// registers its transfer as it loads, and stays loaded until the process ends.
+TFileDownloader::TTransfer Transfer()
+{
+    if (RegisteredTransfer())
+        return RegisteredTransfer();
+    const QString module = QCoreApplication::applicationDirPath() + QStringLiteral("/rondelo_download.so");
+    if (!::dlopen(module.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL))
+        throw Exception(QStringLiteral("Can not load the download library: ") + QString::fromLocal8Bit(::dlerror()));
+    if (!RegisteredTransfer())
+        throw Exception(QStringLiteral("Can not load the download library: ") + module + QStringLiteral(" has no transfer"));
+    return RegisteredTransfer();
+}
 
 } // namespace
 
 TFileDownloader::TFileDownloader() = default;
 
 TFileDownloader::~TFileDownloader() = default;
+
+void TFileDownloader::SetTransfer(TTransfer transfer)
+{
+    RegisteredTransfer() = transfer;
+}
 
 void TFileDownloader::Download(const QString &url, const QString &fileName)
 {
@@ -33,64 +53,12 @@ void TFileDownloader::Download(const QString &url, const QString &fileName)
     if (FMonitor)
         FMonitor->Reset();
 
-    QString failure;
+    const TTransfer transfer = Transfer();
     QSaveFile file(fileName);
-    {
-        QNetworkAccessManager manager;
-        QNetworkRequest request{QUrl(url)};
-        request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent);
-        // Follows redirects, but never from HTTPS down to plain HTTP.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(MaxRedirects);
-
-        if (!file.open(QIODevice::WriteOnly))
-            throw Exception(QStringLiteral("Cannot create file ") + fileName + QStringLiteral(": ") + file.errorString());
-
-        QNetworkReply *reply = manager.get(request);
-        FReply = reply;
-        QEventLoop loop;
-        bool begun = false;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-            if (!begun && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull()) {
-                begun = true;
-                WorkBegin(reply);
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status >= 300)
-                return;  // a redirect's or an error's own body is not the file
-            if (file.write(reply->readAll()) < 0 && failure.isEmpty()) {
-                failure = file.errorString();
-                reply->abort();
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
-            if (begun && !FStopRequested)
-                Work(received);
-        });
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (failure.isEmpty() && !FStopRequested) {
-            if (reply->error() != QNetworkReply::NoError)
-                failure = reply->errorString();
-            else if (status >= 400)
-                failure = QStringLiteral("HTTP status %1 %2")
-                              .arg(status)
-                              .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-            else if (status >= 300)
-                failure = QStringLiteral("Redirect not followed (HTTP status %1) to %2")
-                              .arg(status)
-                              .arg(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString());
-            else
-                file.write(reply->readAll());
-        }
-        FReply = nullptr;
-        delete reply;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Cannot create file ") + fileName + QStringLiteral(": ") + file.errorString());
+    QString failure = transfer(*this, url, file);
+    FAbort = nullptr;
 
     if (FStopRequested) {
         file.cancelWriting();
@@ -114,15 +82,14 @@ void TFileDownloader::Stop()
 {
     FStopRequested = true;
     WorkEnd();
-    if (FReply)
-        FReply->abort();
+    if (FAbort)
+        FAbort();
 }
 
-void TFileDownloader::WorkBegin(QNetworkReply *reply)
+void TFileDownloader::TransferBegun(qint64 contentLength, bool chunked)
 {
-    FContentLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    const QByteArray encoding = reply->rawHeader("Transfer-Encoding").toLower();
-    FLengthKnown = !encoding.contains("chunked") && FContentLength > 0;
+    FContentLength = contentLength;
+    FLengthKnown = !chunked && FContentLength > 0;
     if (!FMonitor)
         return;
     FMonitor->SetTotal(FLengthKnown ? static_cast<int>(std::min<qint64>(FContentLength, INT_MAX)) : UnknownLengthTotal);
