@@ -7,9 +7,9 @@ int TDataReader::GetRowIndex()
     return FRowIndex;
 }
 
-QString TDataReader::GetPositionText()
+TRowPosition TDataReader::GetPosition()
 {
-    return QStringLiteral(" Row ") + QString::number(GetRowIndex());
+    return {QString(), GetRowIndex()};
 }
 
 bool TDataReader::GetHasHeader()

@@ -1,6 +1,7 @@
 #pragma once
 // The row source interface of the record loop. A reader stands on one row at a time; columns are
 // 0-based, rows 1-based. Values are display texts.
+#include "frame/URowPosition.h"
 #include "frame/base/UObject.h"
 
 #include <QString>
@@ -10,8 +11,11 @@ public:
 
     // The current row's index as the reader counts it (1 is the first data row once positioned).
     virtual int GetRowIndex();
-    // Where the reader stands, for messages: " Row " and the row index (leading blank kept).
-    virtual QString GetPositionText();
+    // Where the reader stands: no place and the row index, whose text is " Row " and the index
+    // (leading blank kept).
+    virtual TRowPosition GetPosition();
+    // The position's text, for messages.
+    QString GetPositionText() { return GetPosition().Text(); }
     virtual bool GetHasHeader();
     // "DataReader class <name>\r\n Desc: <source description>"
     virtual QString Describe();

@@ -1,6 +1,7 @@
 #pragma once
 // The row destination interface of the record loop: per row BeginRecord, SetValue for each
 // 0-based field, Write; BeforeWork once before the first row, AfterWork once after the last.
+#include "frame/URowPosition.h"
 #include "frame/USampleRows.h"
 #include "frame/UWriteCounts.h"
 #include "frame/base/UException.h"
@@ -68,13 +69,14 @@ public:
     int GetFieldCount();
 
     // Writers that store rows later than their Write (batches) answer true; the record loop then
-    // hands them each row's position text before BeginRecord, to keep with the pending row.
+    // hands them each row's position before BeginRecord, to keep with the pending row.
     virtual bool NeedRowPosition() { return false; }
     // Sends the rows held back so far (not a commit). The record loop calls it at the end of each
     // item, so that rows refused by the destination are reported with the item that read them
     // even when several items write into one writer.
     virtual void FlushPendingRows() {}
-    void SetRowPosition(const QString &positionText) { FRowPosition = positionText; }
+    void SetRowPosition(const TRowPosition &position) { FRowPosition = position; }
+    void SetRowPosition(const QString &positionText) { FRowPosition = {positionText, 0, false}; }
     // The number of values each row of the opened reader gives (its columns), told before the
     // first row of every item; a writer with more fields leaves the others out of its rows.
     virtual void SetSourceColumnCount(int count) {}
@@ -85,7 +87,8 @@ public:
     void SetRejectedRowSink(TRejectedRowSink *sink) { FRejectedRowSink = sink; }
 
 protected:
-    const QString &CurrentRowPosition() const { return FRowPosition; }
+    const TRowPosition &CurrentPosition() const { return FRowPosition; }
+    QString CurrentRowPosition() const { return FRowPosition.Text(); }
     // Hands a row the destination refused after its Write to the record loop. Without a loop
     // listening (outside a run) the row is only logged, never silently counted as stored.
     void RejectRow(const TRejectedRow &row);
@@ -93,6 +96,6 @@ protected:
     void DropRows(int count);
 
 private:
-    QString FRowPosition;
+    TRowPosition FRowPosition;
     TRejectedRowSink *FRejectedRowSink = nullptr;
 };

@@ -8,7 +8,7 @@ public:
     explicit TFilterDataReader(TDataReader *inner) : Inner(inner) {}
 
     int GetRowIndex() override { return Inner->GetRowIndex(); }
-    QString GetPositionText() override { return Inner->GetPositionText(); }
+    TRowPosition GetPosition() override { return Inner->GetPosition(); }
     bool GetHasHeader() override { return Inner->GetHasHeader(); }
     // "FilterDataReader class <name>\r\n <inner reader's Describe>"
     QString Describe() override;

@@ -199,7 +199,7 @@ int TGridDataConverter::GetCurrentIndex()
 void TGridDataConverter::ConvertOneRecord()
 {
     if (FWriterNeedsPosition)
-        FWriter->SetRowPosition(FReader->GetPositionText());
+        FWriter->SetRowPosition(FReader->GetPosition());
     FWriter->BeginRecord();
     for (int i = 0; i < FFieldCount; ++i) {
         QString value;

@@ -335,7 +335,7 @@ void TBoundRowsExecutor::Reject(int slot, const QString &message)
         return;
     FRejected[size_t(slot)] = 1;
     FHeld[size_t(slot)] = 0;
-    Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)], message});
+    Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)].Text(), message});
 }
 
 void TBoundRowsExecutor::RejectRows(int first, int count, const QString &message)
@@ -416,7 +416,7 @@ void TBoundRowsExecutor::AbandonHeldRows(const QString &message, bool duringEndR
             continue;
         FRejected[size_t(slot)] = 1;
         FHeld[size_t(slot)] = 0;
-        Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)], message, true});
+        Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)].Text(), message, true});
     }
     ClearPending();
 }

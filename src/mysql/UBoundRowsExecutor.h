@@ -135,7 +135,7 @@ protected:
     int FFieldCount = 0;
     std::vector<TBoundValue> FCells;  // capacity x fields
     std::vector<QString> FTexts;      // capacity x fields: the source texts for the bad-rows file
-    std::vector<QString> FPositions;
+    std::vector<TRowPosition> FPositions;
     std::vector<char> FRejected;
     std::vector<char> FHeld;  // appended, neither confirmed nor rejected yet
     std::vector<char> FOutcome;  // TRowOutcome of each row executed and not yet confirmed

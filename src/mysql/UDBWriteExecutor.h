@@ -21,8 +21,8 @@ public:
     virtual bool IsTransactionalTable() const = 0;
     // The most bytes one statement may carry (from the server's max_allowed_packet).
     virtual qsizetype MaxStatementBytes() const = 0;
-    // The reader's position text of the row being written.
-    virtual const QString &RowPosition() const = 0;
+    // The reader's position of the row being written.
+    virtual const TRowPosition &RowPosition() const = 0;
     virtual void RowRejected(const TRejectedRow &row) = 0;
     // The columns of each primary or unique key of the table, in key order.
     virtual const QList<QStringList> &UniqueKeys() const = 0;

@@ -60,7 +60,7 @@ protected:
     void EnsureSession() override;
     bool IsTransactionalTable() const override { return FTransactional; }
     qsizetype MaxStatementBytes() const override { return FMaxStatementBytes; }
-    const QString &RowPosition() const override { return CurrentRowPosition(); }
+    const TRowPosition &RowPosition() const override { return CurrentPosition(); }
     const QList<QStringList> &UniqueKeys() const override { return FUniqueKeys; }
     void RowRejected(const TRejectedRow &row) override;
     TWriteCounts &Counts() override { return FCounts; }

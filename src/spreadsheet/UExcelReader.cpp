@@ -199,10 +199,14 @@ QString TExcelReader::GetCellValue(int column)
     return RequireWorkbook().GetCellText(int(RowInSheet()), column + 1);
 }
 
-QString TExcelReader::GetPositionText()
+TRowPosition TExcelReader::GetPosition()
 {
-    const QString sheet = Workbook ? WithoutFirstDollar(Workbook->GetCurrentSheetName()) : QString();
-    return QStringLiteral(" Sheet ") + sheet + QStringLiteral(" Row ") + QString::number(RowInSheet());
+    const QString sheet = Workbook ? Workbook->GetCurrentSheetName() : QString();
+    if (FPlace.isNull() || sheet != FPlaceSheet) {
+        FPlaceSheet = sheet;
+        FPlace = QStringLiteral(" Sheet ") + WithoutFirstDollar(sheet);
+    }
+    return {FPlace, RowInSheet()};
 }
 
 QString TExcelReader::GetColumnsPlace()

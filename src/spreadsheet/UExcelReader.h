@@ -12,7 +12,8 @@ class TExcelReader : public TFileReader {
 public:
     ~TExcelReader() override;
 
-    QString GetPositionText() override;
+    // " Sheet <name>" as the place (the first "$" left out) and the row of that sheet.
+    TRowPosition GetPosition() override;
     void Open() override;
     void Close() override;
     // Raises "Index out range. Index: <n>, Total: <rows>" past the last data row.
@@ -74,4 +75,7 @@ private:
     qint64 TotalRows = 0;
     qint64 SheetStartRow = 1;
     QSet<QString> FWarnedSheets;
+    // The place of the sheet read last, made once per sheet rather than for every row.
+    QString FPlaceSheet;
+    QString FPlace;
 };
