@@ -11,6 +11,7 @@
 #include "mysql/db/UUniQuery.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -210,6 +211,24 @@ void TBatchUpdateExecutor::Prepare()
     FUnmatchedSql = QStringLiteral("select s.%1 from %2 as s left join %3 as d on d.%4 = s.%4 where d.%4 is null")
                         .arg(rowColumn, FBatchTableName, table, quotedKey);
     FBatchKeys.clear();
+    // Through the stored keys only where nothing but the key can make the INSERT meet a stored
+    // row, and where its attempt to insert changes nothing by itself (automatic numbers).
+    const QList<QStringList> &uniqueKeys = Host->UniqueKeys();
+    FThroughStoredKeys = FIntegerKey && uniqueKeys.size() == 1 && uniqueKeys.first().size() == 1 &&
+                         uniqueKeys.first().first().compare(keyName, Qt::CaseInsensitive) == 0 &&
+                         std::none_of(columns.begin(), columns.end(), [](const TColumnInfo &c) { return c.AutoIncrement; });
+    FStoredKeysHead = QStringLiteral("select %1 from %2 where %1 in (").arg(quotedKey, table);
+    FUpsertHead = QStringLiteral("insert into ") + table + QStringLiteral(" (") + helper.GetQuotedNameList(FieldNames) +
+                  QStringLiteral(") \r\n  values ");
+    QStringList updates;
+    for (int i = 0; i < FieldNames.size(); ++i) {
+        if (i == FKeyField)
+            continue;
+        const QString column = helper.QuoteName(FieldNames.at(i));
+        updates << column + QStringLiteral("=VALUES(") + column + QLatin1Char(')');
+    }
+    FUpsertTail = QStringLiteral("\r\nON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
+    FUpsertStatement.reset();
     // A session that may not make temporary tables, or a key too long to index, sends every
     // batch one row at a time.
     FBatchable = true;
@@ -291,6 +310,8 @@ qint64 TBatchUpdateExecutor::ExecuteBatch(int first, int rows)
             return -1;  // its rows go one at a time
     }
     std::fill(FOutcome.begin() + first, FOutcome.begin() + first + rows, char(roStored));
+    if (FThroughStoredKeys)
+        return UpdateStoredKeys(first, rows);
     TUniConnection *connection = Connection();
     // A new table for every batch: emptying one leaves the deleted rows for the next batches
     // to step over until the server purges them.
@@ -313,4 +334,73 @@ qint64 TBatchUpdateExecutor::ExecuteBatch(int first, int rows)
         ++unmatched;
     }
     return rows - unmatched;
+}
+
+qint64 TBatchUpdateExecutor::UpdateStoredKeys(int first, int rows)
+{
+    // The keys are whole numbers (KeyComparesExactly): as literals they compare as the
+    // statement's parameters do. The stored ones are locked, so they stay until the COMMIT.
+    QString sql = FStoredKeysHead;
+    bool anyKey = false;
+    for (int slot = first; slot < first + rows; ++slot) {
+        const TBoundValue &key = FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)];
+        if (key.Kind == TBoundValue::bvNull)
+            continue;
+        if (anyKey)
+            sql += QLatin1Char(',');
+        sql += key.Kind == TBoundValue::bvUnsigned ? QString::number(quint64(key.Integer)) : QString::number(key.Integer);
+        anyKey = true;
+    }
+    QSet<QString> stored;
+    if (anyKey) {
+        TUniQuery query(Connection());
+        query.SetParamCheck(false);
+        query.SetSQL(sql + QStringLiteral(") for update"));
+        query.Open();
+        for (; !query.Eof(); query.Next())
+            stored.insert(query.Fields(0).AsString());
+    }
+    FMatchedSlots.clear();
+    for (int slot = first; slot < first + rows; ++slot) {
+        const TBoundValue &key = FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)];
+        const bool matched =
+            key.Kind != TBoundValue::bvNull &&
+            stored.contains(key.Kind == TBoundValue::bvUnsigned ? QString::number(quint64(key.Integer))
+                                                                : QString::number(key.Integer));
+        if (matched)
+            FMatchedSlots.push_back(slot);
+        else
+            FOutcome[size_t(slot)] = roNoRowMatched;
+    }
+    const int count = int(FMatchedSlots.size());
+    if (count == 0)
+        return 0;
+    FUpsertBinds.clear();
+    FUpsertBinds.reserve(size_t(count) * RowFields().size());
+    for (const int slot : FMatchedSlots) {
+        const size_t base = size_t(slot) * size_t(FFieldCount);
+        for (const int field : RowFields())
+            FUpsertBinds.push_back(&FCells[base + size_t(field)]);
+    }
+    UpsertStatementFor(count).Execute(FUpsertBinds.data());
+    return count;
+}
+
+TBulkStatement &TBatchUpdateExecutor::UpsertStatementFor(int rows)
+{
+    const int params = rows * int(RowFields().size());
+    if (!FUpsertStatement || FUpsertStatement->ParamCount() != params) {
+        QString text;
+        text.reserve(FUpsertHead.size() + (RowMarkers().size() + 1) * rows + FUpsertTail.size());
+        text += FUpsertHead;
+        for (int i = 0; i < rows; ++i) {
+            if (i > 0)
+                text += QLatin1Char(',');
+            text += RowMarkers();
+        }
+        text += FUpsertTail;
+        const QString display = FUpsertHead + QStringLiteral("(...) x %1 rows").arg(rows) + FUpsertTail;
+        FUpsertStatement = std::make_unique<TBulkStatement>(Connection(), text, display, params);
+    }
+    return *FUpsertStatement;
 }

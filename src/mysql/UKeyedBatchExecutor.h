@@ -10,7 +10,11 @@
 // "batch_update": the rows of a batch go into a temporary table whose columns are those of the
 // table, then one UPDATE joins it to the table on the update key; the rows whose key matched
 // nothing are read back from the same join. Used only where that is provably the same as one
-// UPDATE per row (CanBatch), and a key repeated inside a batch starts the next batch.
+// UPDATE per row (CanBatch), and a key repeated inside a batch starts the next batch. Where the
+// key is an integer column and the table's only unique key, and no column takes automatic
+// numbers, a cheaper way gives the same: the stored keys of the batch are read and locked, and
+// only the rows whose key is stored go in one multi-row INSERT ... ON DUPLICATE KEY UPDATE, whose
+// every row can then only update its own row.
 #include "mysql/UValuesArrayExecutor.h"
 
 #include <unordered_set>
@@ -61,11 +65,21 @@ private:
     // as the statement's parameter (an integer key bound as a whole number, a text key as text).
     bool KeyComparesExactly(int slot) const;
     void CreateBatchTable();
+    // The way through the stored keys (see above); returns the rows whose key matched.
+    qint64 UpdateStoredKeys(int first, int rows);
+    TBulkStatement &UpsertStatementFor(int rows);
 
     int FKeyField = -1;
     bool FIntegerKey = false;
     bool FUniqueKey = false;  // the key alone is a unique key of the table
     bool FBatchable = true;
+    bool FThroughStoredKeys = false;
+    QString FStoredKeysHead;  // the SELECT of stored keys up to its list of keys
+    QString FUpsertHead;
+    QString FUpsertTail;
+    std::unique_ptr<TBulkStatement> FUpsertStatement;
+    std::vector<int> FMatchedSlots;
+    std::vector<const TBoundValue *> FUpsertBinds;
     QString FBatchTableName;
     QString FCreateSql;
     QString FUpdateSql;

@@ -39,6 +39,9 @@ protected:
     // start the next batch instead.
     virtual bool StartsNextBatch(int) { return false; }
     qint64 ExecuteBatch(int first, int rows) override;
+    // The fields of one row's markers, in marker order, and that row's "(...)" with "?" markers.
+    const std::vector<int> &RowFields() const { return FRowFields; }
+    const QString &RowMarkers() const { return FRowMarkers; }
 
 private:
     TBulkStatement &StatementFor(int rows);

@@ -49,6 +49,9 @@ QStringList Positions(std::initializer_list<int> rows)
 }
 
 const char *const kLabelTable = "(id int primary key, label varchar(6), amount decimal(8,2)) engine=InnoDB";
+const char *const kSecondKeyTable =
+    "(id int primary key, label varchar(6), amount decimal(8,2), extra int unique) engine=InnoDB";
+const QStringList kLabelFields = {QStringLiteral("id"), QStringLiteral("label"), QStringLiteral("amount")};
 const char *const kTenRows = "(1,'a',0),(2,'b',0),(3,'c',0),(4,'d',0),(5,'e',0),(6,'f',0),(7,'g',0),(8,'h',0),"
                              "(9,'i',0),(10,'j',0)";
 
@@ -180,19 +183,27 @@ TEST_F(KeyedBatchTest, SameResultsAsOneStatementPerRow)
 // in a few statements each.
 TEST_F(KeyedBatchTest, SameResultsAcrossBatches)
 {
-    QList<QStringList> manyRows = LabelRows(1, 12000, {2500, 7001, 11999});
-    for (int i = 11000; i < 11010; ++i)
+    QList<QStringList> manyRows = LabelRows(1, 7000, {2500, 5001, 6999});
+    for (int i = 6000; i < 6010; ++i)
         manyRows[i][0] = QString::number(20000 + i);  // keys the table does not hold
     const std::vector<KeyedCase> cases = {
-        {"update: 12000 rows", "Update", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_11990", LabelRows(1, 12000),
-         {}, "Stored 11990, duplicate keys skipped 0, no row matched 10, refused 0", "batch_update"},
-        {"upsert: 12000 rows", "Upsert", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_6000", LabelRows(1, 12000),
-         {}, "Stored 12000, duplicate keys skipped 0, no row matched 0, refused 0", "batch_upsert"},
-        {"update: across batches", "Update", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_12000", manyRows,
-         Positions({2500, 7001, 11999}), "Stored 11987, duplicate keys skipped 0, no row matched 10, refused 3",
+        {"update: 7000 rows", "Update", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_6990", LabelRows(1, 7000),
+         {}, "Stored 6990, duplicate keys skipped 0, no row matched 10, refused 0", "batch_update"},
+        {"upsert: 7000 rows", "Upsert", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_6000", LabelRows(1, 7000),
+         {}, "Stored 7000, duplicate keys skipped 0, no row matched 0, refused 0", "batch_upsert"},
+        // A second unique key (of a column not written) keeps the update off the stored keys'
+        // way: it goes through the batch table.
+        {"update through the batch table: 7000 rows", "Update", "id", kSecondKeyTable,
+         "select seq, 'old', 0, null from seq_1_to_6990", LabelRows(1, 7000), {},
+         "Stored 6990, duplicate keys skipped 0, no row matched 10, refused 0", "batch_update", kLabelFields},
+        {"update through the batch table: across batches", "Update", "id", kSecondKeyTable,
+         "select seq, 'old', 0, null from seq_1_to_7000", manyRows, Positions({2500, 5001, 6999}),
+         "Stored 6987, duplicate keys skipped 0, no row matched 10, refused 3", "batch_update", kLabelFields},
+        {"update: across batches", "Update", "id", kLabelTable, "select seq, 'old', 0 from seq_1_to_7000", manyRows,
+         Positions({2500, 5001, 6999}), "Stored 6987, duplicate keys skipped 0, no row matched 10, refused 3",
          "batch_update"},
-        {"upsert: across batches", "Upsert", "id", kLabelTable, "(7001,'old',1),(300,'old',1)", manyRows,
-         Positions({2500, 7001, 11999}), "Stored 11997, duplicate keys skipped 0, no row matched 0, refused 3",
+        {"upsert: across batches", "Upsert", "id", kLabelTable, "(5001,'old',1),(300,'old',1)", manyRows,
+         Positions({2500, 5001, 6999}), "Stored 6997, duplicate keys skipped 0, no row matched 0, refused 3",
          "batch_upsert"},
     };
     for (const KeyedCase &c : cases)
@@ -256,13 +267,18 @@ TEST_F(KeyedBatchTest, TablesThatCannotBatchGoRowByRow)
 // lost or reported, and the counts are exact.
 TEST_F(KeyedBatchTest, KilledConnectionMidBatchLosesAndRepeatsNoRow)
 {
-    for (const char *loadType : {"Update", "Upsert"}) {
-        SCOPED_TRACE(loadType);
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"Update", kLabelTable}, {"Update", kSecondKeyTable}, {"Upsert", kLabelTable}};
+    for (const auto &[loadType, definition] : cases) {
+        SCOPED_TRACE(std::string(loadType) + " " + definition);
         const int count = 12000;
-        const QString table = CreateTable(QStringLiteral("kbkill"), QString::fromLatin1(kLabelTable));
+        const QString table = CreateTable(QStringLiteral("kbkill"), QString::fromLatin1(definition));
         const bool update = std::string_view(loadType) == "Update";
-        Exec(QStringLiteral("insert into `%1` select seq, 'old', 0 from seq_1_to_%2").arg(table).arg(update ? count : 3000));
+        Exec(QStringLiteral("insert into `%1` (id, label, amount) select seq, 'old', 0 from seq_1_to_%2")
+                 .arg(table)
+                 .arg(update ? count : 3000));
         auto structure = StructOf(table, QString::fromLatin1(loadType), QStringLiteral("id"));
+        structure->FieldNames = kLabelFields;
         TUniConnection *connection = Factory->GetConnection();
         auto writer = MakeWriter(connection, structure.get());
         const TRunResult result = RunRowsKilling(*writer, LabelRows(1, count), connection, {2600, 7000, 11000});
