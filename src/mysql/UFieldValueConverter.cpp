@@ -2,6 +2,7 @@
 
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
+#include "frame/recognition/UDateFormatParser.h"
 #include "mysql/UDataTypeUtil.h"
 #include "mysql/USqlCreator.h"
 
@@ -22,13 +23,38 @@ bool IsIntegerFieldType(TFieldType type)
     }
 }
 
+// `text` equals one of the lower-case ASCII `words` in any letter case. No other character turns
+// into one of their letters by lower-casing, so this answers as comparing the lower-cased text
+// would, without making it.
+bool IsOneOfWords(QStringView text, std::initializer_list<QLatin1StringView> words)
+{
+    for (const QLatin1StringView word : words)
+        if (text.size() == word.size() && text.compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Texts that stand for no number, as the SQL literals of the same field read them.
 bool IsNoNumber(const QString &text)
 {
-    const QString lower = text.trimmed().toLower();
-    return lower.isEmpty() || lower == QLatin1String("-") || lower == QLatin1String("--") ||
-           lower == QLatin1String("n/a") || lower == QLatin1String("na") || lower == QLatin1String("nan") ||
-           lower == QLatin1String("null") || lower == QLatin1String("(null)");
+    const QStringView trimmed = QStringView(text).trimmed();
+    return trimmed.isEmpty() ||
+           IsOneOfWords(trimmed, {QLatin1StringView("-"), QLatin1StringView("--"), QLatin1StringView("n/a"),
+                                  QLatin1StringView("na"), QLatin1StringView("nan"), QLatin1StringView("null"),
+                                  QLatin1StringView("(null)")});
+}
+
+// TSqlCreator::IsNullDate of the lower-cased, trimmed text, without making that text.
+bool IsNullDateText(const QString &text)
+{
+    const QStringView trimmed = QStringView(text).trimmed();
+    return trimmed.isEmpty() ||
+           IsOneOfWords(trimmed, {QLatin1StringView("-"), QLatin1StringView("--"), QLatin1StringView("null"),
+                                  QLatin1StringView("(null)"), QLatin1StringView("1899-12-31"),
+                                  QLatin1StringView("1899-12-31 00:00:00"), QLatin1StringView("1900-01-01"),
+                                  QLatin1StringView("1900-01-01 00:00:00"), QLatin1StringView("0000-00-00 00:00:00.0"),
+                                  QLatin1StringView("00-00-0000"), QLatin1StringView("0/0/0 0:0:0.0"),
+                                  QLatin1StringView("n/a")});
 }
 
 // An optional minus sign and 1 to 18 ASCII digits: always a 64-bit integer.
@@ -77,6 +103,7 @@ void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
     FCreator = creator;
     FClasses.assign(size_t(fieldCount), fcText);
     FNullValues.assign(size_t(fieldCount), std::nullopt);
+    FDateUnchanged.assign(size_t(fieldCount), 0);
     FNames.clear();
     const QStringList &nullValues = creator->TableStruct()->NullValues;
     for (int i = 0; i < fieldCount; ++i) {
@@ -86,8 +113,11 @@ void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
             FNullValues[size_t(i)] = ValueOfName(nullValues, name).toUpper();
         const TFieldType type = creator->GetFieldType(i);
         TFieldClass fieldClass = fcText;
-        if (creator->IsDateField(name))
+        if (creator->IsDateField(name)) {
             fieldClass = fcDate;
+            FDateUnchanged[size_t(i)] =
+                creator->DateParser().PreparesUnchanged(ValueOfName(creator->TableStruct()->DateFormats, name));
+        }
         else if (type == TFieldType::ftBoolean)
             fieldClass = fcBoolean;
         else if (creator->IsNumberField(name))
@@ -119,8 +149,10 @@ void TFieldValueConverter::Convert(int index, const QString &text, TBoundValue &
         return;
     case fcDate: {
         const QString date = WithoutLineBreaks(text);
-        if (TSqlCreator::IsNullDate(date.toLower().trimmed()))
+        if (IsNullDateText(date))
             value.SetNull();
+        else if (FDateUnchanged[size_t(index)])
+            value.SetText(date);
         else
             value.SetText(FCreator->PrepareDateValue(name, date));
         return;

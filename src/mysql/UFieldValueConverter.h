@@ -29,5 +29,7 @@ private:
     TSqlCreator *FCreator = nullptr;
     std::vector<TFieldClass> FClasses;
     std::vector<std::optional<QString>> FNullValues;  // upper-cased, for fields that have one
+    // Date fields whose format takes every text as it is: the text is bound without preparing.
+    std::vector<char> FDateUnchanged;
     QStringList FNames;
 };

@@ -88,6 +88,15 @@ void TMysqlDateFormatParser::PreprocessValue()
     }
 }
 
+// Each step of NormalizeValue acts only on formats that name its part: month names, AM/PM words,
+// ISODate wrappers, time zones and weekdays.
+bool TMysqlDateFormatParser::NormalizeKeeps(const QString &format) const
+{
+    return !format.contains(QLatin1String("MON"), Qt::CaseInsensitive) && !format.contains(QLatin1String("AM")) &&
+           !format.contains(QLatin1String("ISODate")) && !format.contains(QLatin1String("TZR")) &&
+           !format.contains(QLatin1String("dy"));
+}
+
 void TMysqlDateFormatParser::NormalizeValue()
 {
     TranslateMonthName();

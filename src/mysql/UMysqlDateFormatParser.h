@@ -12,6 +12,7 @@ public:
     void AddExtraFormats() override;
     void PreprocessValue() override;
     void NormalizeValue() override;
+    bool NormalizeKeeps(const QString &format) const override;
     QString ToDBFormat(const QString &formatName) override;
     QString ToDBParseFormat(const QString &format) override;
 };

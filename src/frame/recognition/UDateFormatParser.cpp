@@ -152,6 +152,7 @@ void TDateFormatParser::EnsureDialectTables()
 void TDateFormatParser::AddExtraFormats() {}
 void TDateFormatParser::PreprocessValue() {}
 void TDateFormatParser::NormalizeValue() {}
+bool TDateFormatParser::NormalizeKeeps(const QString &) const { return true; }
 
 QString TDateFormatParser::ToDBFormat(const QString &formatName)
 {
@@ -264,6 +265,20 @@ QString TDateFormatParser::PrepareValue(const QString &value, const QString &set
         ConvertExcelSerial();
     NormalizeValue();
     return FCurrentValue;
+}
+
+// The same choices as PrepareValue, made for the format instead of a value.
+bool TDateFormatParser::PreparesUnchanged(const QString &setting)
+{
+    EnsureDialectTables();
+    if (setting.toLower() == DetectPerRecord())
+        return false;
+    const QString format = FDBFormats.value(setting, setting);
+    if (FPreprocessFormats.contains(format))
+        return false;
+    if (format.startsWith(QLatin1String("Excel ")) && FFormatPatterns.contains(format))
+        return false;
+    return NormalizeKeeps(format);
 }
 
 QDateTime TDateFormatParser::SerialToDateTime(const QString &text)

@@ -31,6 +31,8 @@ public:
     virtual void AddExtraFormats();
     virtual void PreprocessValue();
     virtual void NormalizeValue();
+    // NormalizeValue leaves every value of this format as it is.
+    virtual bool NormalizeKeeps(const QString &format) const;
     QString ToDBFormat(const QString &formatName) override;
     virtual QString DetectDBFormat(const QString &value);
     virtual QString ToDBParseFormat(const QString &format);
@@ -46,6 +48,9 @@ public:
     // The value normalised for the destination under a field's date-format setting (a destination
     // format, a table format name or "detect per record").
     QString PrepareValue(const QString &value, const QString &setting);
+    // PrepareValue gives every value back as it is under this setting: its format needs no
+    // preprocessing, no serial conversion and no normalising, so a writer may leave it out.
+    bool PreparesUnchanged(const QString &setting);
 
     // The date-time a value stands for under a format (a table format name, a destination format of
     // the table, or "auto detect"). A value that does not follow the format, or whose parts form no

@@ -1,0 +1,180 @@
+#include "frame/UTableStruct.h"
+#include "frame/base/UException.h"
+#include "frame/recognition/UDateFormatParser.h"
+#include "mysql/UFieldValueConverter.h"
+#include "mysql/UMysqlClasses.h"
+#include "mysql/UMysqlDateFormatParser.h"
+#include "mysql/USqlCreator.h"
+
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString Text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray Utf8(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    return encoder.encode(text);
+}
+
+// A destination "shop"."orders": a key, a text, a decimal, a date-time and a flag column.
+class FieldValueConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterMysqlDialectClasses();
+        Structure.SetDBType(QStringLiteral("Mysql"));
+        Structure.SchemaName = QStringLiteral("shop");
+        Structure.TableName = QStringLiteral("orders");
+        Structure.FieldNames = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("amount"),
+                                QStringLiteral("Order Date"), QStringLiteral("paid")};
+        Structure.FieldTypes = {{QStringLiteral("id"), TFieldType::ftInteger},
+                                {QStringLiteral("name"), TFieldType::ftString},
+                                {QStringLiteral("amount"), TFieldType::ftFloat},
+                                {QStringLiteral("Order Date"), TFieldType::ftDateTime},
+                                {QStringLiteral("paid"), TFieldType::ftBoolean}};
+        Structure.KeyField = QStringLiteral("id");
+        Creator.SetTableStruct(&Structure);
+        Creator.SetFormatSettings(TFormatSettings::EnglishUS());
+    }
+
+    void PrepareWithDateSetting(const QString &setting)
+    {
+        Structure.DateFormats = {QStringLiteral("Order Date=") + setting};
+        Creator.Prepare();
+        Converter.Prepare(&Creator, int(Structure.FieldNames.size()));
+    }
+
+    TTableStruct Structure;
+    TSqlCreator Creator;
+    TFieldValueConverter Converter;
+};
+
+// A date is bound as the text the date parser prepares for the statement's str_to_date, or as
+// NULL for the texts that stand for no date - also where the format takes texts as they are and
+// the converter skips preparing them.
+TEST_F(FieldValueConverterTest, DatesAreBoundAsTheParserPreparesThem)
+{
+    const char *settings[] = {"%Y-%m-%d", "%Y-%m-%d %H:%i:%s", "%d/%m/%Y", "detect per record", "%d %M %Y",
+                              "%Y-%m-%d %p %h:%i:%s"};
+    const char *values[] = {"2020-01-31", " 2020-01-31 10:20:30 ", "31/01/2020", "2020-01-31\r\n10:20:30",
+                            "", "  ", "-", "--", "NULL", "(Null)", " n/A ", "N/a", "1899-12-31", "1900-01-01 00:00:00",
+                            "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0", "31 Jan 2020", "Fri, 31 Jan 2020",
+                            "2020-01-31 AM 10:20:30", "43831.5", "2020-01-31T10:20:30.123+02:00", "\u039dULL",
+                            "n\u00e4", "2020-01-31 10:20:30.1234567"};
+    for (const char *setting : settings) {
+        PrepareWithDateSetting(Text(setting));
+        for (const char *value : values) {
+            QString date = Text(value);
+            date.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const bool isNull = TSqlCreator::IsNullDate(date.toLower().trimmed());
+            TBoundValue bound;
+            Converter.Convert(3, Text(value), bound);
+            if (isNull) {
+                EXPECT_EQ(bound.Kind, TBoundValue::bvNull) << setting << " / " << value;
+                continue;
+            }
+            const QString prepared = Creator.PrepareDateValue(QStringLiteral("Order Date"), date);
+            EXPECT_EQ(bound.Kind, TBoundValue::bvText) << setting << " / " << value;
+            EXPECT_EQ(bound.Text, Utf8(prepared)) << setting << " / " << value;
+        }
+    }
+}
+
+TEST_F(FieldValueConverterTest, TextsThatStandForNoNumberAreNullInAnyLetterCase)
+{
+    PrepareWithDateSetting(QStringLiteral("%Y-%m-%d"));
+    struct Case {
+        const char *value;
+        TBoundValue::TKind kind;
+        const char *text;  // the bound text, or the integer's digits
+    };
+    const Case cases[] = {
+        {"", TBoundValue::bvNull, ""},           {" - ", TBoundValue::bvNull, ""},
+        {"--", TBoundValue::bvNull, ""},         {"N/A", TBoundValue::bvNull, ""},
+        {" nA ", TBoundValue::bvNull, ""},       {"NaN", TBoundValue::bvNull, ""},
+        {"NULL", TBoundValue::bvNull, ""},       {"(NULL)", TBoundValue::bvNull, ""},
+        {"12", TBoundValue::bvInteger, "12"},    {"-7", TBoundValue::bvInteger, "-7"},
+        {"12.50", TBoundValue::bvText, "12.50"}, {" 1,234.5 ", TBoundValue::bvText, "1234.5"},
+    };
+    for (const Case &c : cases) {
+        TBoundValue bound;
+        Converter.Convert(2, Text(c.value), bound);
+        EXPECT_EQ(bound.Kind, c.kind) << c.value;
+        if (c.kind == TBoundValue::bvInteger)
+            EXPECT_EQ(QByteArray::number(bound.Integer), QByteArray(c.text)) << c.value;
+        else if (c.kind == TBoundValue::bvText)
+            EXPECT_EQ(bound.Text, QByteArray(c.text)) << c.value;
+    }
+    // Letters that only look like the words are no number.
+    for (const char *value : {"\u039d/A", "n\u00e4n", "\uff2e\uff21"}) {
+        TBoundValue bound;
+        EXPECT_THROW(Converter.Convert(2, Text(value), bound), Exception) << value;
+    }
+}
+
+TEST(BoundValue, TextIsItsUtf8)
+{
+    const QString texts[] = {QString(),
+                             Text("plain ascii"),
+                             Text("M\u00e4rz"),
+                             Text("a\U0001F600b"),
+                             QString(200, QLatin1Char('x')) + Text("\u20ac"),
+                             QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" surrogate"),
+                             QChar(0xDC00) + QStringLiteral("x")};
+    TBoundValue bound;
+    for (const QString &text : texts) {
+        bound.SetText(text);  // the buffer is reused from text to text
+        EXPECT_EQ(bound.Kind, TBoundValue::bvText);
+        EXPECT_EQ(bound.Text, Utf8(text)) << text.toStdString();
+    }
+}
+
+// Where the parser says a format takes every text as it is, it does, for every format it offers.
+TEST(MysqlDateFormatParserUnchanged, FormatsThatKeepTextsKeepThem)
+{
+    const char *values[] = {"2020-01-31", "2020-01-31 10:20:30", "31/01/2020", "01/31/2020 10:20:30 PM",
+                            "31 Jan 2020", "Fri, 31 Jan 2020 10:20:30 +0200", "2020-01-31T10:20:30.123+02:00",
+                            "43831.5", "2020-01-31 10:20:30.1234567", "10:20:30", "20200131", "31.01.2020"};
+    TMysqlDateFormatParser parser(TFormatSettings::EnglishUS());
+    QStringList settings = parser.FormatNames();
+    settings << QStringLiteral("detect per record") << QStringLiteral("Excel Date") << QStringLiteral("ISODate");
+    int unchanged = 0;
+    for (const QString &setting : settings) {
+        if (!parser.PreparesUnchanged(setting))
+            continue;
+        ++unchanged;
+        for (const char *value : values) {
+            QString prepared;
+            try {
+                prepared = parser.PrepareValue(Text(value), setting);
+            } catch (const Exception &) {
+                ADD_FAILURE() << "a format that keeps texts raised on " << value << " / " << setting.toStdString();
+                continue;
+            }
+            EXPECT_EQ(prepared, Text(value)) << setting.toStdString();
+        }
+    }
+    EXPECT_GT(unchanged, 0);
+    // The plain layouts are the ones that skip the work; month names, AM/PM, zones, weekdays,
+    // serial numbers and detection per value do not.
+    const std::pair<const char *, bool> cases[] = {
+        {"%Y-%m-%d", true},          {"%Y-%m-%d %H:%i:%s", true}, {"%d/%m/%Y", true},
+        {"detect per record", false}, {"Detect Per Record", false}, {"%d %M %Y", false},
+        {"%d/%m/%Y %h:%i:%s %p", false}, {"Excel Date", false},    {"ISODate", false},
+    };
+    for (const auto &[setting, expected] : cases)
+        EXPECT_EQ(parser.PreparesUnchanged(Text(setting)), expected) << setting;
+}
+
+}  // namespace
