@@ -88,8 +88,8 @@ TXmDataSST::~TXmDataSST() = default;
 
 void TXmDataSST::Clear()
 {
-    FEntries.clear();
-    FEntries.shrink_to_fit();
+    FChunks.clear();
+    FCount = FFindable = 0;
     FArena = std::make_unique<Arena>();
     FBuckets.clear();
     FNextInChain.clear();
@@ -116,10 +116,13 @@ int TXmDataSST::Append(const uint8_t *bytes, int64_t length, bool oneByte, std::
         entry.Runs = runMemory;
         entry.RunCount = int32_t(runs.size());
     }
-    if (FEntries.size() == FEntries.capacity()) FEntries.reserve(FEntries.size() * 2 + 255);
-    FEntries.push_back(entry);
-    const int index = int(FEntries.size()) - 1;
-    if (FHashBuilt && FEntries.size() > FBuckets.size() * 2) {
+    if (FCount == INT32_MAX) throw Exception(QStringLiteral("SST: too many strings"));
+    const int index = FCount;
+    if (size_t(index) >> ChunkBits >= FChunks.size()) FChunks.push_back(std::make_unique<Entry[]>(size_t(1) << ChunkBits));
+    EntryAt(size_t(index)) = entry;
+    ++FCount;
+    if (entry.Findable) ++FFindable;
+    if (FHashBuilt && entry.Findable && size_t(FFindable) > FBuckets.size() * 2) {
         RebuildHash();  // takes in the new entry too
     } else if (FHashBuilt && entry.Findable) {
         HashInsert(index, oneByte ? Latin1Hash(entry.Data, length) : Utf16Hash(entry.Data, length));
@@ -191,10 +194,10 @@ void TXmDataSST::HashInsert(int index, uint32_t hash)
 
 void TXmDataSST::RebuildHash()
 {
-    FBuckets.assign(BucketCountFor(FEntries.size()), -1);
-    FNextInChain.assign(FEntries.capacity(), -1);
-    for (size_t i = 0; i < FEntries.size(); ++i) {
-        const Entry &e = FEntries[i];
+    FBuckets.assign(BucketCountFor(size_t(FFindable)), -1);
+    FNextInChain.assign(size_t(FCount), -1);
+    for (size_t i = 0; i < size_t(FCount); ++i) {
+        const Entry &e = EntryAt(i);
         if (!e.Findable) continue;
         HashInsert(int(i), e.OneByte ? Latin1Hash(e.Data, e.Length) : Utf16Hash(e.Data, e.Length));
     }
@@ -206,7 +209,7 @@ int TXmDataSST::FindOrAdd(QStringView text)
     if (!FHashBuilt) RebuildHash();
     const uint32_t hash = TextHash(text);
     for (int32_t i = FBuckets[hash & (FBuckets.size() - 1)]; i >= 0; i = FNextInChain[size_t(i)])
-        if (EntryEquals(FEntries[size_t(i)], text)) return i;
+        if (EntryEquals(EntryAt(size_t(i)), text)) return i;
     return AddText(text);
 }
 
@@ -221,14 +224,14 @@ void TXmDataSST::EndRead()
 
 const TXmDataSST::Entry &TXmDataSST::At(int index) const
 {
-    if (index < 0 || size_t(index) >= FEntries.size()) throw Exception(QStringLiteral("Index out of range"));
-    return FEntries[size_t(index)];
+    if (index < 0 || index >= FCount) throw Exception(QStringLiteral("Index out of range"));
+    return EntryAt(size_t(index));
 }
 
 int TXmDataSST::Reference(int index)
 {
     At(index);
-    return ++FEntries[size_t(index)].UseCount;
+    return ++EntryAt(size_t(index)).UseCount;
 }
 
 QString TXmDataSST::GetItemText(int index) const

@@ -40,7 +40,7 @@ public:
     // raises "Index out of range".
     int Reference(int index);
 
-    int Count() const { return int(FEntries.size()); }
+    int Count() const { return FCount; }
     // An index outside 0 .. Count - 1 raises "Index out of range".
     QString GetItemText(int index) const;
     int GetItemLength(int index) const;
@@ -78,7 +78,13 @@ private:
     void HashInsert(int index, uint32_t hash);
     void RebuildHash();
 
-    std::vector<Entry> FEntries;
+    // Entries in chunks that never move: a table of a million cell texts grows without copying.
+    static constexpr int ChunkBits = 12;
+    Entry &EntryAt(size_t index) { return FChunks[index >> ChunkBits][index & ((size_t(1) << ChunkBits) - 1)]; }
+    const Entry &EntryAt(size_t index) const { return FChunks[index >> ChunkBits][index & ((size_t(1) << ChunkBits) - 1)]; }
+    std::vector<std::unique_ptr<Entry[]>> FChunks;
+    int32_t FCount = 0;
+    int32_t FFindable = 0;  // entries FindOrAdd may answer
     std::unique_ptr<Arena> FArena;
     std::vector<int32_t> FBuckets;   // first entry of each hash chain, -1 when empty
     std::vector<int32_t> FNextInChain;
