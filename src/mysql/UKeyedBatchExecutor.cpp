@@ -20,13 +20,15 @@ struct TColumnInfo {
     QString Name;
     QString DataType;  // lower case: int, varchar, timestamp, ...
     bool AutoIncrement = false;
+    bool NeedsValue = false;  // NOT NULL without a default: an INSERT must give it
 };
 
 // Every column of the destination table, as the server's dictionary describes it.
 QList<TColumnInfo> ReadColumns(const TSqlCreator &creator, TUniConnection *connection)
 {
     TUniQuery query(connection);
-    query.SetSQL(QStringLiteral("select COLUMN_NAME, DATA_TYPE, EXTRA from information_schema.COLUMNS "
+    query.SetSQL(QStringLiteral("select COLUMN_NAME, DATA_TYPE, EXTRA, IS_NULLABLE, COLUMN_DEFAULT from "
+                                "information_schema.COLUMNS "
                                 "where TABLE_SCHEMA = COALESCE(NULLIF(:schema_name, ''), DATABASE()) and "
                                 "TABLE_NAME = :table_name order by ORDINAL_POSITION"));
     query.ParamByName(QStringLiteral("schema_name")).SetAsString(creator.TableStruct()->SchemaName.trimmed());
@@ -34,8 +36,15 @@ QList<TColumnInfo> ReadColumns(const TSqlCreator &creator, TUniConnection *conne
     query.Open();
     QList<TColumnInfo> columns;
     for (; !query.Eof(); query.Next()) {
-        columns.append({query.Fields(0).AsString(), query.Fields(1).AsString().toLower(),
-                        query.Fields(2).AsString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive)});
+        const QString extra = query.Fields(2).AsString();
+        TColumnInfo column;
+        column.Name = query.Fields(0).AsString();
+        column.DataType = query.Fields(1).AsString().toLower();
+        column.AutoIncrement = extra.contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+        column.NeedsValue = query.Fields(3).AsString().compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0 &&
+                            query.Fields(4).IsNull() && !column.AutoIncrement &&
+                            !extra.contains(QLatin1String("GENERATED"), Qt::CaseInsensitive);
+        columns.append(column);
     }
     return columns;
 }
@@ -212,11 +221,16 @@ void TBatchUpdateExecutor::Prepare()
                         .arg(rowColumn, FBatchTableName, table, quotedKey);
     FBatchKeys.clear();
     // Through the stored keys only where nothing but the key can make the INSERT meet a stored
-    // row, and where its attempt to insert changes nothing by itself (automatic numbers).
+    // row, and where its attempt to insert changes nothing by itself (automatic numbers). A column
+    // the run does not write and an INSERT must give would refuse every batch: such a table goes
+    // through the batch table.
     const QList<QStringList> &uniqueKeys = Host->UniqueKeys();
+    const auto blocksInsert = [this](const TColumnInfo &c) {
+        return c.AutoIncrement || (c.NeedsValue && !ContainsName(FieldNames, c.Name));
+    };
     FThroughStoredKeys = FIntegerKey && uniqueKeys.size() == 1 && uniqueKeys.first().size() == 1 &&
                          uniqueKeys.first().first().compare(keyName, Qt::CaseInsensitive) == 0 &&
-                         std::none_of(columns.begin(), columns.end(), [](const TColumnInfo &c) { return c.AutoIncrement; });
+                         std::none_of(columns.begin(), columns.end(), blocksInsert);
     FStoredKeysHead = QStringLiteral("select %1 from %2 where %1 in (").arg(quotedKey, table);
     FUpsertHead = QStringLiteral("insert into ") + table + QStringLiteral(" (") + helper.GetQuotedNameList(FieldNames) +
                   QStringLiteral(") \r\n  values ");
@@ -232,6 +246,8 @@ void TBatchUpdateExecutor::Prepare()
     // A session that may not make temporary tables, or a key too long to index, sends every
     // batch one row at a time.
     FBatchable = true;
+    if (FThroughStoredKeys)
+        return;
     try {
         CreateBatchTable();
         Connection()->ExecSQL(QStringLiteral("drop temporary table if exists ") + FBatchTableName);

@@ -263,6 +263,46 @@ TEST_F(KeyedBatchTest, TablesThatCannotBatchGoRowByRow)
     EXPECT_EQ(writer->GetWriteMethod().toStdString(), "one_by_one");
 }
 
+// An update by an integer key that is the table's only unique key reads the stored keys and
+// sends their rows as one INSERT ... ON DUPLICATE KEY UPDATE; any other table, and one whose
+// unwritten column an INSERT would have to give, goes through the batch table (a multi-table
+// UPDATE). Both leave the same rows.
+TEST_F(KeyedBatchTest, UpdateTakesTheWayTheTableAllows)
+{
+    struct Case {
+        const char *name;
+        const char *definition;
+        bool throughBatchTable;
+    };
+    const std::vector<Case> cases = {
+        {"only the key is unique", "(id int primary key, label varchar(6), note int null) engine=InnoDB", false},
+        {"a second unique key", "(id int primary key, label varchar(6), note int null unique) engine=InnoDB", true},
+        {"an unwritten column without a default", "(id int primary key, label varchar(6), note int not null) engine=InnoDB",
+         true},
+        {"a varchar key", "(id varchar(8) primary key, label varchar(6), note int null) engine=InnoDB", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = CreateTable(QStringLiteral("way"), QString::fromLatin1(c.definition));
+        Exec(QStringLiteral("insert into `%1` values (1, 'a', 7), (2, 'b', 8), (3, 'c', 9)").arg(table));
+        auto structure = StructOf(table, QStringLiteral("Update"), QStringLiteral("id"));
+        structure->FieldNames = QStringList{QStringLiteral("id"), QStringLiteral("label")};
+        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+        const QString multiUpdates = QStringLiteral(
+            "select VARIABLE_VALUE from information_schema.SESSION_STATUS where VARIABLE_NAME = 'COM_UPDATE_MULTI'");
+        const qint64 before = testdb::QueryRows(*Factory->GetConnection(), multiUpdates).value(0).toLongLong();
+        const TRunResult result = RunRows(*writer, Source({"1|x", "3|z", "4|none"}));
+        const qint64 after = testdb::QueryRows(*Factory->GetConnection(), multiUpdates).value(0).toLongLong();
+        EXPECT_EQ(writer->GetWriteMethod().toStdString(), "batch_update");
+        EXPECT_EQ(after > before, c.throughBatchTable);
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+        EXPECT_EQ(writer->WriteCounts()->Text().toStdString(),
+                  "Stored 2, duplicate keys skipped 0, no row matched 1, refused 0");
+        EXPECT_EQ(Rows(QStringLiteral("select id, label, note from `%1` order by id").arg(table)),
+                  (QStringList{QStringLiteral("1|x|7"), QStringLiteral("2|b|8"), QStringLiteral("3|z|9")}));
+    }
+}
+
 // The writer's connection killed in the middle of batches: every row is stored once, none is
 // lost or reported, and the counts are exact.
 TEST_F(KeyedBatchTest, KilledConnectionMidBatchLosesAndRepeatsNoRow)

@@ -255,7 +255,7 @@ TEST_F(WriteCountsTest, ErrorLimitHoldsForRowsTheServerRefuses)
     };
     const std::vector<std::pair<const char *, const char *>> strategies = {
         {"", "Append"}, {"one_by_one", "Append"}, {"loader", "Append"}, {"batch_operate", "Append"},
-        {"", "Upsert"}, {"simple_upsert", "Upsert"},
+        {"", "Upsert"}, {"simple_upsert", "Upsert"}, {"", "Update"}, {"one_by_one", "Update"},
     };
     for (const auto &[method, loadType] : strategies) {
         for (const LimitCase &c : cases) {
@@ -263,19 +263,25 @@ TEST_F(WriteCountsTest, ErrorLimitHoldsForRowsTheServerRefuses)
             const QString table = CreateTable(
                 QStringLiteral("climit"),
                 QStringLiteral("(id int primary key, amount int, check (amount >= 0)) engine=InnoDB"));
+            // An update finds every row there, with amount 0.
+            const bool update = std::string_view(loadType) == "Update";
+            if (update)
+                Exec(QStringLiteral("insert into `%1` select seq, 0 from seq_1_to_300").arg(table));
             QStringList rows;
             for (int i = 1; i <= 300; ++i) {
                 const bool refused = std::find(c.refused.begin(), c.refused.end(), i) != c.refused.end();
                 rows << QStringLiteral("%1|%2").arg(i).arg(refused ? -1 : i);
             }
             const TItemRun run = RunItem(table, QString::fromLatin1(loadType),
-                                         QString::fromLatin1(loadType) == QLatin1String("Upsert") ? QStringLiteral("id")
-                                                                                                   : QString(),
+                                         QString::fromLatin1(loadType) == QLatin1String("Append") ? QString()
+                                                                                                   : QStringLiteral("id"),
                                          QString::fromLatin1(method), rows, 3);
             const int failures = int(std::min<size_t>(c.refused.size(), 4));
             const int lastKept = c.refused.size() > 3 ? c.refused[3] : 300;
-            EXPECT_EQ(CountOf(table), c.storedRows);
-            EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where id > %2").arg(table).arg(lastKept)),
+            EXPECT_EQ(CountOf(table), update ? 300 : c.storedRows);
+            EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where amount > 0").arg(table)),
+                      QString::number(c.storedRows));
+            EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where id > %2 and amount > 0").arg(table).arg(lastKept)),
                       QStringLiteral("0"));
             EXPECT_EQ(run.Failed, failures) << run.Text();
             EXPECT_EQ(run.BadRows, failures);
