@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 namespace {
 
 // The regular-expression text of each token of the layout table. Every group's text is also the key
@@ -154,15 +157,66 @@ const TLayout kLayouts[] = {
     {"Excel DateTime", "^{N5}.{DIG}$"},
 };
 
+// The pattern compiled as QRegularExpression compiles it by default (UTF-16, no Unicode
+// properties, so \d and \w stay ASCII), without the machine-code step.
+void *CompilePlain(const QString &pattern)
+{
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), PCRE2_UTF, &error,
+                         &offset, nullptr);
+}
+
+bool MatchesPlain(void *code, const QString &subject)
+{
+    pcre2_code *compiled = static_cast<pcre2_code *>(code);
+    pcre2_match_data *data = pcre2_match_data_create_from_pattern(compiled, nullptr);
+    if (!data)
+        return false;
+    const int result = pcre2_match(compiled, reinterpret_cast<PCRE2_SPTR>(subject.utf16()), PCRE2_SIZE(subject.size()),
+                                   0, 0, data, nullptr);
+    pcre2_match_data_free(data);
+    return result >= 0;
+}
+
+// Stands for a pattern that did not compile: the entry's Expression is used instead.
+char NotCompiled;
+
 }  // namespace
 
-TDateFormatDetector::TDateFormatDetector()
+TDateFormatDetector::TDateFormatDetector() : FPlainCodes(std::make_unique<std::atomic<void *>[]>(std::size(kLayouts)))
 {
     FPatterns.reserve(std::size(kLayouts));
     for (const TLayout &layout : kLayouts) {
         const QString pattern = ExpandLayout(QString::fromLatin1(layout.Layout));
         FPatterns.append({pattern, QString::fromLatin1(layout.FormatName), QRegularExpression(pattern)});
     }
+}
+
+TDateFormatDetector::~TDateFormatDetector()
+{
+    for (qsizetype i = 0; i < FPatterns.size(); ++i) {
+        void *code = FPlainCodes[size_t(i)].load();
+        if (code && code != &NotCompiled)
+            pcre2_code_free(static_cast<pcre2_code *>(code));
+    }
+}
+
+void *TDateFormatDetector::PlainCode(qsizetype i) const
+{
+    std::atomic<void *> &slot = FPlainCodes[size_t(i)];
+    void *code = slot.load(std::memory_order_acquire);
+    if (code)
+        return code;
+    void *compiled = CompilePlain(FPatterns.at(i).Pattern);
+    if (!compiled)
+        compiled = &NotCompiled;
+    if (slot.compare_exchange_strong(code, compiled, std::memory_order_acq_rel))
+        return compiled;
+    // Another thread compiled it meanwhile: its copy is kept.
+    if (compiled != &NotCompiled)
+        pcre2_code_free(static_cast<pcre2_code *>(compiled));
+    return code;
 }
 
 const QString &TDateFormatDetector::CannotDetect()
@@ -179,8 +233,10 @@ QString TDateFormatDetector::PrepareForMatch(const QString &value)
 QString TDateFormatDetector::Detect(const QString &value) const
 {
     const QString prepared = PrepareForMatch(value);
-    for (const TDateFormatPattern &entry : FPatterns) {
-        if (entry.Expression.match(prepared).hasMatch())
+    for (qsizetype i = 0; i < FPatterns.size(); ++i) {
+        const TDateFormatPattern &entry = FPatterns.at(i);
+        void *plain = PlainCode(i);
+        if (plain != &NotCompiled ? MatchesPlain(plain, prepared) : entry.Expression.match(prepared).hasMatch())
             return entry.FormatName;
     }
     return CannotDetect();

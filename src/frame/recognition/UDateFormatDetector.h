@@ -6,6 +6,8 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <atomic>
+#include <memory>
 
 struct TDateFormatPattern {
     QString Pattern;     // the regular expression text
@@ -16,6 +18,9 @@ struct TDateFormatPattern {
 class TDateFormatDetector : public TObject {
 public:
     TDateFormatDetector();
+    ~TDateFormatDetector() override;
+    TDateFormatDetector(const TDateFormatDetector &) = delete;
+    TDateFormatDetector &operator=(const TDateFormatDetector &) = delete;
 
     static const QString &CannotDetect();  // "Cannot Detect"
 
@@ -33,5 +38,13 @@ public:
     static QString Dequote(const QString &text, QChar quote);
 
 private:
+    // Detection tries the patterns in order on a few sample values: each is compiled for plain
+    // matching only, when detection first reaches it. The Expressions, which parse every cell of
+    // a column, are compiled to machine code on their first match, which for a pattern tried on
+    // a handful of values costs far more than the matching - and much of a short run's start.
+    // The compiled pattern of entry i, compiled on first use by whichever thread gets there first.
+    void *PlainCode(qsizetype i) const;
+
     QList<TDateFormatPattern> FPatterns;
+    std::unique_ptr<std::atomic<void *>[]> FPlainCodes;  // one per pattern, in order; null until compiled
 };

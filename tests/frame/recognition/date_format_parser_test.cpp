@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
@@ -181,6 +184,49 @@ TEST(DateFormatDetector, DetectionOrderAndPreparation)
     };
     for (const auto &[value, format] : cases)
         EXPECT_EQ(detector.Detect(Text(value)), Text(format)) << value;
+}
+
+// Detection matches without the Expressions' machine code; it must answer what the entries'
+// Expressions answer, value for value, for dates of every layout and for texts that are none.
+TEST(DateFormatDetector, DetectionAgreesWithTheExpressionsAndAcrossThreads)
+{
+    QStringList values;
+    for (const LayoutCase &c : kLayoutCases)
+        values << Text(c.value);
+    for (const char *value : {"2020-01-31", "Fri, 31 Jan 2020", "31 Januar 2020", "31-JAN-20 10.20.30.123456 PM",
+                              "2020-01-31T10:20:30Z", "ISODate(\"2020-01-31\")", "12:30", "1e5", "2020-13-45",
+                              "٢٠٢٠-٠١-٣١", "ÄÖÜ 2020", "next tuesday", "", " ", "0.", "99999.99999"})
+        values << Text(value);
+    values << QString(QChar(0xD800)) + QStringLiteral("2020-01-31");  // a lone surrogate
+    const auto expected = [](const TDateFormatDetector &detector, const QString &value) {
+        const QString prepared = TDateFormatDetector::PrepareForMatch(value);
+        for (const TDateFormatPattern &entry : detector.Patterns())
+            if (entry.Expression.match(prepared).hasMatch())
+                return entry.FormatName;
+        return TDateFormatDetector::CannotDetect();
+    };
+    TDateFormatDetector reference;
+    TDateFormatDetector detector;
+    for (const QString &value : values)
+        EXPECT_EQ(detector.Detect(value), expected(reference, value)) << value.toStdString();
+
+    // A fresh detector compiles its patterns as threads first reach them.
+    TDateFormatDetector shared;
+    std::vector<QStringList> answers(4);
+    std::vector<std::thread> threads;
+    for (QStringList &answer : answers)
+        threads.emplace_back([&shared, &values, &answer] {
+            for (const QString &value : values)
+                answer << shared.Detect(value);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QStringList &answer : answers) {
+        QStringList wanted;
+        for (const QString &value : values)
+            wanted << expected(reference, value);
+        EXPECT_EQ(answer, wanted);
+    }
 }
 
 struct ParseCase {
