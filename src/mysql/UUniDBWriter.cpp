@@ -141,17 +141,19 @@ void TUniDBWriter::RestoreSqlMode()
     }
 }
 
-bool TUniDBWriter::ReadTransactional()
+void TUniDBWriter::ReadTableTraits()
 {
+    // The table's AUTO_INCREMENT is NULL unless one of its columns generates values.
     TUniQuery query(GetConnection());
     query.SetSQL(QStringLiteral(
-        "select IFNULL(e.TRANSACTIONS, 'NO') from information_schema.TABLES t "
+        "select IFNULL(e.TRANSACTIONS, 'NO'), t.AUTO_INCREMENT is not null from information_schema.TABLES t "
         "left join information_schema.ENGINES e on e.ENGINE = t.ENGINE "
         "where t.TABLE_SCHEMA = COALESCE(NULLIF(:schema_name, ''), DATABASE()) and t.TABLE_NAME = :table_name"));
     query.ParamByName(QStringLiteral("schema_name")).SetAsString(TableStruct->SchemaName.trimmed());
     query.ParamByName(QStringLiteral("table_name")).SetAsString(TableStruct->TableName.trimmed());
     query.Open();
-    return !query.Eof() && query.Fields(0).AsString().compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+    FTransactional = !query.Eof() && query.Fields(0).AsString().compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+    FAutoIncrement = !query.Eof() && query.Fields(1).AsString() == QLatin1String("1");
 }
 
 QList<QStringList> TUniDBWriter::ReadUniqueKeys()
@@ -211,7 +213,7 @@ void TUniDBWriter::BeforeWork()
         ClearTable();
         AfterClearTable();
         SqlCreator->Prepare();
-        FTransactional = ReadTransactional();
+        ReadTableTraits();
         FUniqueKeys = ReadUniqueKeys();
         ChooseWriteMethod();
         Executor = CreateExecutor(WriteMethod);

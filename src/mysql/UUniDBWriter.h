@@ -59,6 +59,8 @@ public:
 protected:
     void EnsureSession() override;
     bool IsTransactionalTable() const override { return FTransactional; }
+    // A column of the table generates auto-increment values (known once BeforeWork has read it).
+    bool HasAutoIncrement() const { return FAutoIncrement; }
     qsizetype MaxStatementBytes() const override { return FMaxStatementBytes; }
     const TRowPosition &RowPosition() const override { return CurrentPosition(); }
     const QList<QStringList> &UniqueKeys() const override { return FUniqueKeys; }
@@ -74,7 +76,8 @@ private:
     // Runs a step of the executor; when the server is gone, its held rows go back first.
     template <class Step>
     void AbandonRowsIfGone(Step step, bool duringEndRow);
-    bool ReadTransactional();
+    // Whether the table keeps transactions and whether it generates auto-increment values.
+    void ReadTableTraits();
     QList<QStringList> ReadUniqueKeys();
     void RestoreSqlMode();
     // Ends the strategy and puts the session's SQL mode back, whatever fails on the way.
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString &method) const;
 
     bool FTransactional = true;
+    bool FAutoIncrement = false;
     QList<QStringList> FUniqueKeys;
     qsizetype FMaxStatementBytes = 1024 * 1024;  // until the server's limit is read
     quint64 FSessionGeneration = 0;

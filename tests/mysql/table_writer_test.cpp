@@ -76,8 +76,41 @@ TEST_F(TableWriterTest, OneRefusedRowOfAThousandLeavesTheOthersStored)
     ASSERT_EQ(result.BadValues.size(), 1);
     EXPECT_EQ(result.BadValues[0].value(1), QStringLiteral("far too long"));
     EXPECT_EQ(result.Converted, 1000);
-    EXPECT_EQ(writer->GetWriteMethod(), QStringLiteral("values_array"));
+    EXPECT_EQ(writer->GetWriteMethod(), QStringLiteral("loader"));
     EXPECT_EQ(Single(QStringLiteral("select created from `%1` where id = 27").arg(table)), QStringLiteral("2024-02-28"));
+}
+
+// "Append" and "Replace" go through the loader, except into a table that generates auto-increment
+// ids (a load taken back would have used some up) and a table with a binary large object.
+TEST_F(TableWriterTest, AppendAndReplaceLoadUnlessTheTableGeneratesIds)
+{
+    struct ChoiceCase {
+        const char *definition;
+        const char *loadType;
+        QStringList rows;
+        const char *method;
+    };
+    const std::vector<ChoiceCase> cases = {
+        {"(id int primary key, label varchar(5))", "Append", {"5|a", "6|b"}, "loader"},
+        {"(id int primary key, label varchar(5))", "Replace", {"5|a", "6|b"}, "loader"},
+        {"(id int, label varchar(5))", "Append", {"5|a", "6|b"}, "loader"},
+        {"(id int auto_increment primary key, label varchar(5))", "Append", {"5|a", "6|b"}, "values_array"},
+        {"(n int auto_increment primary key, id int, label varchar(5))", "Append", {"null|5|a", "null|6|b"},
+         "values_array"},
+        {"(id int primary key, label varchar(5), data blob)", "Append", {"5|a|x", "6|b|y"}, "one_by_one"},
+    };
+    for (const ChoiceCase &c : cases) {
+        SCOPED_TRACE(std::string(c.definition) + " " + c.loadType);
+        const QString table = CreateTable(QStringLiteral("choice"), QString::fromLatin1(c.definition) +
+                                                                        QStringLiteral(" engine=InnoDB"));
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType));
+        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+        const TRunResult result = RunRows(*writer, Split(c.rows));
+        EXPECT_EQ(writer->GetWriteMethod().toStdString(), c.method);
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+        EXPECT_EQ(Single(QStringLiteral("select group_concat(id, label order by id) from `%1`").arg(table)),
+                  QStringLiteral("5a,6b"));
+    }
 }
 
 // Spreadsheets count a 29 February 1900 and show bare times on day 0 of January 1900; no calendar
