@@ -28,7 +28,8 @@ void TLoaderExecutor::Prepare()
     TValuesArrayExecutor::Prepare();
     FLoadSql = BuildLoadSql();
     FLoads = 0;
-    FLocalDataRefused = false;
+    FTakenBackInARow = 0;
+    FLoadsStopped = false;
 }
 
 // Fields whose value expression is the bare parameter are loaded straight into their column; the
@@ -102,7 +103,7 @@ std::optional<qint64> TLoaderExecutor::TryLoad(int first, int rows)
         if (IsRolledBackByServer(error))
             throw;
         if (IsLocalDataRefusal(error)) {
-            FLocalDataRefused = true;
+            FLoadsStopped = true;
             TLog::GetGlobalLogger()->Warn(QStringLiteral("TLoaderExecutor: the server does not take local data, the "
                                                          "rows go as INSERT statements: ") +
                                           error.ServerMessage());
@@ -120,9 +121,14 @@ std::optional<qint64> TLoaderExecutor::TryLoad(int first, int rows)
 
 qint64 TLoaderExecutor::ExecuteBatch(int first, int rows)
 {
-    if (!FLocalDataRefused) {
-        if (const std::optional<qint64> loaded = TryLoad(first, rows))
+    if (!FLoadsStopped) {
+        if (const std::optional<qint64> loaded = TryLoad(first, rows)) {
+            FTakenBackInARow = 0;
             return *loaded;
+        }
+        // Rows that keep giving warnings (decimals rounded, say) would pay for every batch twice.
+        if (++FTakenBackInARow >= kTakenBackBeforeStop)
+            FLoadsStopped = true;
         // What the load stored is taken back; the batch's transaction goes on with the INSERT.
         TUniConnection *connection = Connection();
         connection->Rollback();

@@ -8,8 +8,9 @@
 // stored fewer rows than it was given, is rolled back and the same rows go as the multi-row
 // INSERT of "values_array", with its duplicate-key skipping and its row-by-row replay of a
 // refused statement. Every row therefore ends as "values_array" would leave it, with the same
-// failures and counts. Where the server refuses local data every batch goes as that INSERT. On a
-// table without transactions every row is a statement of its own, as there.
+// failures and counts. Where the server refuses local data, or loads keep being taken back, the
+// later batches go as that INSERT straight away. On a table without transactions every row is a
+// statement of its own, as there.
 #include "mysql/UValuesArrayExecutor.h"
 #include "mysql/db/ULoadDataBuffer.h"
 
@@ -19,6 +20,9 @@ class TLoaderExecutor : public TValuesArrayExecutor {
 public:
     // The name the statement asks for; the connection answers it from memory.
     static constexpr const char *kDataName = "rondelo-rows.tsv";
+    // After this many batches in a row whose load was taken back, the run's later batches go
+    // straight as the INSERT: its rows are of a kind the loads keep warning about.
+    static constexpr int kTakenBackBeforeStop = 3;
 
     void Prepare() override;
 
@@ -39,6 +43,8 @@ private:
     QString FLoadSql;
     // Used by the batch's thread only; a batch starts when the one before it has finished.
     TLoadDataBuffer FBuffer;
-    bool FLocalDataRefused = false;
+    int FTakenBackInARow = 0;
+    // No more loads in this run: the server refuses local data, or loads kept being taken back.
+    bool FLoadsStopped = false;
     int FLoads = 0;
 };

@@ -4,8 +4,10 @@
 // byte, tables without transactions and a connection killed in the middle of a run.
 #include "WriterFixtures.h"
 
+#include "mysql/ULoaderExecutor.h"
 #include "mysql/UMysqlWriter.h"
 #include "mysql/db/ULoadDataBuffer.h"
+#include "support/ThrowawayMariaDb.h"
 
 using namespace writertest;
 
@@ -251,6 +253,53 @@ TEST_F(WriteStrategyTest, KilledConnectionLosesAndDuplicatesNoRow)
         EXPECT_EQ(Single(QStringLiteral("select count(distinct id) from `%1`").arg(table)), QString::number(count));
         EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count));
     }
+}
+
+// Rows the loads keep warning about (a decimal rounded, which the INSERT stores the same): after
+// a few batches taken back the loader sends the INSERT straight away, and every row is stored.
+TEST_F(WriteStrategyTest, LoaderStopsLoadingRowsThatKeepWarning)
+{
+    const QString table =
+        CreateTable(QStringLiteral("rounded"), QStringLiteral("(id int primary key, amount decimal(8,2)) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeForcedWriter(QStringLiteral("loader"), Factory->GetConnection(), structure.get());
+    const int batches = TLoaderExecutor::kTakenBackBeforeStop + 2;
+    const int count = batches * TValuesArrayExecutor::kMaxRowsPerStatement;
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringList{QString::number(i), QStringLiteral("%1.125").arg(i % 1000)};
+    const qint64 loadsBefore = SessionStatus(QStringLiteral("Com_load"));
+    const TRunResult result = RunRows(*writer, rows);
+    EXPECT_EQ(result.Failed, 0) << result.MessageText();
+    EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, TLoaderExecutor::kTakenBackBeforeStop);
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count));
+    EXPECT_EQ(Single(QStringLiteral("select amount from `%1` where id = 7").arg(table)), QStringLiteral("7.13"));
+}
+
+// A server that does not take local data (the default of MySQL 8): the loader's rows go as the
+// INSERT, with the same failures and counts, after one refused load.
+TEST_F(WriteStrategyTest, LoaderOnAServerWithoutLocalData)
+{
+    testenv::TThrowawayMariaDb own;
+    RONDELO_REQUIRE_OWN_MARIADB(own);
+    TUniConnection *connection = Factory->GetConnection();
+    connection->Disconnect();
+    ConfigureConnection(*connection, own.Server());
+    connection->Connect();
+    connection->ExecSQL(QStringLiteral("set global local_infile = 0"));
+    connection->ExecSQL(QStringLiteral("create table noload (id int primary key, label varchar(6)) engine=InnoDB"));
+    connection->ExecSQL(QStringLiteral("insert into noload values (2, 'old')"));
+    auto structure = StructOf(QStringLiteral("noload"), QStringLiteral("Append"));
+    auto writer = MakeForcedWriter(QStringLiteral("loader"), connection, structure.get());
+    QList<QStringList> rows = NumberedRows(6000);
+    rows[4499][1] = QStringLiteral("too long");
+    const TRunResult result = RunRows(*writer, rows);
+    EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 4500")}) << result.MessageText();
+    EXPECT_EQ(writer->WriteCounts()->Text(), QStringLiteral("Stored 5998, duplicate keys skipped 1, no row matched 0, refused 1"));
+    EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")), 1);
+    EXPECT_EQ(testdb::QueryRows(*connection, QStringLiteral("select count(*), max(label) from noload")),
+              QStringList{QStringLiteral("5999|r999")});
+    connection->Disconnect();
 }
 
 // The loader's data layout: separators and escapes inside values are escaped, NULL is \N.
