@@ -104,18 +104,42 @@ EConvertError NoValidDate(const QString &value, const QString &format)
     return EConvertError(QStringLiteral("'%1' is not a valid date and time for the date format '%2'").arg(value, format));
 }
 
+// The detector and the tables made from its layouts, which depend on nothing else: made once
+// for the process, and shared by every parser (a run makes several). The expressions, shared
+// with them, are then compiled once, not once for every parser.
+struct TLayoutTables {
+    std::shared_ptr<const TDateFormatDetector> Detector = std::make_shared<const TDateFormatDetector>();
+    QHash<QString, QString> FormatPatterns;
+    QHash<QString, QStringList> GroupRolesByFormat;
+    QHash<QString, QRegularExpression> Expressions;
+
+    TLayoutTables()
+    {
+        for (const TDateFormatPattern &entry : Detector->Patterns()) {
+            FormatPatterns.insert(entry.FormatName, entry.Pattern);
+            GroupRolesByFormat.insert(entry.FormatName, RolesOfLayout(entry.FormatName, entry.Pattern));
+            Expressions.insert(entry.FormatName, entry.Expression);
+        }
+    }
+};
+
+const TLayoutTables &LayoutTables()
+{
+    static const TLayoutTables tables;
+    return tables;
+}
+
 }  // namespace
 
 TDateFormatParser::TDateFormatParser() : TDateFormatParser(DefaultFormatSettings()) {}
 
 TDateFormatParser::TDateFormatParser(const TFormatSettings &settings)
-    : FDetector(std::make_unique<TDateFormatDetector>()), FTranslator(std::make_unique<TDateLocaleTranslator>(settings))
+    : FDetector(LayoutTables().Detector),
+      FTranslator(std::make_unique<TDateLocaleTranslator>(settings)),
+      FFormatPatterns(LayoutTables().FormatPatterns),
+      FGroupRolesByFormat(LayoutTables().GroupRolesByFormat),
+      FExpressions(LayoutTables().Expressions)
 {
-    for (const TDateFormatPattern &entry : FDetector->Patterns()) {
-        FFormatPatterns.insert(entry.FormatName, entry.Pattern);
-        FGroupRolesByFormat.insert(entry.FormatName, RolesOfLayout(entry.FormatName, entry.Pattern));
-        FExpressions.insert(entry.FormatName, entry.Expression);
-    }
 }
 
 TDateFormatParser::~TDateFormatParser() = default;

@@ -96,7 +96,8 @@ private:
     QString ResolveFormatName(const QString &value, const QString &format);
     QDateTime ParseMatchedValue(const QString &value, const QString &formatName);
 
-    std::unique_ptr<TDateFormatDetector> FDetector;
+    // The layout table is the same for every parser: one detector serves them all.
+    std::shared_ptr<const TDateFormatDetector> FDetector;
     std::unique_ptr<TDateLocaleTranslator> FTranslator;
     QHash<QString, QString> FFormatPatterns;
     QHash<QString, QStringList> FGroupRolesByFormat;  // format name -> role of each group in order
