@@ -5,20 +5,20 @@
 void TBoundValue::SetText(QStringView text)
 {
     Kind = bvText;
-    // Encoded into the buffer in place: three bytes per UTF-16 unit are always enough.
-    Text.resize(text.size() * 3);
-    char *out = Text.data();
-    // Most texts are ASCII, whose UTF-8 is the text itself: the encoder is left for the rest.
     const char16_t *in = text.utf16();
+    const qsizetype size = text.size();
     qsizetype ascii = 0;
-    while (ascii < text.size() && in[ascii] < 0x80) {
-        out[ascii] = char(in[ascii]);
+    while (ascii < size && in[ascii] < 0x80)
         ++ascii;
-    }
-    if (ascii == text.size()) {
-        Text.truncate(ascii);
+    // Most texts are ASCII, whose UTF-8 is the text itself, so the buffer asks for no more room
+    // than the text (a buffer that kept its room from row to row then rarely grows); the rest is
+    // encoded in place, where three bytes per UTF-16 unit are always enough.
+    Text.resize(ascii + (size - ascii) * 3);
+    char *out = Text.data();
+    for (qsizetype i = 0; i < ascii; ++i)
+        out[i] = char(in[i]);
+    if (ascii == size)
         return;
-    }
     QStringEncoder encoder(QStringEncoder::Utf8);
     char *end = encoder.appendToBuffer(out + ascii, text.mid(ascii));
     Text.truncate(end - Text.constData());
