@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QRandomGenerator>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -114,8 +115,26 @@ TEST_F(LogonFormTest, AFailedLogonRaisesShowsCannotConnectAndRemembersNothing)
 
 TEST_F(LogonFormTest, WithoutADatabaseTheFirstUserSchemaIsChosen)
 {
+    // An account that sees only this test's schema (and the server's open "test" schema): the
+    // other tests' schemas come and go beside this one, and the first of them could be gone
+    // before the logon uses it.
+    const QString user = QStringLiteral("rondelo_one_%1").arg(QRandomGenerator::global()->bounded(1000000000));
+    const QString password = QStringLiteral("One-Pw-1");
+    for (const char *host : {"%", "localhost"})
+        Exec({QStringLiteral("create user '%1'@'%2' identified by '%3'").arg(user, QLatin1String(host), password),
+              QStringLiteral("grant all privileges on `%1`.* to '%2'@'%3'").arg(Schema, user, QLatin1String(host))});
+    struct TDropUser {
+        TUniConnection *Admin;
+        QString User;
+        ~TDropUser()
+        {
+            for (const char *host : {"%", "localhost"})
+                Admin->ExecSQL(QStringLiteral("drop user if exists '%1'@'%2'").arg(User, QLatin1String(host)));
+        }
+    } dropUser{Admin.get(), user};
     Prompts.OnDialog = [&](QDialog &dialog) {
-        FillServer(dialog, Server->password, QString());
+        FillServer(dialog, password, QString());
+        Control<QLineEdit>(dialog, "edUsername")->setText(user);
         dynamic_cast<TMysqlLogonForm &>(dialog).Connect();
         EXPECT_EQ(Control<QComboBox>(dialog, "cbbDatabase")->currentText(), Factory->GetConnection()->Database());
         return dialog.result();
