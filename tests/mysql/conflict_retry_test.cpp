@@ -13,10 +13,12 @@ using namespace writertest;
 namespace {
 
 struct ConflictCase {
-    const char *loadType;  // Append goes in multi-row statements, Upsert one row at a time
+    const char *loadType;  // each goes in multi-row statements
 };
 
 const ConflictCase kCases[] = {{"Append"}, {"Upsert"}};
+// An update finds every row there and locks the stored keys of its batch in key order too.
+const ConflictCase kDeadlockCases[] = {{"Append"}, {"Upsert"}, {"Update"}};
 
 // Rows 1 to 60; ids 10 and 40 are stored already, so both load types lock them as they pass.
 QList<QStringList> SixtyRows()
@@ -43,9 +45,12 @@ protected:
 // retry stores everything.
 TEST_F(ConflictRetryTest, DeadlockWithAnotherSessionIsRetriedAndStoresEveryRow)
 {
-    for (const ConflictCase &c : kCases) {
+    for (const ConflictCase &c : kDeadlockCases) {
         SCOPED_TRACE(c.loadType);
         const QString table = KeyedTable();
+        const bool update = std::string_view(c.loadType) == "Update";
+        if (update)
+            Exec(QStringLiteral("insert ignore into `%1` select seq, 'old' from seq_1_to_60").arg(table));
         const QString side = CreateTable(QStringLiteral("weight"), QStringLiteral("(n int primary key) engine=InnoDB"));
         auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
         TUniConnection *connection = Factory->GetConnection();
@@ -97,6 +102,13 @@ TEST_F(ConflictRetryTest, DeadlockWithAnotherSessionIsRetriedAndStoresEveryRow)
         EXPECT_TRUE(gotRow10) << otherError.toStdString();
         EXPECT_EQ(result.Failed, 0) << result.MessageText();
         EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("60"));
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where label = concat('r', id)").arg(table)),
+                  QStringLiteral("60"));
+        // An append skips the two rows stored before.
+        EXPECT_EQ(writer->WriteCounts()->Text().toStdString(),
+                  std::string_view(c.loadType) == "Append"
+                      ? "Stored 58, duplicate keys skipped 2, no row matched 0, refused 0"
+                      : "Stored 60, duplicate keys skipped 0, no row matched 0, refused 0");
     }
 }
 
