@@ -190,14 +190,49 @@ void TBatchUpdateExecutor::Prepare()
     FKeyField = KeyFieldIndex(*SqlCreator);
     if (FKeyField < 0)
         throw Exception(QStringLiteral("TBatchUpdateExecutor.Prepare: the update key is no field written"));
-    const QString keyName = FieldNames.value(FKeyField);
     const QList<TColumnInfo> columns = ReadColumns(*SqlCreator, Connection());
-    const TColumnInfo *keyColumn = FindColumn(columns, keyName);
+    const TColumnInfo *keyColumn = FindColumn(columns, FieldNames.value(FKeyField));
     FIntegerKey = keyColumn && IsIntegerType(keyColumn->DataType);
+    FBatchKeys.clear();
+    // An INSERT's attempt changes nothing by itself without automatic numbers, and a column the
+    // run does not write and an INSERT must give would refuse every batch.
+    const auto blocksInsert = [this](const TColumnInfo &c) {
+        return c.AutoIncrement || (c.NeedsValue && !ContainsName(FieldNames, c.Name));
+    };
+    PrepareStoredKeys(std::none_of(columns.begin(), columns.end(), blocksInsert));
+    PrepareBatchTable();
+}
+
+// Through the stored keys only where nothing but the key can make the INSERT meet a stored row.
+void TBatchUpdateExecutor::PrepareStoredKeys(bool insertAttemptIsHarmless)
+{
+    const QString keyName = FieldNames.value(FKeyField);
+    const QList<QStringList> &uniqueKeys = Host->UniqueKeys();
+    FThroughStoredKeys = FIntegerKey && insertAttemptIsHarmless && uniqueKeys.size() == 1 &&
+                         uniqueKeys.first().size() == 1 &&
+                         uniqueKeys.first().first().compare(keyName, Qt::CaseInsensitive) == 0;
+    const TDBHelper &helper = SqlCreator->DBHelper();
+    const QString table = SqlCreator->GetQualifiedTableName();
+    FStoredKeysHead = QStringLiteral("select %1 from %2 where %1 in (").arg(helper.QuoteName(keyName), table);
+    FUpsertHead = QStringLiteral("insert into ") + table + QStringLiteral(" (") + helper.GetQuotedNameList(FieldNames) +
+                  QStringLiteral(") \r\n  values ");
+    QStringList updates;
+    for (int i = 0; i < FieldNames.size(); ++i) {
+        if (i == FKeyField)
+            continue;
+        const QString column = helper.QuoteName(FieldNames.at(i));
+        updates << column + QStringLiteral("=VALUES(") + column + QLatin1Char(')');
+    }
+    FUpsertTail = QStringLiteral("\r\nON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
+    FUpsertStatement.reset();
+}
+
+void TBatchUpdateExecutor::PrepareBatchTable()
+{
+    const QString keyName = FieldNames.value(FKeyField);
     FUniqueKey = false;
     for (const QStringList &unique : Host->UniqueKeys())
         FUniqueKey = FUniqueKey || (unique.size() == 1 && unique.first().compare(keyName, Qt::CaseInsensitive) == 0);
-
     const TDBHelper &helper = SqlCreator->DBHelper();
     const QString table = SqlCreator->GetQualifiedTableName();
     const QString quotedKey = helper.QuoteName(keyName);
@@ -219,30 +254,6 @@ void TBatchUpdateExecutor::Prepare()
                      .arg(table, FBatchTableName, quotedKey, assignments.join(QLatin1Char(',')));
     FUnmatchedSql = QStringLiteral("select s.%1 from %2 as s left join %3 as d on d.%4 = s.%4 where d.%4 is null")
                         .arg(rowColumn, FBatchTableName, table, quotedKey);
-    FBatchKeys.clear();
-    // Through the stored keys only where nothing but the key can make the INSERT meet a stored
-    // row, and where its attempt to insert changes nothing by itself (automatic numbers). A column
-    // the run does not write and an INSERT must give would refuse every batch: such a table goes
-    // through the batch table.
-    const QList<QStringList> &uniqueKeys = Host->UniqueKeys();
-    const auto blocksInsert = [this](const TColumnInfo &c) {
-        return c.AutoIncrement || (c.NeedsValue && !ContainsName(FieldNames, c.Name));
-    };
-    FThroughStoredKeys = FIntegerKey && uniqueKeys.size() == 1 && uniqueKeys.first().size() == 1 &&
-                         uniqueKeys.first().first().compare(keyName, Qt::CaseInsensitive) == 0 &&
-                         std::none_of(columns.begin(), columns.end(), blocksInsert);
-    FStoredKeysHead = QStringLiteral("select %1 from %2 where %1 in (").arg(quotedKey, table);
-    FUpsertHead = QStringLiteral("insert into ") + table + QStringLiteral(" (") + helper.GetQuotedNameList(FieldNames) +
-                  QStringLiteral(") \r\n  values ");
-    QStringList updates;
-    for (int i = 0; i < FieldNames.size(); ++i) {
-        if (i == FKeyField)
-            continue;
-        const QString column = helper.QuoteName(FieldNames.at(i));
-        updates << column + QStringLiteral("=VALUES(") + column + QLatin1Char(')');
-    }
-    FUpsertTail = QStringLiteral("\r\nON DUPLICATE KEY UPDATE ") + updates.join(QLatin1Char(','));
-    FUpsertStatement.reset();
     // A session that may not make temporary tables, or a key too long to index, sends every
     // batch one row at a time.
     FBatchable = true;

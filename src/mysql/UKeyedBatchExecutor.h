@@ -64,6 +64,10 @@ private:
     // The bound key of the row in `slot` can be compared in the temporary table as it would be
     // as the statement's parameter (an integer key bound as a whole number, a text key as text).
     bool KeyComparesExactly(int slot) const;
+    // The statements of the two ways; the stored keys' way when `insertAttemptIsHarmless` and
+    // the table's keys allow it.
+    void PrepareStoredKeys(bool insertAttemptIsHarmless);
+    void PrepareBatchTable();
     void CreateBatchTable();
     // The way through the stored keys (see above); returns the rows whose key matched.
     qint64 UpdateStoredKeys(int first, int rows);
