@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace cmdlinetest {
@@ -20,9 +21,11 @@ struct TCall {
     QString Err;
 };
 
-inline TCall StartProgram(const QStringList &arguments)
+inline TCall StartProgram(const QStringList &arguments,
+                          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(RONDELO_BINARY_DIR "/rondelo"), arguments);
     TCall call;
     if (!process.waitForFinished(180000)) {

@@ -19,19 +19,7 @@ protected:
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(RONDELO_BINARY_DIR "/rondelo"), arguments);
-        TCall call;
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            process.waitForFinished();
-            return call;
-        }
-        call.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        call.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        call.Err = QString::fromLocal8Bit(process.readAllStandardError());
-        return call;
+        return cmdlinetest::StartProgram(arguments, environment);
     }
 };
 

@@ -18,22 +18,6 @@ using writertest::Split;
 
 namespace {
 
-// The MySQL writer with its strategy given by name instead of chosen by the load type.
-class TForcedCountsWriter : public TMysqlWriter {
-public:
-    explicit TForcedCountsWriter(QString method) : FMethod(std::move(method)) {}
-    void ChooseWriteMethod() override
-    {
-        if (FMethod.isEmpty())
-            TMysqlWriter::ChooseWriteMethod();
-        else
-            WriteMethod = FMethod;
-    }
-
-private:
-    QString FMethod;
-};
-
 // The command line's run outputer, keeping its lines instead of appending them to a log file.
 class TLinesOutputer : public TLogConvertOutputer {
 public:
@@ -97,7 +81,7 @@ protected:
         for (const QString &format : dateFormats)  // "field=format"
             SetValueOfName(structure->DateFormats, format.section(QLatin1Char('='), 0, 0),
                            format.section(QLatin1Char('='), 1));
-        auto writer = writertest::MakeWriter<TForcedCountsWriter>(Factory->GetConnection(), structure.get(), method);
+        auto writer = writertest::MakeWriter<writertest::TMethodWriter>(Factory->GetConnection(), structure.get(), method);
         return RunItem(*writer, structure->FieldNames, rows, errorsToAllow);
     }
 
