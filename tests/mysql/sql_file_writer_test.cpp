@@ -155,8 +155,9 @@ TEST_F(SqlFileWriterTest, EncodingsAndCharactersTheyCannotHold)
         const TRunResult result = WriteFile(table, QStringLiteral("Append"), fileName, QString::fromLatin1(c.encoding),
                                             {{"1", Text("café €")}, {"2", Text("漢字")}, {"3", "?"}});
         EXPECT_EQ(result.Failed, c.failed);
-        if (c.failed)
+        if (c.failed) {
             EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: 2")});
+        }
         const QByteArray bytes = FileBytes(fileName);
         EXPECT_TRUE(bytes.startsWith(c.mark));
         EXPECT_TRUE(bytes.contains(c.expectedName));
