@@ -281,21 +281,21 @@ TSqlForm *TMainForm::ViewData(const QString &sql) { return FFormManager->ViewDat
 void TMainForm::OpenSqlFileCommand()
 {
     const QString fileName = TUserPrompts::OpenFileName(
-        this, {QStringLiteral("Open Sql File"), QStringLiteral("sql"), QStringLiteral("Sql File (*.sql)")});
+        this, {QStringLiteral("Open Sql File"), QStringLiteral("sql"), QStringLiteral("Sql File (*.sql)"), QString()});
     if (!fileName.isEmpty()) FFormManager->OpenSqlFile(fileName, QString());
 }
 
 void TMainForm::OpenSession1To1Command()
 {
     const QString fileName = TUserPrompts::OpenFileName(
-        this, {QStringLiteral("Open 1 To 1 Session"), QStringLiteral("xlf"), QStringLiteral("1 To 1 Excel Import Session (*.xlf)")});
+        this, {QStringLiteral("Open 1 To 1 Session"), QStringLiteral("xlf"), QStringLiteral("1 To 1 Excel Import Session (*.xlf)"), QString()});
     if (!fileName.isEmpty()) OpenSession1To1(fileName);
 }
 
 void TMainForm::OpenSessionNTo1Command()
 {
     const QString fileName = TUserPrompts::OpenFileName(
-        this, {QStringLiteral("Open N To 1 Session"), QStringLiteral("xln"), QStringLiteral("N To 1 Excel Import Session (*.xln)")});
+        this, {QStringLiteral("Open N To 1 Session"), QStringLiteral("xln"), QStringLiteral("N To 1 Excel Import Session (*.xln)"), QString()});
     if (!fileName.isEmpty()) OpenSessionNTo1(fileName);
 }
 

@@ -45,7 +45,7 @@ constexpr int MaxColumnWidth = 200;
 
 TFileDialogSetup SqlFileDialog(const QString &caption)
 {
-    return {caption, QStringLiteral("sql"), QStringLiteral("Sql file (*.sql)")};
+    return {caption, QStringLiteral("sql"), QStringLiteral("Sql file (*.sql)"), QString()};
 }
 
 class TWaitCursor {

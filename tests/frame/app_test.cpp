@@ -224,8 +224,9 @@ TEST_F(AppTest, CommandLineRunResultIsTheExitCode)
         EXPECT_EQ(Services->Context.Arguments, QStringList{QStringLiteral("unknown=1")});
         EXPECT_NE(Services->Context.SessionObjectFactory, nullptr);
         EXPECT_EQ(Services->Context.SourceDBObjectFactory, nullptr);
-        if (*c.throws)
+        if (*c.throws) {
             EXPECT_TRUE(Global.Lines.contains(QStringLiteral("[debug]\tescaped")));
+        }
     }
 }
 

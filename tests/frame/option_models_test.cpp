@@ -81,8 +81,9 @@ TEST_F(OptionModelsTest, SampleHoldsAtMostTenRows)
         source.AfterLoad();
         EXPECT_EQ(source.OriginNames, (QStringList{"id", "name"}));
         EXPECT_EQ(source.SampleRows.size(), std::min(rows, 10)) << rows << " rows";
-        if (rows > 0)
+        if (rows > 0) {
             EXPECT_EQ(source.SampleRows.last().first(), QString::number(std::min(rows, 10)));
+        }
     }
 }
 

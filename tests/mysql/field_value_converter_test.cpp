@@ -111,10 +111,11 @@ TEST_F(FieldValueConverterTest, TextsThatStandForNoNumberAreNullInAnyLetterCase)
         TBoundValue bound;
         Converter.Convert(2, Text(c.value), bound);
         EXPECT_EQ(bound.Kind, c.kind) << c.value;
-        if (c.kind == TBoundValue::bvInteger)
+        if (c.kind == TBoundValue::bvInteger) {
             EXPECT_EQ(QByteArray::number(bound.Integer), QByteArray(c.text)) << c.value;
-        else if (c.kind == TBoundValue::bvText)
+        } else if (c.kind == TBoundValue::bvText) {
             EXPECT_EQ(bound.Text, QByteArray(c.text)) << c.value;
+        }
     }
     // Letters that only look like the words are no number.
     for (const char *value : {"\u039d/A", "n\u00e4n", "\uff2e\uff21"}) {

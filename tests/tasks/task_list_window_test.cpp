@@ -405,7 +405,7 @@ TEST_F(TaskListWindowTest, StatusesComeFromTheRunRecords)
         past->Deactivate(true);
     }
     // Each run goes through the wrapper that cron would start.
-    for (const QString name : {QStringLiteral("Ran"), QStringLiteral("Missing program")}) {
+    for (const QString &name : {QStringLiteral("Ran"), QStringLiteral("Missing program")}) {
         QProcess wrapper;
         wrapper.start(QStringLiteral("/bin/sh"), {FStoreScheduler->Store().WrapperOf(name)});
         ASSERT_TRUE(wrapper.waitForFinished(30000));

@@ -209,8 +209,9 @@ TEST_F(TaskWizardTest, TheProgramItselfNeedsAnExistingSessionFile)
         FWizard->btnNext->click();
         EXPECT_EQ(Page() == FWizard->tsTaskName, c.passes);
         EXPECT_EQ(Errors().isEmpty(), c.passes) << Errors().join(u'\n').toStdString();
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_TRUE(Errors().value(0).startsWith(QStringLiteral("Parameters: "))) << Errors().value(0).toStdString();
+        }
         if (Page() != FWizard->tsCustomData)
             FWizard->btnBack->click();
     }

@@ -22,7 +22,8 @@ TEST_F(TriggersTest, NewTriggerRecordIsZeroButSizeAndType)
 {
     TTrigger *trigger = FItem->Triggers()->Add(ttWeekly);
     TASK_TRIGGER expected;
-    std::memset(&expected, 0, sizeof expected);
+    // Zero every byte, padding included, since the record is compared byte by byte.
+    std::memset(static_cast<void *>(&expected), 0, sizeof expected);
     expected.cbTriggerSize = 48;
     expected.TriggerType = ttWeekly;
     EXPECT_EQ(std::memcmp(&trigger->Record(), &expected, sizeof expected), 0);

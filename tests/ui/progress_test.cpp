@@ -91,8 +91,9 @@ TEST(RunProgress, TheBarShowsThePercentageOfItsLabel)
         monitor.Progress(test.done);
         EXPECT_EQ(panel.Percent.text(), test.percent) << test.total << "/" << test.done;
         EXPECT_EQ(panel.Bar.isTextVisible(), !test.percent.isEmpty()) << test.total << "/" << test.done;
-        if (!test.percent.isEmpty())
+        if (!test.percent.isEmpty()) {
             EXPECT_EQ(panel.Bar.text(), test.percent) << test.total << "/" << test.done;
+        }
         monitor.Reset();
         EXPECT_FALSE(panel.Bar.isTextVisible()) << "a new run starts without the old percentage";
     }
@@ -186,8 +187,9 @@ TEST(RunProgress, TheEndTellsWhatTheTableReceived)
         const QStringList lines = panel.Memo.toPlainText().split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), database ? 2 : 1);
         EXPECT_EQ(lines[0], panel.Status.text());
-        if (database)
+        if (database) {
             EXPECT_EQ(lines[1], QStringLiteral("Stored 4, duplicate keys skipped 1, no row matched 0, refused 2"));
+        }
     }
 }
 

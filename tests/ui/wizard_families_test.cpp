@@ -294,8 +294,9 @@ TEST_F(FamiliesTest, FileValidationRefusesMissingAndUncreatableNames)
         }
         ASSERT_EQ(catcher.Messages.size(), 1) << c.file.toStdString();
         EXPECT_TRUE(catcher.Messages[0].startsWith(c.message)) << catcher.Messages[0].toStdString();
-        if (c.message.startsWith(QStringLiteral("Can not")))
+        if (c.message.startsWith(QStringLiteral("Can not"))) {
             EXPECT_GT(catcher.Messages[0].size(), c.message.size()) << "the reason follows";
+        }
         EXPECT_EQ(part.Page.focusWidget(), part.Page.File) << c.file.toStdString();
     }
     // The check neither changes an existing file nor leaves a new one behind.

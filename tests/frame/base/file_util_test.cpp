@@ -291,7 +291,9 @@ TEST_F(FileUtilTest, WriteErrorCheckKeepsContent)
     EXPECT_NE(GetFileWriteError(Dir.filePath("no/such/folder.log")), "");
     // A read-only file is refused, except for a user (root) who may write it anyway.
     QFile::setPermissions(existing, QFile::ReadOwner);
-    if (!QFileInfo(existing).isWritable()) EXPECT_NE(GetFileWriteError(existing), "");
+    if (!QFileInfo(existing).isWritable()) {
+        EXPECT_NE(GetFileWriteError(existing), "");
+    }
     EXPECT_EQ(Read(existing), "keep me");
 }
 

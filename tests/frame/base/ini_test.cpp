@@ -274,7 +274,9 @@ TEST(IntegerTextTest, Table)
     for (const auto &c : cases) {
         int value = 0;
         EXPECT_EQ(TryTextToInt(QString::fromLatin1(c.text), value), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

@@ -45,7 +45,9 @@ TEST(ResultRows, EveryCellComesBackAsItWentIn)
             SCOPED_TRACE(std::string(expected.What) + " at row " + std::to_string(r));
             const auto cell = rows.Cell(r, c);
             ASSERT_EQ(cell.has_value(), expected.Value.has_value());
-            if (cell) EXPECT_TRUE(*cell == QByteArrayView(*expected.Value));
+            if (cell) {
+                EXPECT_TRUE(*cell == QByteArrayView(*expected.Value));
+            }
         }
     }
     EXPECT_FALSE(rows.Cell(40, 0).has_value()) << "no such row";

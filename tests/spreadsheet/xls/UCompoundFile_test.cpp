@@ -144,8 +144,9 @@ TEST_P(DamagedCompoundFile, IsRefusedCleanly)
     } catch (const ECompoundFileError &e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String(GetParam().messagePart))) << GetParam().what << ": " << e.what();
         // a file that is a compound file with damaged streams is a damaged workbook
-        if (QLatin1String(GetParam().messagePart) != QLatin1String("not a compound file"))
+        if (QLatin1String(GetParam().messagePart) != QLatin1String("not a compound file")) {
             EXPECT_TRUE(e.Message().startsWith(QLatin1String("the workbook is damaged: "))) << GetParam().what << ": " << e.what();
+        }
     }
 }
 

@@ -91,7 +91,9 @@ TEST(DisplayTexts, IsoDatesBecomeSerialsOfTheirDateSystem)
     for (const Case &c : cases) {
         double serial = -1;
         EXPECT_EQ(IsoTextToSerialDate(c.text, c.date1904, serial), c.isDate) << c.text;
-        if (c.isDate) EXPECT_DOUBLE_EQ(serial, c.serial) << c.text;
+        if (c.isDate) {
+            EXPECT_DOUBLE_EQ(serial, c.serial) << c.text;
+        }
     }
 }
 
