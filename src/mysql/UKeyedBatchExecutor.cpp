@@ -11,8 +11,8 @@
 #include "mysql/db/UUniQuery.h"
 
 #include <QHash>
-#include <QSet>
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -214,6 +214,7 @@ void TBatchUpdateExecutor::PrepareStoredKeys(bool insertAttemptIsHarmless)
     const TDBHelper &helper = SqlCreator->DBHelper();
     const QString table = SqlCreator->GetQualifiedTableName();
     FStoredKeysHead = QStringLiteral("select %1 from %2 where %1 in (").arg(helper.QuoteName(keyName), table);
+    FStoredRangeHead = QStringLiteral("select %1 from %2 where %1 between ").arg(helper.QuoteName(keyName), table);
     FUpsertHead = QStringLiteral("insert into ") + table + QStringLiteral(" (") + helper.GetQuotedNameList(FieldNames) +
                   QStringLiteral(") \r\n  values ");
     QStringList updates;
@@ -290,7 +291,7 @@ bool TBatchUpdateExecutor::StartsNextBatch(int slot)
 {
     if (PendingCount() == 1)
         FBatchKeys.clear();
-    const TBoundValue &key = FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)];
+    const TBoundValue &key = KeyAt(slot);
     if (key.Kind == TBoundValue::bvNull)
         return false;  // matches no row, and repeats no other key
     const size_t hash = key.Kind == TBoundValue::bvText || key.Kind == TBoundValue::bvBytes
@@ -306,7 +307,7 @@ bool TBatchUpdateExecutor::StartsNextBatch(int slot)
 
 bool TBatchUpdateExecutor::KeyComparesExactly(int slot) const
 {
-    const TBoundValue &key = FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)];
+    const TBoundValue &key = KeyAt(slot);
     switch (key.Kind) {
     case TBoundValue::bvNull:
         return true;
@@ -363,38 +364,98 @@ qint64 TBatchUpdateExecutor::ExecuteBatch(int first, int rows)
     return rows - unmatched;
 }
 
-qint64 TBatchUpdateExecutor::UpdateStoredKeys(int first, int rows)
+// The whole-number value of a key as bound (KeyComparesExactly): a BIGINT UNSIGNED above the
+// largest signed value stays apart from the negative number of the same bits.
+__int128 TBatchUpdateExecutor::WholeValue(const TBoundValue &key)
 {
-    // The keys are whole numbers (KeyComparesExactly): as literals they compare as the
-    // statement's parameters do. The stored ones are locked, so they stay until the COMMIT.
-    QString sql = FStoredKeysHead;
-    bool anyKey = false;
+    return key.Kind == TBoundValue::bvUnsigned ? __int128(quint64(key.Integer)) : __int128(key.Integer);
+}
+
+bool TBatchUpdateExecutor::IsStoredKey(const TBoundValue &key) const
+{
+    if (key.Kind == TBoundValue::bvNull)
+        return false;
+    if (key.Kind == TBoundValue::bvInteger && key.Integer < 0)
+        return FStoredNegative.count(quint64(key.Integer)) != 0;
+    return FStoredNonNegative.count(quint64(key.Integer)) != 0;
+}
+
+// The keys are whole numbers (KeyComparesExactly): as literals they compare as the statement's
+// parameters do. The stored ones are locked, so they stay until the COMMIT. Keys that fill a
+// range without a gap (rows numbered in order, as most sheets are) are asked for as that range,
+// which the server reads far faster than thousands of literals and which locks the same rows.
+void TBatchUpdateExecutor::ReadStoredKeys(int first, int rows)
+{
+    FStoredNonNegative.clear();
+    FStoredNegative.clear();
+    __int128 lowest = 0;
+    __int128 highest = 0;
+    qint64 keys = 0;
     for (int slot = first; slot < first + rows; ++slot) {
-        const TBoundValue &key = FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)];
+        const TBoundValue &key = KeyAt(slot);
         if (key.Kind == TBoundValue::bvNull)
             continue;
-        if (anyKey)
-            sql += QLatin1Char(',');
-        sql += key.Kind == TBoundValue::bvUnsigned ? QString::number(quint64(key.Integer)) : QString::number(key.Integer);
-        anyKey = true;
+        const __int128 value = WholeValue(key);
+        lowest = keys == 0 ? value : qMin(lowest, value);
+        highest = keys == 0 ? value : qMax(highest, value);
+        ++keys;
     }
-    QSet<QString> stored;
-    if (anyKey) {
-        TUniQuery query(Connection());
-        query.SetParamCheck(false);
-        query.SetSQL(sql + QStringLiteral(") for update"));
-        query.Open();
-        for (; !query.Eof(); query.Next())
-            stored.insert(query.Fields(0).AsString());
+    if (keys == 0)
+        return;
+    const auto literal = [](__int128 value) {
+        return value < 0 ? QString::number(qint64(value)) : QString::number(quint64(value));
+    };
+    QString sql;
+    // A batch never repeats a key (StartsNextBatch), so as many keys as the range holds fill it.
+    if (highest - lowest + 1 == keys) {
+        sql = FStoredRangeHead + literal(lowest) + QStringLiteral(" and ") + literal(highest);
+    } else {
+        sql = FStoredKeysHead;
+        bool anyKey = false;
+        for (int slot = first; slot < first + rows; ++slot) {
+            const TBoundValue &key = KeyAt(slot);
+            if (key.Kind == TBoundValue::bvNull)
+                continue;
+            if (anyKey)
+                sql += QLatin1Char(',');
+            sql += literal(WholeValue(key));
+            anyKey = true;
+        }
+        sql += QLatin1Char(')');
     }
+    TUniQuery query(Connection());
+    query.SetParamCheck(false);
+    query.SetSQL(sql + QStringLiteral(" for update"));
+    query.Open();
+    FStoredNonNegative.reserve(size_t(query.RecordCount()));
+    for (int row = 0; row < query.RecordCount(); ++row) {
+        const std::optional<QByteArrayView> text = query.ValueAt(row, 0);
+        if (!text || text->isEmpty())
+            continue;
+        const char *begin = text->data();
+        const char *end = begin + text->size();
+        std::from_chars_result parsed{};
+        if (*begin == '-') {
+            qint64 value = 0;
+            parsed = std::from_chars(begin, end, value);
+            FStoredNegative.insert(quint64(value));
+        } else {
+            quint64 value = 0;
+            parsed = std::from_chars(begin, end, value);
+            FStoredNonNegative.insert(value);
+        }
+        if (parsed.ec != std::errc() || parsed.ptr != end)
+            throw Exception(QStringLiteral("TBatchUpdateExecutor: the server returned the key %1, which is no whole number")
+                                .arg(QString::fromUtf8(text->toByteArray())));
+    }
+}
+
+qint64 TBatchUpdateExecutor::UpdateStoredKeys(int first, int rows)
+{
+    ReadStoredKeys(first, rows);
     FMatchedSlots.clear();
     for (int slot = first; slot < first + rows; ++slot) {
-        const TBoundValue &key = FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)];
-        const bool matched =
-            key.Kind != TBoundValue::bvNull &&
-            stored.contains(key.Kind == TBoundValue::bvUnsigned ? QString::number(quint64(key.Integer))
-                                                                : QString::number(key.Integer));
-        if (matched)
+        if (IsStoredKey(KeyAt(slot)))
             FMatchedSlots.push_back(slot);
         else
             FOutcome[size_t(slot)] = roNoRowMatched;

@@ -71,6 +71,11 @@ private:
     void CreateBatchTable();
     // The way through the stored keys (see above); returns the rows whose key matched.
     qint64 UpdateStoredKeys(int first, int rows);
+    // Reads and locks the stored keys among those of the batch's rows.
+    void ReadStoredKeys(int first, int rows);
+    bool IsStoredKey(const TBoundValue &key) const;
+    static __int128 WholeValue(const TBoundValue &key);
+    const TBoundValue &KeyAt(int slot) const { return FCells[size_t(slot) * size_t(FFieldCount) + size_t(FKeyField)]; }
     TBulkStatement &UpsertStatementFor(int rows);
 
     int FKeyField = -1;
@@ -78,7 +83,11 @@ private:
     bool FUniqueKey = false;  // the key alone is a unique key of the table
     bool FBatchable = true;
     bool FThroughStoredKeys = false;
-    QString FStoredKeysHead;  // the SELECT of stored keys up to its list of keys
+    QString FStoredKeysHead;   // the SELECT of stored keys up to its list of keys
+    QString FStoredRangeHead;  // the same up to the lower end of a range of keys
+    // The stored keys of the batch: those from 0 up, and the negative ones by their bits.
+    std::unordered_set<quint64> FStoredNonNegative;
+    std::unordered_set<quint64> FStoredNegative;
     QString FUpsertHead;
     QString FUpsertTail;
     std::unique_ptr<TBulkStatement> FUpsertStatement;

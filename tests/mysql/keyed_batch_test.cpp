@@ -210,6 +210,37 @@ TEST_F(KeyedBatchTest, SameResultsAcrossBatches)
         ExpectSameAsRowByRow(c);
 }
 
+// An update by a whole-number key that is the table's only unique key matches the stored keys
+// exactly: negative keys, BIGINT UNSIGNED keys above the largest signed value, keys that fill a
+// range and keys with gaps between them.
+TEST_F(KeyedBatchTest, WholeNumberKeysMatchExactly)
+{
+    const char *const unsignedTable =
+        "(id bigint unsigned primary key, label varchar(6), amount decimal(8,2)) engine=InnoDB";
+    const char *const signedTable = "(id bigint primary key, label varchar(6), amount decimal(8,2)) engine=InnoDB";
+    const std::vector<KeyedCase> cases = {
+        {"unsigned keys above the signed range, with gaps", "Update", "id", unsignedTable,
+         "(1,'a',0),(9223372036854775807,'b',0),(9223372036854775808,'c',0),(18446744073709551615,'d',0)",
+         Source({"9223372036854775808|x|1", "18446744073709551615|y|2", "18446744073709551614|n|3", "1|z|4",
+                 "5|m|5"}),
+         {}, "Stored 3, duplicate keys skipped 0, no row matched 2, refused 0", "batch_update"},
+        {"unsigned keys filling a range across the signed limit", "Update", "id", unsignedTable,
+         "(9223372036854775807,'b',0),(9223372036854775808,'c',0)",
+         Source({"9223372036854775806|w|1", "9223372036854775807|x|2", "9223372036854775808|y|3",
+                 "9223372036854775809|z|4"}),
+         {}, "Stored 2, duplicate keys skipped 0, no row matched 2, refused 0", "batch_update"},
+        {"negative keys filling a range", "Update", "id", signedTable, "(-3,'a',0),(-1,'b',0),(0,'c',0),(2,'d',0)",
+         Source({"-3|u|1", "-2|v|2", "-1|w|3", "0|x|4", "1|y|5", "2|z|6"}), {},
+         "Stored 4, duplicate keys skipped 0, no row matched 2, refused 0", "batch_update"},
+        {"negative keys with gaps, a null key", "Update", "id", signedTable,
+         "(-9223372036854775808,'a',0),(-1,'b',0),(7,'c',0)",
+         Source({"-9223372036854775808|u|1", "-5|v|2", "null|w|3", "-1|x|4", "7|y|5"}), {},
+         "Stored 3, duplicate keys skipped 0, no row matched 2, refused 0", "batch_update"},
+    };
+    for (const KeyedCase &c : cases)
+        ExpectSameAsRowByRow(c);
+}
+
 // Where batches could end otherwise than one statement per row, the writer keeps to one
 // statement per row.
 TEST_F(KeyedBatchTest, TablesThatCannotBatchGoRowByRow)
