@@ -53,8 +53,7 @@ TEST_F(ConflictRetryTest, DeadlockWithAnotherSessionIsRetriedAndStoresEveryRow)
             Exec(QStringLiteral("insert ignore into `%1` select seq, 'old' from seq_1_to_60").arg(table));
         const QString side = CreateTable(QStringLiteral("weight"), QStringLiteral("(n int primary key) engine=InnoDB"));
         auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
-        TUniConnection *connection = Factory->GetConnection();
-        auto writer = MakeWriter(connection, structure.get());
+        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
 
         TUniConnection other;
         other.SetProviderName(QStringLiteral("MySQL"));
@@ -63,11 +62,22 @@ TEST_F(ConflictRetryTest, DeadlockWithAnotherSessionIsRetriedAndStoresEveryRow)
         other.StartTransaction();
         other.ExecSQL(QStringLiteral("insert into `%1` select seq from seq_1_to_5000").arg(side));
         testdb::QueryRows(other, QStringLiteral("select * from `%1` where id = 40 for update").arg(table));
-        const unsigned long writerThread = connection->ThreadId();
+        // The writer's wait is found by what it waits for - row 40 of this test's own table, held
+        // by the other session - not by the writer's connection: a writer that opened its session
+        // anew before reaching row 40 waits just the same under another thread id.
+        const QString waitForRow40 =
+            QStringLiteral("select count(*) from information_schema.INNODB_LOCK_WAITS w "
+                           "join information_schema.INNODB_TRX b on b.trx_id = w.blocking_trx_id "
+                           "join information_schema.INNODB_LOCKS l on l.lock_id = w.requested_lock_id "
+                           "where b.trx_mysql_thread_id = %1 and l.lock_table = '`%2`.`%3`' and l.lock_data = '40'")
+                .arg(other.ThreadId())
+                .arg(Server->database, table);
 
         std::atomic<bool> sawWait{false};
         std::atomic<bool> gotRow10{false};
+        std::atomic<bool> writerDone{false};
         QString otherError;
+        QStringList sessionsSeen;  // what the server's transactions were doing, when no wait was seen
         // The other session's side runs on its own thread while the writer waits on the main one.
         std::thread closer([&] {
             try {
@@ -75,15 +85,16 @@ TEST_F(ConflictRetryTest, DeadlockWithAnotherSessionIsRetriedAndStoresEveryRow)
                 watch.SetProviderName(QStringLiteral("MySQL"));
                 ConfigureConnection(watch, *Server);
                 watch.Connect();
-                for (int i = 0; i < 1200 && !sawWait; ++i) {
-                    if (testdb::QueryRows(watch, QStringLiteral("select count(*) from information_schema.INNODB_TRX "
-                                                                "where trx_state = 'LOCK WAIT' and trx_mysql_thread_id = %1")
-                                                     .arg(writerThread))
-                            .value(0) == QLatin1String("1"))
+                for (int i = 0; i < 1200 && !sawWait && !writerDone; ++i) {
+                    if (testdb::QueryRows(watch, waitForRow40).value(0) != QLatin1String("0"))
                         sawWait = true;
                     else
                         QThread::msleep(50);
                 }
+                if (!sawWait)
+                    sessionsSeen = testdb::QueryRows(
+                        watch, QStringLiteral("select trx_mysql_thread_id, trx_state, trx_query from "
+                                              "information_schema.INNODB_TRX"));
                 // Granted only once the server has rolled the writer back.
                 testdb::QueryRows(other, QStringLiteral("select * from `%1` where id = 10 for update").arg(table));
                 gotRow10 = true;
@@ -96,9 +107,11 @@ TEST_F(ConflictRetryTest, DeadlockWithAnotherSessionIsRetriedAndStoresEveryRow)
             }
         });
         const TRunResult result = RunRows(*writer, SixtyRows());
+        writerDone = true;
         closer.join();
 
-        EXPECT_TRUE(sawWait) << "the writer never waited for row 40";
+        EXPECT_TRUE(sawWait) << "the writer never waited for row 40; the transactions then: "
+                             << sessionsSeen.join(QStringLiteral("; ")).toStdString() << otherError.toStdString();
         EXPECT_TRUE(gotRow10) << otherError.toStdString();
         EXPECT_EQ(result.Failed, 0) << result.MessageText();
         EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("60"));
