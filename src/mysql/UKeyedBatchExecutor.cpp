@@ -96,6 +96,44 @@ int KeyFieldIndex(const TSqlCreator &creator)
     return -1;
 }
 
+// A load that replaces ("replace into") leaves exactly what INSERT ... ON DUPLICATE KEY UPDATE of
+// every other written column leaves when: the update key, a whole-number column, is the table's
+// only unique key (so the row replaced is the row the statement updates, and an equal key is the
+// same value); every column of the table is written (none goes back to its default); no column
+// takes automatic numbers (a load taken back would have used some up); and nothing sees the
+// replace as a delete and an insert: no trigger, no foreign key to or from the table, no system
+// versioning.
+bool ReplaceLeavesWhatUpsertLeaves(const TSqlCreator &creator, const QList<QStringList> &uniqueKeys,
+                                   const QStringList &fieldNames, const QList<TColumnInfo> &columns,
+                                   TUniConnection *connection)
+{
+    const QString key = creator.TableStruct()->KeyField;
+    if (uniqueKeys.size() != 1 || uniqueKeys.first().size() != 1 ||
+        uniqueKeys.first().first().compare(key, Qt::CaseInsensitive) != 0)
+        return false;
+    const TColumnInfo *keyColumn = FindColumn(columns, key);
+    if (!keyColumn || !IsIntegerType(keyColumn->DataType))
+        return false;
+    for (const TColumnInfo &column : columns) {
+        if (column.AutoIncrement || !ContainsName(fieldNames, column.Name))
+            return false;
+    }
+    TUniQuery query(connection);
+    query.SetSQL(QStringLiteral(
+        "select t.TABLE_TYPE, (select count(*) from information_schema.REFERENTIAL_CONSTRAINTS r where "
+        "(r.CONSTRAINT_SCHEMA = t.TABLE_SCHEMA and r.TABLE_NAME = t.TABLE_NAME) or "
+        "(r.UNIQUE_CONSTRAINT_SCHEMA = t.TABLE_SCHEMA and r.REFERENCED_TABLE_NAME = t.TABLE_NAME)) "
+        "from information_schema.TABLES t "
+        "where t.TABLE_SCHEMA = COALESCE(NULLIF(:schema_name, ''), DATABASE()) and t.TABLE_NAME = :table_name"));
+    query.ParamByName(QStringLiteral("schema_name")).SetAsString(creator.TableStruct()->SchemaName.trimmed());
+    query.ParamByName(QStringLiteral("table_name")).SetAsString(creator.TableStruct()->TableName.trimmed());
+    query.Open();
+    if (query.Eof() || query.Fields(0).AsString() != QLatin1String("BASE TABLE") ||
+        query.Fields(1).AsString() != QLatin1String("0"))
+        return false;
+    return !HasTriggers(creator, connection);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +157,9 @@ bool TBatchUpsertExecutor::CanBatch(TSqlCreator &creator, TUniConnection *connec
 
 void TBatchUpsertExecutor::Prepare()
 {
-    TValuesArrayExecutor::Prepare();
+    FReplaceable = ReplaceLeavesWhatUpsertLeaves(*SqlCreator, Host->UniqueKeys(), FieldNames,
+                                                 ReadColumns(*SqlCreator, Connection()), Connection());
+    TLoaderExecutor::Prepare();
     FKind = skUpsert;
 }
 
@@ -151,7 +191,7 @@ QString TBatchUpsertExecutor::OneRowSql(const QString &, const QString &) const
 // affected-rows count (1 or 2 per row, 0 for a row equal to the stored one) says nothing more.
 qint64 TBatchUpsertExecutor::ExecuteBatch(int first, int rows)
 {
-    TValuesArrayExecutor::ExecuteBatch(first, rows);
+    TLoaderExecutor::ExecuteBatch(first, rows);
     return rows;
 }
 
@@ -185,21 +225,24 @@ bool TBatchUpdateExecutor::CanBatch(TSqlCreator &creator, const QList<QStringLis
 
 void TBatchUpdateExecutor::Prepare()
 {
-    TValuesArrayExecutor::Prepare();
-    FKind = skUpdate;
     FKeyField = KeyFieldIndex(*SqlCreator);
     if (FKeyField < 0)
         throw Exception(QStringLiteral("TBatchUpdateExecutor.Prepare: the update key is no field written"));
     const QList<TColumnInfo> columns = ReadColumns(*SqlCreator, Connection());
     const TColumnInfo *keyColumn = FindColumn(columns, FieldNames.value(FKeyField));
     FIntegerKey = keyColumn && IsIntegerType(keyColumn->DataType);
-    FBatchKeys.clear();
     // An INSERT's attempt changes nothing by itself without automatic numbers, and a column the
     // run does not write and an INSERT must give would refuse every batch.
     const auto blocksInsert = [this](const TColumnInfo &c) {
         return c.AutoIncrement || (c.NeedsValue && !ContainsName(FieldNames, c.Name));
     };
     PrepareStoredKeys(std::none_of(columns.begin(), columns.end(), blocksInsert));
+    FReplaceable = FThroughStoredKeys &&
+                   ReplaceLeavesWhatUpsertLeaves(*SqlCreator, Host->UniqueKeys(), FieldNames, columns, Connection());
+    // Asks WantsLoads, which the two answers above decide.
+    TLoaderExecutor::Prepare();
+    FKind = skUpdate;
+    FBatchKeys.clear();
     PrepareBatchTable();
 }
 
@@ -450,15 +493,31 @@ void TBatchUpdateExecutor::ReadStoredKeys(int first, int rows)
     }
 }
 
-qint64 TBatchUpdateExecutor::UpdateStoredKeys(int first, int rows)
+void TBatchUpdateExecutor::MatchStoredKeys(int first, int rows)
 {
     ReadStoredKeys(first, rows);
     FMatchedSlots.clear();
     for (int slot = first; slot < first + rows; ++slot) {
-        if (IsStoredKey(KeyAt(slot)))
+        const bool matched = IsStoredKey(KeyAt(slot));
+        if (matched)
             FMatchedSlots.push_back(slot);
-        else
-            FOutcome[size_t(slot)] = roNoRowMatched;
+        FOutcome[size_t(slot)] = matched ? roStored : roNoRowMatched;
+    }
+}
+
+qint64 TBatchUpdateExecutor::UpdateStoredKeys(int first, int rows)
+{
+    MatchStoredKeys(first, rows);
+    if (FMatchedSlots.empty())
+        return 0;
+    // Every row loaded has its stored row locked: the load replaces each, as the statement
+    // below updates each.
+    if (!LoadsStopped()) {
+        if (TryLoadSlots(FMatchedSlots))
+            return qint64(FMatchedSlots.size());
+        // The locks went with the load taken back: the keys are read again.
+        TakeBackLoad();
+        MatchStoredKeys(first, rows);
     }
     const int count = int(FMatchedSlots.size());
     if (count == 0)

@@ -15,11 +15,17 @@
 // numbers, a cheaper way gives the same: the stored keys of the batch are read and locked, and
 // only the rows whose key is stored go in one multi-row INSERT ... ON DUPLICATE KEY UPDATE, whose
 // every row can then only update its own row.
-#include "mysql/UValuesArrayExecutor.h"
+//
+// Where a load that replaces rows of the same key leaves exactly what that statement leaves (see
+// ReplaceLeavesWhatUpsertLeaves), the rows of "batch_upsert" and the matched rows of the stored
+// keys' way go to the server as such a load from memory, which costs the server about half the
+// work; a load with any warning is taken back and its rows go as the statement, as the "loader"
+// strategy does for "Append".
+#include "mysql/ULoaderExecutor.h"
 
 #include <unordered_set>
 
-class TBatchUpsertExecutor : public TValuesArrayExecutor {
+class TBatchUpsertExecutor : public TLoaderExecutor {
 public:
     void Prepare() override;
 
@@ -33,9 +39,14 @@ protected:
     QString StatementTail() const override;
     QString OneRowSql(const QString &insert, const QString &tail) const override;
     qint64 ExecuteBatch(int first, int rows) override;
+    bool WantsLoads() const override { return FReplaceable; }
+    bool LoadReplaces() const override { return true; }
+
+private:
+    bool FReplaceable = false;
 };
 
-class TBatchUpdateExecutor : public TValuesArrayExecutor {
+class TBatchUpdateExecutor : public TLoaderExecutor {
 public:
     void Prepare() override;
 
@@ -59,6 +70,8 @@ protected:
     QString BatchHead(const QString &head) const override;
     bool StartsNextBatch(int slot) override;
     qint64 ExecuteBatch(int first, int rows) override;
+    bool WantsLoads() const override { return FThroughStoredKeys && FReplaceable; }
+    bool LoadReplaces() const override { return true; }
 
 private:
     // The bound key of the row in `slot` can be compared in the temporary table as it would be
@@ -71,7 +84,9 @@ private:
     void CreateBatchTable();
     // The way through the stored keys (see above); returns the rows whose key matched.
     qint64 UpdateStoredKeys(int first, int rows);
-    // Reads and locks the stored keys among those of the batch's rows.
+    // Reads and locks the stored keys among those of the batch's rows, and notes which rows
+    // match one (FMatchedSlots) and which match none.
+    void MatchStoredKeys(int first, int rows);
     void ReadStoredKeys(int first, int rows);
     bool IsStoredKey(const TBoundValue &key) const;
     static __int128 WholeValue(const TBoundValue &key);
@@ -83,6 +98,7 @@ private:
     bool FUniqueKey = false;  // the key alone is a unique key of the table
     bool FBatchable = true;
     bool FThroughStoredKeys = false;
+    bool FReplaceable = false;
     QString FStoredKeysHead;   // the SELECT of stored keys up to its list of keys
     QString FStoredRangeHead;  // the same up to the lower end of a range of keys
     // The stored keys of the batch: those from 0 up, and the negative ones by their bits.

@@ -26,10 +26,10 @@ bool IsLocalDataRefusal(const EDatabaseError &error)
 void TLoaderExecutor::Prepare()
 {
     TValuesArrayExecutor::Prepare();
-    FLoadSql = BuildLoadSql();
     FLoads = 0;
     FTakenBackInARow = 0;
-    FLoadsStopped = false;
+    FLoadsStopped = !WantsLoads();
+    FLoadSql = FLoadsStopped ? QString() : BuildLoadSql();
 }
 
 // Fields whose value expression is the bare parameter are loaded straight into their column; the
@@ -56,44 +56,57 @@ QString TLoaderExecutor::BuildLoadSql() const
         targets << variable;
         assignments << column + QLatin1Char('=') + assigned;
     }
-    QString sql = QStringLiteral("load data local infile '%1' into table %2 character set utf8mb4 %3 (%4)")
-                      .arg(QLatin1String(kDataName), SqlCreator->GetQualifiedTableName(), TLoadDataBuffer::FormatClause(),
+    QString sql = QStringLiteral("load data local infile '%1' %2into table %3 character set utf8mb4 %4 (%5)")
+                      .arg(QLatin1String(kDataName), LoadReplaces() ? QStringLiteral("replace ") : QString(),
+                           SqlCreator->GetQualifiedTableName(), TLoadDataBuffer::FormatClause(),
                            targets.join(QLatin1Char(',')));
     if (!assignments.isEmpty())
         sql += QStringLiteral(" set ") + assignments.join(QLatin1Char(','));
     return sql;
 }
 
-void TLoaderExecutor::FillBuffer(int first, int rows)
+void TLoaderExecutor::AppendRowToBuffer(int slot)
 {
-    FBuffer.Clear();
-    for (int row = first; row < first + rows; ++row) {
-        const size_t base = size_t(row) * size_t(FFieldCount);
-        for (int field = 0; field < FFieldCount; ++field) {
-            const TBoundValue &value = FCells[base + size_t(field)];
-            switch (value.Kind) {
-            case TBoundValue::bvNull:
-                FBuffer.AppendNull();
-                break;
-            case TBoundValue::bvInteger:
-                FBuffer.AppendInteger(value.Integer);
-                break;
-            case TBoundValue::bvUnsigned:
-                FBuffer.AppendUnsigned(static_cast<quint64>(value.Integer));
-                break;
-            case TBoundValue::bvText:
-            case TBoundValue::bvBytes:
-                FBuffer.AppendBytes(value.Text);
-                break;
-            }
+    const size_t base = size_t(slot) * size_t(FFieldCount);
+    for (int field = 0; field < FFieldCount; ++field) {
+        const TBoundValue &value = FCells[base + size_t(field)];
+        switch (value.Kind) {
+        case TBoundValue::bvNull:
+            FBuffer.AppendNull();
+            break;
+        case TBoundValue::bvInteger:
+            FBuffer.AppendInteger(value.Integer);
+            break;
+        case TBoundValue::bvUnsigned:
+            FBuffer.AppendUnsigned(static_cast<quint64>(value.Integer));
+            break;
+        case TBoundValue::bvText:
+        case TBoundValue::bvBytes:
+            FBuffer.AppendBytes(value.Text);
+            break;
         }
-        FBuffer.EndRow();
     }
+    FBuffer.EndRow();
 }
 
 std::optional<qint64> TLoaderExecutor::TryLoad(int first, int rows)
 {
-    FillBuffer(first, rows);
+    FBuffer.Clear();
+    for (int slot = first; slot < first + rows; ++slot)
+        AppendRowToBuffer(slot);
+    return LoadBuffer(rows);
+}
+
+std::optional<qint64> TLoaderExecutor::TryLoadSlots(const std::vector<int> &rowSlots)
+{
+    FBuffer.Clear();
+    for (const int slot : rowSlots)
+        AppendRowToBuffer(slot);
+    return LoadBuffer(int(rowSlots.size()));
+}
+
+std::optional<qint64> TLoaderExecutor::LoadBuffer(int rows)
+{
     unsigned warnings = 0;
     qint64 loaded = 0;
     try {
@@ -112,27 +125,33 @@ std::optional<qint64> TLoaderExecutor::TryLoad(int first, int rows)
         return std::nullopt;
     }
     // A warning may be a value cut or zeroed, or a duplicate key skipped, where the INSERT
-    // refuses the row or counts it as a skipped duplicate: none of that is kept.
-    if (warnings > 0 || loaded != rows)
+    // refuses the row or counts it as a skipped duplicate: none of that is kept. A load that
+    // replaces counts a replaced row twice (taken out and put in) unless it was the same already,
+    // and skips no row without a warning.
+    if (warnings > 0 || (LoadReplaces() ? loaded < rows : loaded != rows))
         return std::nullopt;
     ++FLoads;
-    return loaded;
+    FTakenBackInARow = 0;
+    return LoadReplaces() ? qint64(rows) : loaded;
+}
+
+void TLoaderExecutor::TakeBackLoad()
+{
+    // Rows that keep giving warnings (decimals rounded, say) would pay for every batch twice.
+    if (++FTakenBackInARow >= kTakenBackBeforeStop)
+        FLoadsStopped = true;
+    // What the load stored is taken back; the batch's transaction goes on without it.
+    TUniConnection *connection = Connection();
+    connection->Rollback();
+    connection->StartTransaction();
 }
 
 qint64 TLoaderExecutor::ExecuteBatch(int first, int rows)
 {
     if (!FLoadsStopped) {
-        if (const std::optional<qint64> loaded = TryLoad(first, rows)) {
-            FTakenBackInARow = 0;
+        if (const std::optional<qint64> loaded = TryLoad(first, rows))
             return *loaded;
-        }
-        // Rows that keep giving warnings (decimals rounded, say) would pay for every batch twice.
-        if (++FTakenBackInARow >= kTakenBackBeforeStop)
-            FLoadsStopped = true;
-        // What the load stored is taken back; the batch's transaction goes on with the INSERT.
-        TUniConnection *connection = Connection();
-        connection->Rollback();
-        connection->StartTransaction();
+        TakeBackLoad();  // the batch's transaction goes on with the INSERT
     }
     return TValuesArrayExecutor::ExecuteBatch(first, rows);
 }

@@ -32,13 +32,25 @@ public:
 
 protected:
     qint64 ExecuteBatch(int first, int rows) override;
+    // Whether the run's rows may go as loads at all: a strategy derived from this one may load
+    // the rows of some tables only. Asked once, by Prepare.
+    virtual bool WantsLoads() const { return true; }
+    // The load replaces a stored row of the same key ("replace into") instead of skipping it.
+    virtual bool LoadReplaces() const { return false; }
+    bool LoadsStopped() const { return FLoadsStopped; }
+    // Loads the rows in `rowSlots` inside the open transaction, as TryLoad does.
+    std::optional<qint64> TryLoadSlots(const std::vector<int> &rowSlots);
+    // A load that must be taken back: its transaction is rolled back and a new one started, and
+    // after kTakenBackBeforeStop of them in a row the run loads no more.
+    void TakeBackLoad();
 
 private:
     QString BuildLoadSql() const;
-    void FillBuffer(int first, int rows);
+    void AppendRowToBuffer(int slot);
     // Loads the rows; the rows stored when the load stored them all cleanly, nothing when they
     // must go as the INSERT instead (the load is then still to be rolled back).
     std::optional<qint64> TryLoad(int first, int rows);
+    std::optional<qint64> LoadBuffer(int rows);
 
     QString FLoadSql;
     // Used by the batch's thread only; a batch starts when the one before it has finished.

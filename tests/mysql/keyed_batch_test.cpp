@@ -65,7 +65,17 @@ protected:
         QString Method;
         QStringList Table;
         qint64 Statements = 0;  // INSERT and UPDATE statements the writer's session ran
+        qint64 Loads = 0;       // LOAD DATA statements it ran
     };
+
+    qint64 SessionLoads()
+    {
+        return testdb::QueryRows(*Factory->GetConnection(),
+                                 QStringLiteral("select VARIABLE_VALUE from information_schema.SESSION_STATUS where "
+                                                "VARIABLE_NAME = 'COM_LOAD'"))
+            .value(0)
+            .toLongLong();
+    }
 
     qint64 WriteStatements()
     {
@@ -90,8 +100,10 @@ protected:
         auto writer = MakeWriter<TMethodWriter>(Factory->GetConnection(), structure.get(), method);
         TOutcome outcome;
         const qint64 statementsBefore = WriteStatements();
+        const qint64 loadsBefore = SessionLoads();
         outcome.Result = RunRows(*writer, c.rows);
         outcome.Statements = WriteStatements() - statementsBefore;
+        outcome.Loads = SessionLoads() - loadsBefore;
         // The record loop counts a row whose Write failed as refused, as the writer counts the
         // rows it rejects later.
         TWriteCounts counts = *writer->WriteCounts();
@@ -239,6 +251,85 @@ TEST_F(KeyedBatchTest, WholeNumberKeysMatchExactly)
     };
     for (const KeyedCase &c : cases)
         ExpectSameAsRowByRow(c);
+}
+
+// The rows of an upsert, and the matched rows of an update by stored keys, go as a load that
+// replaces rows only where that leaves what the statements leave: an integer key that is the
+// table's only unique key, every column written, no automatic numbers, no trigger, no foreign key,
+// no system versioning. A load with a warning is taken back. Either way the table ends as one
+// statement per row leaves it.
+TEST_F(KeyedBatchTest, LoadsReplaceOnlyWhereTheyLeaveTheSame)
+{
+    struct Case {
+        const char *name;
+        const char *loadType;
+        const char *definition;
+        const char *existing;
+        QStringList fields;  // empty: every column
+        QList<QStringList> rows;
+        bool loads;
+    };
+    const QList<QStringList> threeRows = Source({"1|x|1.5", "3|z|3.5", "12|new|4"});
+    const QStringList keyAndLabel = {QStringLiteral("id"), QStringLiteral("label")};
+    const std::vector<Case> cases = {
+        {"update, every column written", "Update", kLabelTable, kTenRows, {}, threeRows, true},
+        {"upsert, every column written", "Upsert", kLabelTable, kTenRows, {}, threeRows, true},
+        {"update, a value the load would cut", "Update", kLabelTable, kTenRows, {},
+         Source({"1|x|1.5", "3|toolong|3.5", "4|y|4.125"}), true},
+        {"upsert, a value the load would round", "Upsert", kLabelTable, kTenRows, {},
+         Source({"1|x|1.5", "30|z|3.125"}), true},
+        {"update, a column not written", "Update", "(id int primary key, label varchar(6), note int null) engine=InnoDB",
+         "(1,'a',7),(2,'b',8),(3,'c',9)", keyAndLabel, Source({"1|x", "3|z", "4|none"}), false},
+        {"upsert, a column not written", "Upsert", "(id int primary key, label varchar(6), note int null) engine=InnoDB",
+         "(1,'a',7),(2,'b',8),(3,'c',9)", keyAndLabel, Source({"1|x", "3|z", "4|new"}), false},
+        {"upsert, a varchar key", "Upsert", "(id varchar(8) primary key, label varchar(6)) engine=InnoDB",
+         "('ab','a'),('cd','c')", {}, Source({"AB|x", "cd |y", "ef|z"}), false},
+        {"upsert, a second unique key", "Upsert",
+         "(id int primary key, label varchar(6), amount decimal(8,2) unique) engine=InnoDB", "(1,'a',1),(2,'b',2)", {},
+         Source({"1|x|5", "3|y|2"}), false},
+        {"upsert, an automatic number written", "Upsert",
+         "(id int auto_increment primary key, label varchar(6)) engine=InnoDB", "(1,'a'),(2,'b')", {},
+         Source({"1|x", "5|y"}), false},
+        {"update, system versioning", "Update",
+         "(id int primary key, label varchar(6), amount decimal(8,2)) engine=InnoDB with system versioning", kTenRows,
+         {}, threeRows, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyedCase keyed{c.name, c.loadType, "id", c.definition, c.existing, c.rows, {}, "", "", c.fields};
+        const TOutcome rowByRow = Run(keyed, QStringLiteral("one_by_one"));
+        const TOutcome chosen = Run(keyed, QString());
+        EXPECT_EQ(chosen.Loads > 0, c.loads) << chosen.Loads << " loads, " << chosen.Method.toStdString();
+        EXPECT_EQ(chosen.Table, rowByRow.Table);
+        EXPECT_EQ(chosen.Result.FailedPositions, rowByRow.Result.FailedPositions) << chosen.Result.MessageText();
+        EXPECT_EQ(chosen.Result.BadValues, rowByRow.Result.BadValues);
+        EXPECT_EQ(chosen.Counts, rowByRow.Counts);
+    }
+}
+
+// A table that another table's rows reference, deleting theirs with it: a load that replaces a
+// row would take them out; the statements keep them.
+TEST_F(KeyedBatchTest, ReferencedTableIsNotLoaded)
+{
+    for (const char *loadType : {"Update", "Upsert"}) {
+        SCOPED_TRACE(loadType);
+        const QString parent = CreateTable(QStringLiteral("parent"), QString::fromLatin1(kLabelTable));
+        const QString child = CreateTable(
+            QStringLiteral("child"),
+            QStringLiteral("(pid int, foreign key (pid) references `%1` (id) on delete cascade) engine=InnoDB").arg(parent));
+        Exec(QStringLiteral("insert into `%1` values %2").arg(parent, QString::fromLatin1(kTenRows)));
+        Exec(QStringLiteral("insert into `%1` values (1), (3), (3)").arg(child));
+        auto structure = StructOf(parent, QString::fromLatin1(loadType), QStringLiteral("id"));
+        auto writer = MakeWriter(Factory->GetConnection(), structure.get());
+        const qint64 loadsBefore = SessionLoads();
+        const TRunResult result = RunRows(*writer, Source({"1|x|1.5", "3|z|3.5"}));
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+        EXPECT_EQ(SessionLoads(), loadsBefore);
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(child)), QStringLiteral("3"));
+        EXPECT_EQ(Rows(QStringLiteral("select label from `%1` where id in (1, 3) order by id").arg(parent)),
+                  (QStringList{QStringLiteral("x"), QStringLiteral("z")}));
+        Exec(QStringLiteral("drop table `%1`").arg(child));
+    }
 }
 
 // Where batches could end otherwise than one statement per row, the writer keeps to one
