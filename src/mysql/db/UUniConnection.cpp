@@ -133,6 +133,7 @@ void TUniConnection::Connect()
         throw EDatabaseError(QString(), message, code, state);
     }
     FHandle = handle;
+    FThreadId.store(mysql_thread_id(handle), std::memory_order_relaxed);
     FInTransaction = false;
     ++FGeneration;
 }
@@ -140,6 +141,7 @@ void TUniConnection::Connect()
 void TUniConnection::Disconnect()
 {
     if (!FHandle) return;
+    FThreadId.store(0, std::memory_order_relaxed);
     mysql_close(FHandle);
     FHandle = nullptr;
     FInTransaction = false;
@@ -225,11 +227,6 @@ qint64 TUniConnection::LoadLocalData(const QString &sql, const QString &fileName
 QString TUniConnection::ServerVersion() const
 {
     return FHandle ? QString::fromUtf8(mysql_get_server_info(FHandle)) : QString();
-}
-
-unsigned long TUniConnection::ThreadId() const
-{
-    return FHandle ? mysql_thread_id(FHandle) : 0;
 }
 
 st_mysql *TUniConnection::Handle() const

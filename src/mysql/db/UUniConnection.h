@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QMap>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 struct st_mysql;
@@ -82,8 +83,9 @@ public:
     qint64 LoadLocalData(const QString &sql, const QString &fileName, QByteArrayView data, unsigned *warnings);
 
     QString ServerVersion() const;
-    // The server's id of this session (for KILL), 0 when closed.
-    unsigned long ThreadId() const;
+    // The server's id of this session (for KILL), 0 when closed. Safe to ask from another thread
+    // than the one using the session, which is where a KILL for a busy session comes from.
+    unsigned long ThreadId() const { return FThreadId.load(std::memory_order_relaxed); }
     // Grows with every successful Connect: a statement prepared on an older session is stale.
     quint64 Generation() const { return FGeneration; }
 
@@ -113,6 +115,7 @@ private:
     int FConnectTimeout = 15;
     TSpecificOptions FSpecificOptions;
     st_mysql *FHandle = nullptr;
+    std::atomic<unsigned long> FThreadId{0};  // of FHandle's session, kept for other threads
     bool FInTransaction = false;
     quint64 FGeneration = 0;
     TLocalData *FLocalData = nullptr;  // set only while LoadLocalData runs; the handler reads it
