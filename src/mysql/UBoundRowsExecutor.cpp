@@ -22,9 +22,25 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 TBoundRowsExecutor::~TBoundRowsExecutor()
 {
+    // The writer discards a strategy before destroying it; by now the statements of a derived
+    // strategy, which a batch on the worker thread uses, are gone already.
+    if (FInFlight && FInFlight->Outcome.valid())
+        FInFlight->Outcome.wait();
+}
+
+void TBoundRowsExecutor::Discard()
+{
     // A run that ends by an error leaves its last batch uncommitted; the worker is waited for.
     if (FInFlight && FInFlight->Outcome.valid())
         FInFlight->Outcome.wait();
+    FInFlight.reset();
+    // Its rows were never counted as stored, so they must not be: a transaction left open would
+    // keep their locks on the table and be committed by whatever runs next on the connection.
+    try {
+        RollbackQuietly();
+    } catch (const std::exception &) {
+        // No connection left to roll back on.
+    }
 }
 
 bool TBoundRowsExecutor::IsConflict(const EDatabaseError &error)

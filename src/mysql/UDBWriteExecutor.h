@@ -50,6 +50,10 @@ public:
     // back to the record loop as unconfirmed, except the row whose EndRow is running when
     // `duringEndRow` (its Write fails instead).
     virtual void AbandonHeldRows(const QString &message, bool duringEndRow) {}
+    // The run ends without Flush (it failed, or was left): work still running on another thread
+    // is waited for and what was not committed is rolled back. The writer calls it before it
+    // destroys the strategy, while everything that work uses is still there.
+    virtual void Discard() {}
 
 
     TUniQuery *DataSet = nullptr;

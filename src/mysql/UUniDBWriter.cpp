@@ -36,7 +36,20 @@ QString SingleText(TUniConnection *connection, const QString &sql)
 
 TUniDBWriter::TUniDBWriter() : Query(std::make_unique<TUniQuery>()) {}
 
-TUniDBWriter::~TUniDBWriter() = default;
+TUniDBWriter::~TUniDBWriter()
+{
+    // A batch may still be on the strategy's worker thread, which reaches the connection through
+    // the query: it is waited for, and rolled back, while the query is still there.
+    DiscardExecutor();
+}
+
+void TUniDBWriter::DiscardExecutor()
+{
+    if (!Executor)
+        return;
+    Executor->Discard();
+    Executor.reset();
+}
 
 void TUniDBWriter::SetConnection(TUniConnection *connection)
 {
@@ -201,6 +214,8 @@ void TUniDBWriter::ClearTable()
 
 void TUniDBWriter::BeforeWork()
 {
+    // A run left without its end may still have a batch on the connection.
+    DiscardExecutor();
     RowIndex = 0;
     FGoneMessage.clear();
     FCounts.Reset();
@@ -286,7 +301,7 @@ void TUniDBWriter::EndWork(bool flush)
         TUniDBWriter *Writer;
         ~TEnd()
         {
-            Writer->Executor.reset();
+            Writer->DiscardExecutor();
             Writer->RestoreSqlMode();
         }
     } end{this};

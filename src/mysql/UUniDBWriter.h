@@ -82,6 +82,8 @@ private:
     void RestoreSqlMode();
     // Ends the strategy and puts the session's SQL mode back, whatever fails on the way.
     void EndWork(bool flush);
+    // Ends the strategy (waiting for its work on other threads) and destroys it.
+    void DiscardExecutor();
     std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString &method) const;
 
     bool FTransactional = true;

@@ -1,0 +1,113 @@
+// A run that stops while the writer has a batch on its worker thread: ended as usual (the loop
+// stopped for the error limit or a cancel), or abandoned without its end (the loop left by an
+// error, the writer destroyed), also after its connection was killed. Nothing hangs, the table
+// holds exactly the rows counted as stored, and no transaction is left open on the connection,
+// whose locks would hold every later statement on those rows.
+#include "WriterFixtures.h"
+
+using namespace writertest;
+
+namespace {
+
+enum class TStop {
+    Ended,             // the loop stops early and ends the writer
+    Abandoned,         // the writer is destroyed without its end
+    KilledAbandoned,   // the connection is killed, then the writer destroyed without its end
+};
+
+struct StopCase {
+    const char *method;
+    const char *loadType;
+    TStop stop;
+};
+
+const StopCase kCases[] = {
+    {"values_array", "Append", TStop::Ended},      {"values_array", "Append", TStop::Abandoned},
+    {"values_array", "Append", TStop::KilledAbandoned},
+    {"loader", "Append", TStop::Ended},            {"loader", "Append", TStop::Abandoned},
+    {"loader", "Append", TStop::KilledAbandoned},
+    {"batch_upsert", "Upsert", TStop::Ended},      {"batch_upsert", "Upsert", TStop::Abandoned},
+    {"batch_update", "Update", TStop::Ended},      {"batch_update", "Update", TStop::Abandoned},
+    {"batch_update", "Update", TStop::KilledAbandoned},
+};
+
+std::string CaseName(const StopCase &c)
+{
+    static const char *const kStops[] = {"ended", "abandoned", "killed and abandoned"};
+    return std::string(c.method) + ", " + kStops[int(c.stop)];
+}
+
+}  // namespace
+
+class WriterStopTest : public DestinationTest {
+protected:
+    void SetUp() override
+    {
+        DestinationTest::SetUp();
+        if (Admin)
+            // A transaction left open would hold the table's drop for a day: fail soon instead.
+            Exec(QStringLiteral("set session lock_wait_timeout = 10"));
+    }
+
+    // Rows of the writer's connection in an open transaction, as the server sees them.
+    QString OpenTransactions(unsigned long session)
+    {
+        return Single(QStringLiteral("select count(*) from information_schema.innodb_trx where trx_mysql_thread_id = %1")
+                          .arg(session));
+    }
+};
+
+TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
+{
+    for (const StopCase &c : kCases) {
+        SCOPED_TRACE(CaseName(c));
+        const QString table = CreateTable(QStringLiteral("stop"),
+                                          QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+        const bool update = std::string_view(c.loadType) == "Update";
+        auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
+        TUniConnection *connection = Factory->GetConnection();
+        auto writer = MakeWriter<TMethodWriter>(connection, structure.get(), QString::fromLatin1(c.method));
+        TRunResult result;
+        writer->SetRejectedRowSink(&result);
+        writer->BeforeWork();
+        ASSERT_NE(writer->GetExecutor(), nullptr);
+        ASSERT_EQ(writer->GetWriteMethod(), QString::fromLatin1(c.method));
+        // Two full batches and a few rows: the second batch is on the worker thread when the
+        // loop stops, the first one committed.
+        const int batch = writer->GetExecutor()->BatchSize;
+        ASSERT_GT(batch, 1);
+        const QList<QStringList> rows = NumberedRows(2 * batch + 10);
+        if (update)
+            Exec(QStringLiteral("insert into `%1` select seq, 'old' from seq_1_to_%2").arg(table).arg(rows.size()));
+        for (int r = 0; r < rows.size(); ++r) {
+            writer->SetRowPosition(QStringLiteral("Row: %1").arg(r + 1));
+            writer->BeginRecord();
+            for (int col = 0; col < rows[r].size(); ++col)
+                writer->SetValue(col, rows[r][col]);
+            writer->Write();
+        }
+        const unsigned long session = connection->ThreadId();
+        if (c.stop == TStop::KilledAbandoned)
+            Exec(QStringLiteral("kill connection %1").arg(session));
+        qint64 stored = -1;
+        if (c.stop == TStop::Ended) {
+            writer->AfterWork();
+            stored = writer->WriteCounts()->Stored;
+            EXPECT_EQ(stored, rows.size()) << result.MessageText();
+        } else {
+            // Only a committed batch is counted; the one in flight is taken back.
+            stored = writer->WriteCounts()->Stored;
+            EXPECT_EQ(stored, batch);
+        }
+        writer.reset();
+        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+        EXPECT_FALSE(connection->InTransaction());
+        if (connection->Connected())
+            EXPECT_EQ(OpenTransactions(session), QStringLiteral("0"));
+        const QString where = update ? QStringLiteral(" where label <> 'old'") : QString();
+        EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`%2").arg(table, where)), QString::number(stored));
+        // The next run on the same connection starts afresh.
+        if (!connection->Connected())
+            connection->Connect();
+    }
+}
