@@ -2,8 +2,6 @@
 
 #include "frame/base/UException.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -29,10 +27,35 @@ int VarcharLength(const QString &type)
 
 }  // namespace
 
+// One or more parts joined by dots, each a grave accent, any characters with every grave accent
+// doubled, and a grave accent. Scanned by hand: a grave accent inside a part is either doubled or
+// the part's end, so one pass decides, and no pattern is compiled for it at start-up.
 bool TMysqlDBHelper::IsQuotedIdentifier(const QString &name)
 {
-    static const QRegularExpression chain(QStringLiteral("^`(?:[^`]|``)*`(?:\\.`(?:[^`]|``)*`)*$"));
-    return chain.match(name).hasMatch();
+    const QChar grave(u'`');
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (;;) {
+        if (i >= size || name[i] != grave)
+            return false;
+        for (++i;; ++i) {
+            if (i >= size)
+                return false;
+            if (name[i] != grave)
+                continue;
+            if (i + 1 < size && name[i + 1] == grave) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        ++i;
+        if (i == size)
+            return true;
+        if (name[i] != u'.')
+            return false;
+        ++i;
+    }
 }
 
 QString TMysqlDBHelper::QuoteName(const QString &name) const

@@ -23,15 +23,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString SingleText(TUniConnection *connection, const QString &sql)
-{
-    TUniQuery query(connection);
-    query.SetParamCheck(false);
-    query.SetSQL(sql);
-    query.Open();
-    return query.Eof() ? QString() : query.Fields(0).AsString();
-}
-
 }  // namespace
 
 TUniDBWriter::TUniDBWriter() : Query(std::make_unique<TUniQuery>()) {}
@@ -70,16 +61,23 @@ void TUniDBWriter::EnsureSession()
         Reconnect(*connection);
     if (connection->Generation() == FSessionGeneration)
         return;
+    // The session's mode and packet limit come in one answer: every round trip counts in a short run.
+    TUniQuery settings(connection);
+    settings.SetParamCheck(false);
+    settings.SetSQL(QStringLiteral("select @@SESSION.sql_mode, @@max_allowed_packet"));
+    settings.Open();
+    const bool answered = !settings.Eof();
     if (!FSqlModeSaved) {
-        FSavedSqlMode = SingleText(connection, QStringLiteral("select @@SESSION.sql_mode"));
+        FSavedSqlMode = answered ? settings.Fields(0).AsString() : QString();
         FSqlModeSaved = true;
     }
+    bool ok = false;
+    const qsizetype packet = answered ? settings.Fields(1).AsString().toLongLong(&ok) : 0;
+    settings.Close();
     // NO_ZERO_IN_DATE: a date with day or month 0 (a spreadsheet's "day 0 of January 1900") is no
     // date, and fails its row instead of being stored as one.
     connection->ExecSQL(QStringLiteral(
         "set SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES,NO_ZERO_IN_DATE'))"));
-    bool ok = false;
-    const qsizetype packet = SingleText(connection, QStringLiteral("select @@max_allowed_packet")).toLongLong(&ok);
     if (ok && packet > 2 * kPacketReserve)
         FMaxStatementBytes = qMin(packet - kPacketReserve, kMaxStatementBytes);
     FSessionGeneration = connection->Generation();

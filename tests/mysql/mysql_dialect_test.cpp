@@ -29,6 +29,12 @@ TEST(MysqlDBHelper, QuotesEveryIdentifierSoNoNameChangesTheStatement)
         {"`s`.`t`", "`s`.`t`"},                   // a quoted chain stays
         {"`s`.t", "```s``.t`"},                   // not a well-formed chain
         {"`open", "```open`"},
+        {"``", "``"},                             // an empty quoted name stays
+        {"`a```", "`a```"},                       // a doubled accent before the closing one
+        {"`a`b`", "```a``b```"},                  // an accent that closes too early
+        {"`a`.", "```a``.`"},                     // a dot with no part after it
+        {"`a`.``.`c`", "`a`.``.`c`"},
+        {"`a``.`b`", "```a````.``b```"},
         {"O'Reilly", "`O'Reilly`"},
     };
     TMysqlDBHelper helper;

@@ -50,17 +50,31 @@ const QHash<QString, QString> &GroupRoles()
     return roles;
 }
 
+// The groups of a layout's pattern, left to right, as a search for "\([^(]*\)" finds them: each
+// runs from an opening parenthesis to the last closing one before the next opening one. A plain
+// scan: every start reads every layout once, and compiling a pattern for that cost more than the rest.
+QStringList GroupPieces(const QString &pattern)
+{
+    QStringList pieces;
+    qsizetype open = pattern.indexOf(QLatin1Char('('));
+    while (open >= 0) {
+        const qsizetype nextOpen = pattern.indexOf(QLatin1Char('('), open + 1);
+        const qsizetype close = pattern.lastIndexOf(QLatin1Char(')'), nextOpen < 0 ? -1 : nextOpen - 1);
+        if (close > open)
+            pieces.append(pattern.mid(open, close - open + 1));
+        open = nextOpen;
+    }
+    return pieces;
+}
+
 // The role of every group of one layout, in group order. Besides the shared table: the century of
 // "yyyymmdd", the AM/PM word of layouts named with "AM", the one or two fraction digits of the ".f"
 // and ".ff" layouts, and the day-month-year reading that the name "dd-mm-yy hh24:mi" gives its
 // year-first pattern.
 QStringList RolesOfLayout(const QString &formatName, const QString &pattern)
 {
-    static const QRegularExpression groupPiece(QStringLiteral("\\([^\\(]*\\)"));
     QStringList roles;
-    auto pieces = groupPiece.globalMatch(pattern);
-    while (pieces.hasNext()) {
-        const QString piece = pieces.next().captured(0);
+    for (const QString &piece : GroupPieces(pattern)) {
         QString role = GroupRoles().value(piece.toLower());
         if (piece == QLatin1String("(19|20)"))
             role = kCentury;
