@@ -1,8 +1,8 @@
 // A run that stops while the writer has a batch on its worker thread: ended as usual (the loop
-// stopped for the error limit or a cancel), or abandoned without its end (the loop left by an
-// error, the writer destroyed), also after its connection was killed. Nothing hangs, the table
-// holds exactly the rows counted as stored, and no transaction is left open on the connection,
-// whose locks would hold every later statement on those rows.
+// stopped by a cancel), ended by the error limit passed inside that batch, or abandoned without
+// its end (the loop left by an error, the writer destroyed), also after its connection was
+// killed. Nothing hangs, the table holds exactly the rows counted as stored, and no transaction
+// is left open on the connection, whose locks would hold every later statement on those rows.
 #include "WriterFixtures.h"
 
 using namespace writertest;
@@ -11,6 +11,7 @@ namespace {
 
 enum class TStop {
     Ended,             // the loop stops early and ends the writer
+    ErrorLimit,        // two rows of the batch in flight are refused, one more than allowed
     Abandoned,         // the writer is destroyed without its end
     KilledAbandoned,   // the connection is killed, then the writer destroyed without its end
 };
@@ -23,19 +24,32 @@ struct StopCase {
 
 const StopCase kCases[] = {
     {"values_array", "Append", TStop::Ended},      {"values_array", "Append", TStop::Abandoned},
-    {"values_array", "Append", TStop::KilledAbandoned},
+    {"values_array", "Append", TStop::KilledAbandoned}, {"values_array", "Append", TStop::ErrorLimit},
     {"loader", "Append", TStop::Ended},            {"loader", "Append", TStop::Abandoned},
-    {"loader", "Append", TStop::KilledAbandoned},
+    {"loader", "Append", TStop::KilledAbandoned},  {"loader", "Append", TStop::ErrorLimit},
     {"batch_upsert", "Upsert", TStop::Ended},      {"batch_upsert", "Upsert", TStop::Abandoned},
+    {"batch_upsert", "Upsert", TStop::ErrorLimit},
     {"batch_update", "Update", TStop::Ended},      {"batch_update", "Update", TStop::Abandoned},
-    {"batch_update", "Update", TStop::KilledAbandoned},
+    {"batch_update", "Update", TStop::KilledAbandoned}, {"batch_update", "Update", TStop::ErrorLimit},
 };
 
 std::string CaseName(const StopCase &c)
 {
-    static const char *const kStops[] = {"ended", "abandoned", "killed and abandoned"};
+    static const char *const kStops[] = {"ended", "error limit", "abandoned", "killed and abandoned"};
     return std::string(c.method) + ", " + kStops[int(c.stop)];
 }
+
+// The record loop's side of a run with an error limit: rows refused past it are dropped.
+struct TLimitedRun : TRunResult {
+    int Limit = -1;  // none
+    int Dropped = 0;
+    bool ErrorLimitPassed() const override { return Limit >= 0 && Failed > Limit; }
+    void RowsDropped(int count) override { Dropped += count; }
+};
+
+// The rows refused by the table's check in the error-limit case, as offsets into the second batch.
+constexpr int kFirstRefused = 100;
+constexpr int kSecondRefused = 200;
 
 }  // namespace
 
@@ -62,12 +76,14 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
     for (const StopCase &c : kCases) {
         SCOPED_TRACE(CaseName(c));
         const QString table = CreateTable(QStringLiteral("stop"),
-                                          QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+                                          QStringLiteral("(id int primary key, label varchar(10), check (label <> 'bad')) engine=InnoDB"));
         const bool update = std::string_view(c.loadType) == "Update";
         auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
         TUniConnection *connection = Factory->GetConnection();
         auto writer = MakeWriter<TMethodWriter>(connection, structure.get(), QString::fromLatin1(c.method));
-        TRunResult result;
+        TLimitedRun result;
+        const bool limited = c.stop == TStop::ErrorLimit;
+        result.Limit = limited ? 1 : -1;
         writer->SetRejectedRowSink(&result);
         writer->BeforeWork();
         ASSERT_NE(writer->GetExecutor(), nullptr);
@@ -75,8 +91,12 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
         // Two full batches and a few rows: the second batch is on the worker thread when the
         // loop stops, the first one committed.
         const int batch = writer->GetExecutor()->BatchSize;
-        ASSERT_GT(batch, 1);
-        const QList<QStringList> rows = NumberedRows(2 * batch + 10);
+        ASSERT_GT(batch, kSecondRefused);
+        QList<QStringList> rows = NumberedRows(2 * batch + 10);
+        if (limited) {
+            rows[batch + kFirstRefused - 1][1] = QStringLiteral("bad");
+            rows[batch + kSecondRefused - 1][1] = QStringLiteral("bad");
+        }
         if (update)
             Exec(QStringLiteral("insert into `%1` select seq, 'old' from seq_1_to_%2").arg(table).arg(rows.size()));
         for (int r = 0; r < rows.size(); ++r) {
@@ -94,13 +114,23 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
             writer->AfterWork();
             stored = writer->WriteCounts()->Stored;
             EXPECT_EQ(stored, rows.size()) << result.MessageText();
+        } else if (limited) {
+            // The batch goes row by row: the rows before the second refusal are stored, the
+            // rest of the batch and the rows held after it are dropped.
+            writer->AfterWork();
+            stored = writer->WriteCounts()->Stored;
+            EXPECT_EQ(stored, batch + kSecondRefused - 2);
+            EXPECT_EQ(result.FailedPositions,
+                      QStringList({QStringLiteral("Row: %1").arg(batch + kFirstRefused),
+                                   QStringLiteral("Row: %1").arg(batch + kSecondRefused)}));
+            EXPECT_EQ(result.Dropped, rows.size() - batch - kSecondRefused);
         } else {
             // Only a committed batch is counted; the one in flight is taken back.
             stored = writer->WriteCounts()->Stored;
             EXPECT_EQ(stored, batch);
         }
         writer.reset();
-        EXPECT_EQ(result.Failed, 0) << result.MessageText();
+        EXPECT_EQ(result.Failed, limited ? 2 : 0) << result.MessageText();
         EXPECT_FALSE(connection->InTransaction());
         if (connection->Connected())
             EXPECT_EQ(OpenTransactions(session), QStringLiteral("0"));
