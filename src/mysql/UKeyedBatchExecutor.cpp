@@ -239,7 +239,9 @@ void TBatchUpdateExecutor::Prepare()
     PrepareStoredKeys(std::none_of(columns.begin(), columns.end(), blocksInsert));
     FReplaceable = FThroughStoredKeys &&
                    ReplaceLeavesWhatUpsertLeaves(*SqlCreator, Host->UniqueKeys(), FieldNames, columns, Connection());
-    // Asks WantsLoads, which the two answers above decide.
+    FBatchTableName =
+        SqlCreator->DBHelper().GetQualifiedName(SqlCreator->TableStruct()->SchemaName, QLatin1String(kBatchTable));
+    // Asks WantsLoads and LoadTable, which the answers above decide.
     TLoaderExecutor::Prepare();
     FKind = skUpdate;
     FBatchKeys.clear();
@@ -281,7 +283,6 @@ void TBatchUpdateExecutor::PrepareBatchTable()
     const QString table = SqlCreator->GetQualifiedTableName();
     const QString quotedKey = helper.QuoteName(keyName);
     const QString rowColumn = helper.QuoteName(QLatin1String(kRowColumn));
-    FBatchTableName = helper.GetQualifiedName(SqlCreator->TableStruct()->SchemaName, QLatin1String(kBatchTable));
     // The columns are the table's own, so a value is converted as the UPDATE of its row would
     // convert it; the unique key makes a key that two rows of a batch share refuse the batch.
     FCreateSql = QStringLiteral("create temporary table %1 (%2 int not null auto_increment primary key, unique key "
@@ -365,6 +366,25 @@ bool TBatchUpdateExecutor::KeyComparesExactly(int slot) const
     return false;
 }
 
+QString TBatchUpdateExecutor::LoadTable() const
+{
+    return FThroughStoredKeys ? TLoaderExecutor::LoadTable() : FBatchTableName;
+}
+
+// A load costs the server about half of the INSERT, which it must also prepare anew for every
+// batch's new table.
+void TBatchUpdateExecutor::FillBatchTable(int first, int rows)
+{
+    if (!LoadsStopped()) {
+        if (TryLoad(first, rows))
+            return;
+        TakeBackLoad();
+        // The rows are numbered from 1 again, which a table whose numbers were used cannot do.
+        CreateBatchTable();
+    }
+    TValuesArrayExecutor::ExecuteBatch(first, rows);
+}
+
 void TBatchUpdateExecutor::CreateBatchTable()
 {
     TUniConnection *connection = Connection();
@@ -387,7 +407,7 @@ qint64 TBatchUpdateExecutor::ExecuteBatch(int first, int rows)
     // A new table for every batch: emptying one leaves the deleted rows for the next batches
     // to step over until the server purges them.
     CreateBatchTable();
-    TValuesArrayExecutor::ExecuteBatch(first, rows);
+    FillBatchTable(first, rows);
     connection->ExecSQL(FUpdateSql);
     // With a unique key every matched row of the table is one row of the batch.
     if (FUniqueKey && connection->LastMatchedRows() == rows)

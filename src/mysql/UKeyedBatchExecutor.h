@@ -70,8 +70,11 @@ protected:
     QString BatchHead(const QString &head) const override;
     bool StartsNextBatch(int slot) override;
     qint64 ExecuteBatch(int first, int rows) override;
-    bool WantsLoads() const override { return FThroughStoredKeys && FReplaceable; }
-    bool LoadReplaces() const override { return true; }
+    // The stored keys' way loads into the table, replacing rows; the batch table's way fills
+    // the batch table by a load, whose rows are numbered as the INSERT numbers them.
+    bool WantsLoads() const override { return !FThroughStoredKeys || FReplaceable; }
+    bool LoadReplaces() const override { return FThroughStoredKeys; }
+    QString LoadTable() const override;
 
 private:
     // The bound key of the row in `slot` can be compared in the temporary table as it would be
@@ -82,6 +85,7 @@ private:
     void PrepareStoredKeys(bool insertAttemptIsHarmless);
     void PrepareBatchTable();
     void CreateBatchTable();
+    void FillBatchTable(int first, int rows);
     // The way through the stored keys (see above); returns the rows whose key matched.
     qint64 UpdateStoredKeys(int first, int rows);
     // Reads and locks the stored keys among those of the batch's rows, and notes which rows

@@ -32,6 +32,11 @@ void TLoaderExecutor::Prepare()
     FLoadSql = FLoadsStopped ? QString() : BuildLoadSql();
 }
 
+QString TLoaderExecutor::LoadTable() const
+{
+    return SqlCreator->GetQualifiedTableName();
+}
+
 // Fields whose value expression is the bare parameter are loaded straight into their column; the
 // others (dates through their format) are read into a variable and set through the expression.
 QString TLoaderExecutor::BuildLoadSql() const
@@ -58,7 +63,7 @@ QString TLoaderExecutor::BuildLoadSql() const
     }
     QString sql = QStringLiteral("load data local infile '%1' %2into table %3 character set utf8mb4 %4 (%5)")
                       .arg(QLatin1String(kDataName), LoadReplaces() ? QStringLiteral("replace ") : QString(),
-                           SqlCreator->GetQualifiedTableName(), TLoadDataBuffer::FormatClause(),
+                           LoadTable(), TLoadDataBuffer::FormatClause(),
                            targets.join(QLatin1Char(',')));
     if (!assignments.isEmpty())
         sql += QStringLiteral(" set ") + assignments.join(QLatin1Char(','));

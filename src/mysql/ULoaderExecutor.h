@@ -37,7 +37,12 @@ protected:
     virtual bool WantsLoads() const { return true; }
     // The load replaces a stored row of the same key ("replace into") instead of skipping it.
     virtual bool LoadReplaces() const { return false; }
+    // The table the rows are loaded into, quoted and qualified.
+    virtual QString LoadTable() const;
     bool LoadsStopped() const { return FLoadsStopped; }
+    // Loads the rows; the rows stored when the load stored them all cleanly, nothing when they
+    // must go as the INSERT instead (the load is then still to be rolled back).
+    std::optional<qint64> TryLoad(int first, int rows);
     // Loads the rows in `rowSlots` inside the open transaction, as TryLoad does.
     std::optional<qint64> TryLoadSlots(const std::vector<int> &rowSlots);
     // A load that must be taken back: its transaction is rolled back and a new one started, and
@@ -47,9 +52,6 @@ protected:
 private:
     QString BuildLoadSql() const;
     void AppendRowToBuffer(int slot);
-    // Loads the rows; the rows stored when the load stored them all cleanly, nothing when they
-    // must go as the INSERT instead (the load is then still to be rolled back).
-    std::optional<qint64> TryLoad(int first, int rows);
     std::optional<qint64> LoadBuffer(int rows);
 
     QString FLoadSql;

@@ -256,9 +256,10 @@ TEST_F(KeyedBatchTest, WholeNumberKeysMatchExactly)
 // The rows of an upsert, and the matched rows of an update by stored keys, go as a load that
 // replaces rows only where that leaves what the statements leave: an integer key that is the
 // table's only unique key, every column written, no automatic numbers, no trigger, no foreign key,
-// no system versioning. A load with a warning is taken back. Either way the table ends as one
-// statement per row leaves it.
-TEST_F(KeyedBatchTest, LoadsReplaceOnlyWhereTheyLeaveTheSame)
+// no system versioning. An update through the batch table fills it by a load. A load with a
+// warning is taken back (the batch table is made anew, its rows numbered from 1 again). Either
+// way the table ends as one statement per row leaves it.
+TEST_F(KeyedBatchTest, LoadsOnlyWhereTheyLeaveTheSame)
 {
     struct Case {
         const char *name;
@@ -290,6 +291,12 @@ TEST_F(KeyedBatchTest, LoadsReplaceOnlyWhereTheyLeaveTheSame)
         {"upsert, an automatic number written", "Upsert",
          "(id int auto_increment primary key, label varchar(6)) engine=InnoDB", "(1,'a'),(2,'b')", {},
          Source({"1|x", "5|y"}), false},
+        {"update through the batch table, keys matching nothing", "Update", kSecondKeyTable,
+         "(1,'a',0,1),(2,'b',0,2),(3,'c',0,3),(4,'d',0,4)", kLabelFields,
+         Source({"1|x|1.5", "9|none|2", "3|z|3.5", "8|none|4", "4|w|5"}), true},
+        {"update through the batch table, a value the load would round, keys matching nothing", "Update",
+         kSecondKeyTable, "(1,'a',0,1),(2,'b',0,2),(3,'c',0,3),(4,'d',0,4)", kLabelFields,
+         Source({"1|x|1.5", "9|none|2", "3|z|3.125", "8|none|4", "4|w|5"}), true},
         {"update, system versioning", "Update",
          "(id int primary key, label varchar(6), amount decimal(8,2)) engine=InnoDB with system versioning", kTenRows,
          {}, threeRows, false},
