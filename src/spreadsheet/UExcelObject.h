@@ -41,6 +41,10 @@ public:
     virtual QVariant GetCellVariant(int row, int col) = 0;
     virtual QString GetCellString(int row, int col) = 0;
     virtual QString GetCellText(int row, int col) = 0;
+    // Makes sure the current sheet's row (1-based) is read, for a sheet read on while its first rows
+    // are handed on; true when that changed the row counts (the sheet turned out shorter than it said).
+    // An error of the read comes from here, before a cell of the row is asked for.
+    virtual bool ReadThroughRow(int /*row*/) { return false; }
 
     QString FileName;
     int CurrentSheetIndex = 0;

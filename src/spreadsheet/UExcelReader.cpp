@@ -105,10 +105,15 @@ void TExcelReader::SetCurrentSheet(int index)
     workbook.SetCurrentSheet(index);
     FRowIndex = 1;
     SheetStartRow = 1;
-    TotalRows = AllSheets ? workbook.TotalRows : workbook.GetCurrentRowCount();
-    RowCount = std::max<qint64>(TotalRows - HeaderRows(), 0);
+    CountRows();
     if (!AllSheets || index == 0)
         FieldCount = workbook.GetCurrentFirstRow().size();
+}
+
+void TExcelReader::CountRows()
+{
+    TotalRows = AllSheets ? Workbook->TotalRows : Workbook->GetCurrentRowCount();
+    RowCount = std::max<qint64>(TotalRows - HeaderRows(), 0);
 }
 
 int TExcelReader::HeaderRows() const
@@ -179,7 +184,11 @@ void TExcelReader::GotoIndex(int index)
 bool TExcelReader::HasData()
 {
     // A later sheet narrower than the first is still read: its missing cells are empty.
-    return Workbook && FRowIndex >= 1 && FRowIndex <= RowCount;
+    if (!Workbook || FRowIndex < 1 || FRowIndex > RowCount) return false;
+    // A sheet still being read reads its row here, so an error of that read ends the loop instead
+    // of failing one row; a sheet that turned out shorter than it declared ends here too.
+    if (Workbook->ReadThroughRow(int(RowInSheet()))) CountRows();
+    return FRowIndex <= RowCount;
 }
 
 void TExcelReader::Next()

@@ -59,6 +59,7 @@ protected:
 
 private:
     TExcelObject &RequireWorkbook() const;
+    void CountRows();
     int HeaderRows() const;
     int HeadersSoFar() const;
     qint64 StreamRow() const;
