@@ -14,7 +14,9 @@
 TNativeExcelObject::TNativeExcelObject() : FBook(std::make_unique<TXLSBook>())
 {
     FBook->SetBiffReader(std::make_unique<TBIFFBook>());
-    FBook->SetXlsxReader(std::make_unique<TXLSReadXLSX>());
+    auto xlsx = std::make_unique<TXLSReadXLSX>();
+    xlsx->SetEarlyRows(true);
+    FBook->SetXlsxReader(std::move(xlsx));
 }
 
 TNativeExcelObject::~TNativeExcelObject() = default;
@@ -39,18 +41,119 @@ void TNativeExcelObject::OpenFile()
     if (stamp.Size >= 0 && stamp == FLoaded) return;
     FLoaded = TFileStamp();
     FMeasured.clear();
+    FReadOnSheet = nullptr;
+    FRowsComplete = 0;
+    FLastValueRow = -1;
+    FOnDeclaredArea = false;
+    FFailure.clear();
     try {
         FBook->SetFilename(FileName);
         FBook->Read();
     } catch (const std::exception &error) {
-        throw Exception(QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: ") +
-                        ErrorMessageOf(error));
+        ReadFailed(error);
+    }
+    const TXLSReadProgress progress = FBook->ReadProgress();
+    if (progress.Sheet >= 0) {
+        FReadOnSheet = &FBook->GetItems(progress.Sheet);
+        FRowsComplete = progress.RowsComplete;
+        FLastValueRow = progress.LastValueRow;
     }
     // A workbook whose damage cost every cell is damaged, not empty: saying "No sheet" would hide why.
-    if (!FBook->Damage().isEmpty() && !AnySheetHasCells())
+    // (The cells are looked at first: a sheet still being read may yet report damage.)
+    if (!AnySheetHasCells() && !FBook->Damage().isEmpty())
         throw Exception(QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: the workbook is damaged: ") +
                         FBook->Damage());
     FLoaded = stamp;
+}
+
+void TNativeExcelObject::ReadFailed(const std::exception &error)
+{
+    FLoaded = TFileStamp();
+    throw Exception(QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: ") +
+                    ErrorMessageOf(error));
+}
+
+void TNativeExcelObject::ReadOn()
+{
+    try {
+        FBook->ReadOn();
+    } catch (const std::exception &error) {
+        if (!FOnDeclaredArea) {
+            // nothing was handed on yet: the file fails as a whole-sheet read fails
+            FReadOnSheet = nullptr;
+            ReadFailed(error);
+        }
+        FLoaded = TFileStamp();
+        FRowsComplete = FBook->RowsBeforeFailure();
+        FFailure = QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: ") + ErrorMessageOf(error);
+        return;
+    }
+    AfterReadOn();
+}
+
+void TNativeExcelObject::AfterReadOn()
+{
+    const TXLSReadProgress progress = FBook->ReadProgress();
+    if (progress.Sheet >= 0) {
+        FRowsComplete = progress.RowsComplete;
+        FLastValueRow = progress.LastValueRow;
+        return;
+    }
+    TXLSWorksheet *sheet = FReadOnSheet;
+    FReadOnSheet = nullptr;
+    if (!sheet || !FOnDeclaredArea) return;
+    // The sheet is done: its size is now measured as for any other; it may end before the area it
+    // declared (the rows it declared are a bound, its values never pass it).
+    FOnDeclaredArea = false;
+    sheet->CalcDimensions();
+    const int rows = std::max(sheet->GetLastRow() + 1, 0);
+    const auto counted = RowCounts.find(sheet->GetName());
+    if (counted != RowCounts.end() && counted.value() != rows) {
+        TotalRows += rows - counted.value();
+        counted.value() = rows;
+    }
+}
+
+void TNativeExcelObject::ReadThrough(int row)
+{
+    while (FReadOnSheet) {
+        if (!FFailure.isEmpty()) {
+            if (row < FRowsComplete) return;
+            throw Exception(FFailure);
+        }
+        // A row past the last value is only handed on once a later value shows the sheet goes on:
+        // the declared area may end with empty rows that a measured sheet does not have.
+        if (row < FRowsComplete && (!FOnDeclaredArea || row <= FLastValueRow)) break;
+        ReadOn();
+    }
+    FBook->RelyOn(row + 1, false);
+}
+
+bool TNativeExcelObject::ReadThroughRow(int row)
+{
+    if (!FReadOnSheet || FCurrent != FReadOnSheet || (row - 1 < FRowsComplete && row - 1 <= FLastValueRow)) return false;
+    const qint64 before = TotalRows;
+    ReadThrough(row - 1);
+    return TotalRows != before;
+}
+
+bool TNativeExcelObject::TakeDeclaredArea(TXLSWorksheet &sheet)
+{
+    if (&sheet != FReadOnSheet) return false;
+    while (FReadOnSheet && FRowsComplete < RowsToTrustArea) ReadOn();
+    if (!FReadOnSheet) return false;
+    const TXLSReadProgress p = FBook->ReadProgress();
+    // The area is trusted only when the values so far reach its last column exactly: an area that
+    // also covers formatted empty cells would add columns that a measured sheet does not have.
+    if (!p.HasDeclaredArea || p.LastValueCol != p.DeclaredLastCol || p.LastValueRow > p.DeclaredLastRow) return false;
+    FBook->RelyOn(0, true);
+    FOnDeclaredArea = true;
+    TXLSDimension &dimension = FBook->Model().Worksheets().GetItems(p.Sheet).Cells().Dimension();
+    dimension.FirstRow = 0;
+    dimension.FirstCol = 0;
+    dimension.LastRow = p.DeclaredLastRow;
+    dimension.LastCol = p.DeclaredLastCol;
+    return true;
 }
 
 bool TNativeExcelObject::AnySheetHasCells()
@@ -85,7 +188,9 @@ void TNativeExcelObject::EnsureDimensions(TXLSWorksheet &sheet)
     // Walking every cell of a big sheet is not free, and the sheet list asks for its dimensions
     // three times; the book does not change until it is read again.
     if (FMeasured.contains(&sheet)) return;
-    sheet.CalcDimensions();
+    if (&sheet == FReadOnSheet && !TakeDeclaredArea(sheet))
+        while (FReadOnSheet) ReadOn();
+    if (!FOnDeclaredArea || &sheet != FReadOnSheet) sheet.CalcDimensions();
     FMeasured.insert(&sheet);
 }
 
@@ -111,6 +216,7 @@ QStringList TNativeExcelObject::GetFirstRowCells(int index)
     if (!sheet)
         return cells;
     EnsureDimensions(*sheet);
+    if (sheet == FReadOnSheet) ReadThrough(0);
     const int lastCol = sheet->GetLastCol();
     for (int col = 0; col <= lastCol; ++col)
         cells << sheet->GetAsString(col, 0);
@@ -125,15 +231,18 @@ void TNativeExcelObject::SetCurrentSheet(int index)
 
 QVariant TNativeExcelObject::GetCellVariant(int row, int col)
 {
+    if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
     return FCurrent ? FCurrent->GetAsVariant(col - 1, row - 1) : QVariant();
 }
 
 QString TNativeExcelObject::GetCellString(int row, int col)
 {
+    if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
     return FCurrent ? FCurrent->GetAsString(col - 1, row - 1) : QString();
 }
 
 QString TNativeExcelObject::GetCellText(int row, int col)
 {
+    if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
     return FCurrent ? FCurrent->GetAsFmtString(col - 1, row - 1) : QString();
 }

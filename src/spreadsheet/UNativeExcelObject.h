@@ -26,6 +26,7 @@ public:
     QVariant GetCellVariant(int row, int col) override;
     QString GetCellString(int row, int col) override;
     QString GetCellText(int row, int col) override;
+    bool ReadThroughRow(int row) override;
 
     TXLSBook &Book() { return *FBook; }
 
@@ -35,6 +36,17 @@ private:
     TXLSWorksheet *Worksheet(int index);
     void EnsureDimensions(TXLSWorksheet &sheet);
     bool AnySheetHasCells();
+
+    // The last sheet of a big workbook is read on while its first rows are handed on (see
+    // TXLSReadXLSX::SetEarlyRows). Its size is the area it declares when its first rows bear that
+    // out; otherwise, or when asked for before, the rest of it is read first.
+    bool TakeDeclaredArea(TXLSWorksheet &sheet);
+    // Reads on until the 0-based row of the sheet being read is complete.
+    void ReadThrough(int row);
+    void ReadOn();
+    void AfterReadOn();
+    [[noreturn]] void ReadFailed(const std::exception &error);
+    static constexpr int RowsToTrustArea = 1000;
 
     // What identifies the file last read into the book: opening the same, unchanged file again
     // (a session reads its sample first, then its rows) keeps the cells instead of reading twice.
@@ -49,4 +61,11 @@ private:
     TXLSWorksheet *FCurrent = nullptr;
     TFileStamp FLoaded;
     QSet<const TXLSWorksheet *> FMeasured;  // sheets whose dimensions were computed since the read
+    TXLSWorksheet *FReadOnSheet = nullptr;   // the sheet still being read, while it is
+    int FRowsComplete = 0;                   // of that sheet: rows below this have all their cells
+    int FLastValueRow = -1;                  // of that sheet: the last row with a value so far
+    bool FOnDeclaredArea = false;            // its size was taken from the area it declares
+    // Its read failed after rows were handed on: the complete rows before the failure are still
+    // handed on, then this error ends the reading.
+    QString FFailure;
 };

@@ -50,10 +50,16 @@ struct TImport {
     QByteArray BadRows;
 };
 
-TImport Import(const QString &path, bool oneThread)
+// How the sheet is read: on one thread, parsed on a worker but stored whole before the first row is
+// handed on, or with its first rows handed on while the rest is parsed.
+enum TReadMode { rmOneThread, rmWholeSheet, rmEarlyRows };
+
+TImport Import(const QString &path, TReadMode mode)
 {
-    if (oneThread) qputenv("RONDELO_SINGLE_THREADED_READ", "1");
-    else qunsetenv("RONDELO_SINGLE_THREADED_READ");
+    qunsetenv("RONDELO_SINGLE_THREADED_READ");
+    qunsetenv("RONDELO_WHOLE_SHEET_READ");
+    if (mode == rmOneThread) qputenv("RONDELO_SINGLE_THREADED_READ", "1");
+    if (mode == rmWholeSheet) qputenv("RONDELO_WHOLE_SHEET_READ", "1");
     TImport out;
     TAdaptiveExcelReader reader;
     reader.SetFileName(path);
@@ -71,6 +77,7 @@ TImport Import(const QString &path, bool oneThread)
         out.Error = ErrorMessageOf(error);
     }
     qunsetenv("RONDELO_SINGLE_THREADED_READ");
+    qunsetenv("RONDELO_WHOLE_SHEET_READ");
     out.Stored = writer.Stored;
     out.Converted = converter.GetStatus().ConvertedRows;
     out.Failed = converter.GetStatus().FailedRows;
@@ -79,6 +86,34 @@ TImport Import(const QString &path, bool oneThread)
     bad.remove();
     return out;
 }
+
+TImport Import(const QString &path, bool oneThread)
+{
+    return Import(path, oneThread ? rmOneThread : rmEarlyRows);
+}
+
+void WriteWorkbook(const QString &path, const std::string &sheet)
+{
+    xlsxtest::Package package;
+    package.Parts["xl/sharedStrings.xml"] = xlsxtest::SharedStrings("<si><t>retail</t></si><si><t>trade</t></si>");
+    package.Parts["xl/worksheets/sheet1.xml"] = sheet;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(package.Build());
+}
+
+// The rows stored alike; otherwise the counts and the first row that differs.
+testing::AssertionResult SameRows(const QList<QStringList> &got, const QList<QStringList> &want)
+{
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+        if (got[i] != want[i])
+            return testing::AssertionFailure() << "row " << i << " differs: " << got[i].join(u'|').toStdString() << " against "
+                                               << want[i].join(u'|').toStdString();
+    if (got.size() != want.size()) return testing::AssertionFailure() << got.size() << " rows against " << want.size();
+    return testing::AssertionSuccess();
+}
+
+std::string Dimension(const std::string &ref) { return "<dimension ref=\"" + ref + "\"/>"; }
 
 TEST(PipelinedRead, AnImportGivesTheSameRowsErrorsAndBadRowsEitherWay)
 {
@@ -121,6 +156,101 @@ TEST(PipelinedRead, AnImportGivesTheSameRowsErrorsAndBadRowsEitherWay)
         EXPECT_EQ(pipelined.Converted, oneThread.Converted);
         EXPECT_EQ(pipelined.Failed, oneThread.Failed);
         EXPECT_EQ(pipelined.BadRows, oneThread.BadRows);
+    }
+}
+
+// The record loop starts on the first rows while the sheet is still parsed when the sheet declares
+// its area and its first rows bear that area out; every import below gives what reading the whole
+// sheet first gives. Areas that do not hold (wider, narrower, longer than the values) fall back to
+// the whole sheet or end where the values do.
+TEST(PipelinedRead, RowsHandedOnBeforeTheSheetIsDoneGiveWhatTheWholeSheetGives)
+{
+    const std::string rows = SheetRows(1, Rows);
+    const std::string last = std::to_string(Rows);
+    struct Case {
+        const char *Name;
+        std::string Sheet;
+    } cases[] = {
+        {"the declared area is right", xlsxtest::Worksheet(rows, Dimension("A1:F" + last))},
+        {"the declared area has rows past the last value", xlsxtest::Worksheet(rows, Dimension("A1:F" + std::to_string(Rows + 700)))},
+        {"the declared area is wider than the values", xlsxtest::Worksheet(rows, Dimension("A1:H" + last))},
+        {"the declared area is narrower than the values", xlsxtest::Worksheet(rows, Dimension("A1:D" + last))},
+        {"the declared area is one cell", xlsxtest::Worksheet(rows, Dimension("A1"))},
+        {"blank rows, a sparse row and trailing formatted cells",
+         xlsxtest::Worksheet(SheetRows(1, 3000) + "<row r=\"3002\"><c r=\"F3002\"><v>7</v></c></row>" + SheetRows(3005, Rows) +
+                                 "<row r=\"" + std::to_string(Rows + 2) + "\"><c r=\"A" + std::to_string(Rows + 2) + "\" s=\"2\"/></row>",
+                             Dimension("A1:F" + std::to_string(Rows + 2)))},
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteWorkbook(path, c.Sheet);
+        const TImport whole = Import(path, rmWholeSheet);
+        EXPECT_EQ(whole.Error, QString());
+        EXPECT_GT(whole.Stored.size(), Rows / 2);
+        const TImport early = Import(path, rmEarlyRows);
+        EXPECT_EQ(early.Error, whole.Error);
+        EXPECT_TRUE(SameRows(early.Stored, whole.Stored));
+        EXPECT_EQ(early.Converted, whole.Converted);
+        EXPECT_EQ(early.Failed, whole.Failed);
+        EXPECT_EQ(early.BadRows, whole.BadRows);
+    }
+}
+
+// A sheet whose read fails part-way, after its first rows were handed on: the rows before the
+// failure are stored as a whole-sheet read of the sound sheet stores them, with the same bad rows,
+// and the item then ends with the error the whole-sheet read gives at once.
+TEST(PipelinedRead, ASheetFailingAfterItsFirstRowsKeepsThoseRowsAndEndsWithTheSameError)
+{
+    const std::string dimension = Dimension("A1:F" + std::to_string(Rows));
+    const std::string whole = xlsxtest::Worksheet(SheetRows(1, Rows), dimension);
+    struct Case {
+        const char *Name;
+        std::string Sheet;
+        int FailsAtRow;  // the first row not handed on, 1-based
+    } cases[] = {
+        {"cut in the middle of a row", whole.substr(0, whole.size() / 2), 0},
+        {"a shared string that does not exist at row 5000",
+         xlsxtest::Worksheet(SheetRows(1, 4999) + "<row r=\"5000\"><c r=\"A5000\" t=\"s\"><v>7</v></c></row>" + SheetRows(5001, Rows),
+                             dimension),
+         5000},
+        {"a value past the declared area at row 6000",
+         xlsxtest::Worksheet(SheetRows(1, 5999) + "<row r=\"6000\"><c r=\"K6000\"><v>1</v></c></row>" + SheetRows(6001, Rows), dimension),
+         6000},
+        {"a row out of order after rows were handed on",
+         xlsxtest::Worksheet(SheetRows(1, 5999) + "<row r=\"20\"><c r=\"A20\"><v>1</v></c></row>" + SheetRows(6000, Rows), dimension),
+         6000},
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
+    WriteWorkbook(path, whole);
+    const TImport sound = Import(path, rmWholeSheet);
+    ASSERT_EQ(sound.Error, QString());
+    const QList<QByteArray> soundBadRows = sound.BadRows.split('\n');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteWorkbook(path, c.Sheet);
+        const TImport early = Import(path, rmEarlyRows);
+        EXPECT_TRUE(early.Error.startsWith(QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: sheet \"")))
+            << early.Error.toStdString();
+        if (c.FailsAtRow > 0) {
+            // row 1 holds the titles
+            EXPECT_EQ(early.Stored.size(), c.FailsAtRow - 2 - (c.FailsAtRow - 1) / 500);
+        } else {
+            EXPECT_GT(early.Stored.size(), 1000);
+        }
+        EXPECT_TRUE(SameRows(early.Stored, sound.Stored.mid(0, early.Stored.size())));
+        EXPECT_EQ(early.Failed, (early.Stored.size() + early.Failed) / 500);
+        const QList<QByteArray> badRows = early.BadRows.split('\n');
+        EXPECT_EQ(badRows.mid(0, badRows.size() - 1), soundBadRows.mid(0, badRows.size() - 1));
+        if (QByteArray(c.Name).startsWith("a value past") || QByteArray(c.Name).startsWith("a row out")) {
+            EXPECT_TRUE(early.Error.contains(QStringLiteral("RONDELO_WHOLE_SHEET_READ=1"))) << early.Error.toStdString();
+            continue;
+        }
+        const TImport whole = Import(path, rmWholeSheet);
+        EXPECT_EQ(early.Error, whole.Error);
+        EXPECT_TRUE(whole.Stored.isEmpty());
     }
 }
 

@@ -23,7 +23,11 @@ TXLSBook::TXLSBook() : FModel(&FErrors), FFormatSettings(DefaultFormatSettings()
     ClearWorkbook(1);
 }
 
-TXLSBook::~TXLSBook() = default;
+TXLSBook::~TXLSBook()
+{
+    // The worker of a read still going on writes into this book's sheets: it stops first.
+    AbandonPendingRead();
+}
 
 void TXLSBook::SetFormatSettings(const TFormatSettings &settings)
 {
@@ -32,6 +36,7 @@ void TXLSBook::SetFormatSettings(const TFormatSettings &settings)
 
 void TXLSBook::ClearWorkbook(int count)
 {
+    AbandonPendingRead();
     FSheets.clear();
     FModel.Clear();
     count = Clamp(count, 0, 255);
@@ -69,10 +74,12 @@ TXLSWorksheet *TXLSBook::FindSheet(const QString &name)
 void TXLSBook::LoadFromFile(const QString &fileName)
 {
     SetFilename(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    LoadFromStream(file);
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file->errorString()));
+    LoadFromStream(*file);
+    // A sheet still being read reads on from the file.
+    if (FPending) FPendingFile = std::move(file);
 }
 
 void TXLSBook::LoadFromStream(QIODevice &stream)
@@ -100,6 +107,7 @@ void TXLSBook::ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODe
 {
     ClearWorkbook(0);
     FDamage.clear();
+    FPendingError = nullptr;
     if (!reader)
         throw Exception(version == xvExcel2007 ? QStringLiteral("No reader for Open XML workbooks is available")
                                                : QStringLiteral("No reader for binary workbooks is available"));
@@ -115,13 +123,66 @@ void TXLSBook::ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODe
         throw;
     }
     FDamage = reader->Damage();
-    AfterRead();
+    WrapSheets();
+    if (reader->Progress().Sheet >= 0) FPending = reader;
+    else FModel.EndRead();
 }
 
 void TXLSBook::AfterRead()
 {
     WrapSheets();
     FModel.EndRead();
+}
+
+TXLSReadProgress TXLSBook::ReadProgress() const
+{
+    return FPending ? FPending->Progress() : TXLSReadProgress();
+}
+
+bool TXLSBook::ReadOn()
+{
+    if (FPendingError) std::rethrow_exception(FPendingError);
+    if (!FPending) return false;
+    try {
+        if (FPending->ReadOn()) return true;
+    } catch (...) {
+        // The rows already handed on stay as they were stored; the read is over.
+        FPendingError = std::current_exception();
+        FRowsBeforeFailure = FPending->Progress().RowsComplete;
+        AbandonPendingRead();
+        throw;
+    }
+    EndPendingRead();
+    return false;
+}
+
+void TXLSBook::RelyOn(int rowsHandedOn, bool onDeclaredArea)
+{
+    if (FPending) FPending->RelyOn(rowsHandedOn, onDeclaredArea);
+}
+
+void TXLSBook::ReadToEnd()
+{
+    while (ReadOn()) {
+    }
+}
+
+void TXLSBook::EndPendingRead()
+{
+    FDamage = FPending->Damage();
+    FPending = nullptr;
+    FPendingFile.reset();
+    FModel.EndRead();
+}
+
+void TXLSBook::AbandonPendingRead()
+{
+    if (FPending) {
+        FPending->AbandonRead();
+        FPending = nullptr;
+        FModel.EndRead();
+    }
+    FPendingFile.reset();
 }
 
 void TXLSBook::WrapSheets()

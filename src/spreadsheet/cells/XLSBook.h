@@ -10,6 +10,7 @@
 #include "spreadsheet/cells/XmManager.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,16 @@ class QIODevice;
 // A compound file that holds "EncryptedPackage" instead of a workbook stream is an encrypted Open
 // XML workbook; the binary reader refuses it as password-protected (error 1003), not as "not a
 // workbook".
+// How far a read that goes on after ReadWorkbook returned has come: the last sheet of a workbook
+// can be handed on row by row while its later rows are still being parsed.
+struct TXLSReadProgress {
+    int Sheet = -1;         // the model's worksheet still being read; -1 when the read is done
+    int RowsComplete = 0;   // rows (0-based) below this have all their cells stored
+    bool HasDeclaredArea = false;
+    int DeclaredLastCol = -1, DeclaredLastRow = -1;
+    int LastValueCol = -1, LastValueRow = -1;  // over the stored cells that hold a value
+};
+
 class TXLSWorkbookReader {
 public:
     virtual ~TXLSWorkbookReader() = default;
@@ -31,6 +42,17 @@ public:
     // The first damage the last read went past with a warning (a part lost, a checksum that did
     // not match, ...); empty when there was none.
     virtual QString Damage() const { return QString(); }
+
+    // --- a read still going on (only when ReadWorkbook left its last sheet to be read on)
+    virtual TXLSReadProgress Progress() const { return {}; }
+    // Stores more of the sheet; false once it is done. Raises the read's error.
+    virtual bool ReadOn() { return false; }
+    // The caller has handed on the rows below rowsHandedOn and, when onDeclaredArea, relies on the
+    // area the sheet declares: a later cell in one of those rows, or a value outside that area,
+    // ends the read with an error instead of changing what was already handed on.
+    virtual void RelyOn(int /*rowsHandedOn*/, bool /*onDeclaredArea*/) {}
+    // Stops the read and its threads; the cells stored so far stay.
+    virtual void AbandonRead() {}
 };
 
 // The kind of workbook file, by its first bytes.
@@ -61,6 +83,19 @@ public:
     // The damage the last read went past (see TXLSWorkbookReader::Damage).
     const QString &Damage() const { return FDamage; }
 
+    // A read may leave its last worksheet to be read on as its rows are needed (see
+    // TXLSWorkbookReader): the book then keeps the file open until that sheet is done.
+    TXLSReadProgress ReadProgress() const;
+    // Stores more of the sheet still being read; false once the read is done. After an error the
+    // read stays ended with that error, which every later call raises again.
+    bool ReadOn();
+    void RelyOn(int rowsHandedOn, bool onDeclaredArea);
+    // Reads the rest of the sheet still being read, if any.
+    void ReadToEnd();
+    // After ReadOn raised: the rows below this were complete before the error (no cell of theirs
+    // came after it).
+    int RowsBeforeFailure() const { return FRowsBeforeFailure; }
+
     // Empties the model and adds count empty sheets ("Sheet1", ...; count clamped to 0..255).
     void ClearWorkbook(int count);
 
@@ -78,6 +113,8 @@ public:
 private:
     void ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODevice &stream, const QString &fileName);
     void AfterRead();
+    void EndPendingRead();
+    void AbandonPendingRead();
     void WrapSheets();
 
     TXLSErrorManager FErrors;
@@ -87,4 +124,8 @@ private:
     std::unique_ptr<TXLSWorkbookReader> FBiffReader;
     std::unique_ptr<TXLSWorkbookReader> FXlsxReader;
     QString FDamage;
+    TXLSWorkbookReader *FPending = nullptr;  // the reader whose read goes on
+    std::unique_ptr<QIODevice> FPendingFile;
+    std::exception_ptr FPendingError;
+    int FRowsBeforeFailure = 0;
 };

@@ -39,6 +39,9 @@ public:
     virtual void SharedText(int col, int row, int xf, int sstIndex) = 0;
     virtual void Formula(const TXLSFormulaCell &cell) = 0;
     virtual void Message(TMessage kind, const QString &text) = 0;
+    // The area (0-based, inclusive) the sheet says its cells lie in, told before its first row;
+    // only a reader that hands rows on before the sheet is done needs it.
+    virtual void DeclaredArea(int /*firstCol*/, int /*firstRow*/, int /*lastCol*/, int /*lastRow*/) {}
 };
 
 // Writes into one sheet's cell store; messages go to the function given.

@@ -3,12 +3,14 @@
 #include "frame/base/ULog.h"
 #include "frame/base/UException.h"
 #include "spreadsheet/cells/XmManager.h"
+#include "spreadsheet/xlsx/XLSRowTracker.h"
 #include "spreadsheet/xlsx/XLSSheetPipeline.h"
 #include "spreadsheet/xlsx/XmUtils.h"
 #include "spreadsheet/xlsx/xpParserXLSX.h"
 
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -118,8 +120,20 @@ bool IsoTextToSerialDate(std::string_view text, bool date1904, double &serial)
     return true;
 }
 
+// The sheet left being read when ReadWorkbook returned; the pipeline goes first, joining the
+// worker that uses the rest.
+struct TXLSReadXLSX::TPendingSheet {
+    TXmDataWorksheet *Sheet = nullptr;
+    int Index = -1;
+    std::unique_ptr<TXLSOwnerStream> Stream;
+    std::unique_ptr<TXPDocXLSX> Document;
+    std::unique_ptr<TXLSStoreSink> Store;
+    std::unique_ptr<TXLSRowTracker> Tracker;
+    std::unique_ptr<TXLSSheetPipeline> Pipeline;
+};
+
 TXLSReadXLSX::TXLSReadXLSX(const TXLSZipLimits &limits) : FLimits(limits) {}
-TXLSReadXLSX::~TXLSReadXLSX() = default;
+TXLSReadXLSX::~TXLSReadXLSX() { AbandonRead(); }
 
 std::unique_ptr<TXPDocXLSX> TXLSReadXLSX::NewDocument()
 {
@@ -185,6 +199,7 @@ QStringView TXLSReadXLSX::Wide(std::string_view utf8)
 
 void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName)
 {
+    AbandonRead();
     FModel = &model;
     FFileName = fileName;
     FCellCount = FRowCount = 0;
@@ -193,9 +208,7 @@ void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QStr
         TXLSReadXLSX *r;
         ~Closer()
         {
-            r->FPackage.reset();
-            r->FSheet = nullptr;
-            r->FCells = nullptr;
+            if (!r->FPending) r->CloseRead();
         }
     } closer{this};
 
@@ -218,7 +231,7 @@ void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QStr
     for (int i = 0; i < model.Worksheets().Count(); ++i) {
         TXmDataWorksheet &sheet = model.Worksheets().GetItems(i);
         try {
-            ReadWorksheet(sheet);
+            ReadWorksheet(sheet, i, i + 1 == model.Worksheets().Count());
         } catch (const Exception &e) {
             throw Exception(QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), e.Message()));
         }
@@ -306,7 +319,7 @@ void TXLSReadXLSX::ReadWorkbookPart()
     }
 }
 
-void TXLSReadXLSX::ReadWorksheet(TXmDataWorksheet &sheet)
+void TXLSReadXLSX::ReadWorksheet(TXmDataWorksheet &sheet, int index, bool last)
 {
     FSheet = &sheet;
     FCells = &sheet.Cells();
@@ -320,23 +333,109 @@ void TXLSReadXLSX::ReadWorksheet(TXmDataWorksheet &sheet)
     }
     std::unique_ptr<TXLSOwnerStream> stream = FPackage->GetSheet(sheet.RId);
     std::unique_ptr<TXPDocXLSX> document = NewDocument();
-    TXLSStoreSink store(*FCells, FModel->SST(), [this](TXLSCellSink::TMessage kind, const QString &text) { Tell(kind, text); });
-    if (stream->Size() >= FPipelineFrom && !SingleThreadedRead())
-        TXLSSheetPipeline::Run([&](TXLSCellSink &sink) { ParseWorksheet(*document, *stream, sink); }, store);
+    auto store = std::make_unique<TXLSStoreSink>(*FCells, FModel->SST(),
+                                                 [this](TXLSCellSink::TMessage kind, const QString &text) { Tell(kind, text); });
+    const bool pipelined = stream->Size() >= FPipelineFrom && !SingleThreadedRead();
+    if (pipelined && last && FEarlyRows && !WholeSheetRead()) {
+        auto pending = std::make_unique<TPendingSheet>();
+        pending->Sheet = &sheet;
+        pending->Index = index;
+        pending->Stream = std::move(stream);
+        pending->Document = std::move(document);
+        pending->Store = std::move(store);
+        StartPending(std::move(pending));
+        return;
+    }
+    if (pipelined)
+        TXLSSheetPipeline::Run([&](TXLSCellSink &sink) { ParseWorksheet(*document, *stream, sink); }, *store);
     else
-        ParseWorksheet(*document, *stream, store);
-    if (document->PartKind() != TXPDocXLSX::pkWorksheet)
-        throw Exception(QStringLiteral("%1: the part is not a SpreadsheetML worksheet").arg(stream->Name()));
+        ParseWorksheet(*document, *stream, *store);
+    FinishWorksheet(*document, *stream);
+}
+
+void TXLSReadXLSX::StartPending(std::unique_ptr<TPendingSheet> pending)
+{
+    TPendingSheet &p = *pending;
+    p.Tracker = std::make_unique<TXLSRowTracker>(*p.Store);
+    TXPDocXLSX *document = p.Document.get();
+    TXLSOwnerStream *stream = p.Stream.get();
+    try {
+        p.Pipeline = std::make_unique<TXLSSheetPipeline>(
+            [this, document, stream](TXLSCellSink &sink) { ParseWorksheet(*document, *stream, sink); }, *p.Tracker);
+    } catch (const std::system_error &) {
+        // no thread to be had: the sheet is read here and now
+        ParseWorksheet(*document, *stream, *p.Store);
+        FinishWorksheet(*document, *stream);
+        return;
+    }
+    FPending = std::move(pending);
+}
+
+void TXLSReadXLSX::FinishWorksheet(TXPDocXLSX &document, TXLSOwnerStream &stream)
+{
+    if (document.PartKind() != TXPDocXLSX::pkWorksheet)
+        throw Exception(QStringLiteral("%1: the part is not a SpreadsheetML worksheet").arg(stream.Name()));
     TXLSDimension &dimension = FCells->Dimension();
     dimension = TXLSDimension();
     TXLSArea area;
-    if (document->HasDimension && ParseRef(document->DimensionRef, area) && area.Row1 >= 0) {
+    if (document.HasDimension && ParseRef(document.DimensionRef, area) && area.Row1 >= 0) {
         dimension.FirstRow = area.Row1;
         dimension.LastRow = area.Row2;
         dimension.FirstCol = area.Col1;
         dimension.LastCol = area.Col2;
     }
 }
+
+TXLSReadProgress TXLSReadXLSX::Progress() const
+{
+    if (!FPending) return FEndProgress;
+    TXLSReadProgress progress = FPending->Tracker->Progress();
+    progress.Sheet = FPending->Index;
+    return progress;
+}
+
+bool TXLSReadXLSX::ReadOn()
+{
+    if (!FPending) return false;
+    try {
+        if (FPending->Pipeline->PlayNext()) return true;
+        FPending->Pipeline.reset();
+        FPending->Tracker->End();
+        FinishWorksheet(*FPending->Document, *FPending->Stream);
+    } catch (const Exception &e) {
+        const QString name = FPending->Sheet->Name();
+        AbandonRead();
+        throw Exception(QStringLiteral("sheet \"%1\": %2").arg(name, e.Message()));
+    } catch (...) {
+        AbandonRead();
+        throw;
+    }
+    AbandonRead();
+    return false;
+}
+
+void TXLSReadXLSX::RelyOn(int rowsHandedOn, bool onDeclaredArea)
+{
+    if (FPending) FPending->Tracker->RelyOn(rowsHandedOn, onDeclaredArea);
+}
+
+void TXLSReadXLSX::AbandonRead()
+{
+    FEndProgress = TXLSReadProgress();
+    if (FPending) FEndProgress = FPending->Tracker->Progress();
+    FEndProgress.Sheet = -1;
+    FPending.reset();
+    CloseRead();
+}
+
+void TXLSReadXLSX::CloseRead()
+{
+    FPackage.reset();
+    FSheet = nullptr;
+    FCells = nullptr;
+}
+
+bool TXLSReadXLSX::WholeSheetRead() { return qEnvironmentVariableIntValue("RONDELO_WHOLE_SHEET_READ") == 1; }
 
 bool TXLSReadXLSX::SingleThreadedRead() { return qEnvironmentVariableIntValue("RONDELO_SINGLE_THREADED_READ") == 1; }
 
@@ -350,8 +449,21 @@ void TXLSReadXLSX::ParseWorksheet(TXPDocXLSX &document, TXpSource &stream, TXLSC
     } reset{this};
     FSink = &sink;
     FDocument = &document;
-    document.OnRow = [this](TCT_Row &row) { StoreRow(row); };
-    document.OnCell = [this](TCT_Cell &cell) {
+    // The dimension element comes before the rows: it is told before the first cell or row.
+    bool areaTold = false;
+    auto tellArea = [this, &document, &areaTold] {
+        if (areaTold) return;
+        areaTold = true;
+        TXLSArea area;
+        if (document.HasDimension && ParseRef(document.DimensionRef, area) && area.Row1 >= 0)
+            FSink->DeclaredArea(area.Col1, area.Row1, area.Col2, area.Row2);
+    };
+    document.OnRow = [this, tellArea](TCT_Row &row) {
+        tellArea();
+        StoreRow(row);
+    };
+    document.OnCell = [this, tellArea](TCT_Cell &cell) {
+        tellArea();
         try {
             StoreCell(cell);
         } catch (const Exception &e) {

@@ -45,12 +45,30 @@ public:
     static constexpr std::uint64_t DefaultPipelineFrom = std::uint64_t(1) << 20;
     static bool SingleThreadedRead();
 
+    // With early rows on, a workbook whose last worksheet is parsed on a worker thread is left with
+    // that sheet still being read when ReadWorkbook returns: its rows are stored as ReadOn plays
+    // them, so the caller can hand the first rows on while the later ones are parsed. The stream
+    // given to ReadWorkbook must then stay open until the read is done or abandoned.
+    // RONDELO_WHOLE_SHEET_READ=1 (or RONDELO_SINGLE_THREADED_READ=1) keeps whole-sheet reads.
+    void SetEarlyRows(bool on) { FEarlyRows = on; }
+    static bool WholeSheetRead();
+    TXLSReadProgress Progress() const override;
+    bool ReadOn() override;
+    void RelyOn(int rowsHandedOn, bool onDeclaredArea) override;
+    void AbandonRead() override;
+
 private:
     void ReadStyles();
     void ReadSharedStrings();
     void ReadWorkbookPart();
     bool SheetCanBeRead(const TXmSheet &sheet);
-    void ReadWorksheet(TXmDataWorksheet &sheet);
+    void ReadWorksheet(TXmDataWorksheet &sheet, int index, bool last);
+    // Leaves the sheet being read on a worker thread; reads it here and now when no thread can be had.
+    struct TPendingSheet;
+    void StartPending(std::unique_ptr<TPendingSheet> pending);
+    // What a sheet's read does once every cell is stored: the part's kind, the declared dimension.
+    void FinishWorksheet(TXPDocXLSX &document, TXLSOwnerStream &stream);
+    void CloseRead();
     void ParseWorksheet(TXPDocXLSX &document, TXpSource &stream, TXLSCellSink &sink);
     void StoreRow(const TCT_Row &row);
     void StoreCell(const TCT_Cell &cell);
@@ -87,6 +105,9 @@ private:
     std::uint32_t FWarnedKinds = 0;  // per sheet: the kinds of data warning already logged
     std::int64_t FCellCount = 0;
     std::int64_t FRowCount = 0;
+    bool FEarlyRows = false;
+    std::unique_ptr<TPendingSheet> FPending;
+    TXLSReadProgress FEndProgress;  // of the sheet read on, once its read ended (Sheet then -1)
 };
 
 // An ISO 8601 date, date-time or time ("2020-01-31", "2020-01-31T10:30:00Z", "10:30:00") as a

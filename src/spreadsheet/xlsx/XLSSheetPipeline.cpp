@@ -3,13 +3,14 @@
 #include "spreadsheet/xlsx/XLSHandOff.h"
 
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace {
 
-enum TOp : uint8_t { opRowHeader, opBlank, opNumber, opBoolean, opError, opText, opSharedText, opFormula, opMessage };
+enum TOp : uint8_t { opRowHeader, opBlank, opNumber, opBoolean, opError, opText, opSharedText, opFormula, opMessage, opDeclaredArea };
 
 // Thrown on the worker when the caller has stopped taking batches: it unwinds the parse.
 struct TStopped {};
@@ -73,6 +74,12 @@ public:
         Done();
     }
 
+    void DeclaredArea(int firstCol, int firstRow, int lastCol, int lastRow) override
+    {
+        Put(opDeclaredArea), Put(firstCol), Put(firstRow), Put(lastCol), Put(lastRow);
+        Done();
+    }
+
     // Hands the calls recorded so far on.
     void Flush()
     {
@@ -125,6 +132,11 @@ public:
             if (op == opMessage) {
                 const auto kind = Get<TXLSCellSink::TMessage>();
                 sink.Message(kind, GetText().toString());
+                continue;
+            }
+            if (op == opDeclaredArea) {
+                const int firstCol = Get<int>(), firstRow = Get<int>(), lastCol = Get<int>();
+                sink.DeclaredArea(firstCol, firstRow, lastCol, Get<int>());
                 continue;
             }
             const int col = Get<int>(), row = Get<int>(), xf = Get<int>();
@@ -203,23 +215,31 @@ void Produce(const TXLSSheetPipeline::TParse &parse, TXLSHandOff &handOff)
 
 void TXLSSheetPipeline::Run(const TParse &parse, TXLSCellSink &store)
 {
-    TXLSHandOff handOff(BatchesAhead);
-    std::thread worker;
+    std::unique_ptr<TXLSSheetPipeline> pipeline;
     try {
-        worker = std::thread([&] { Produce(parse, handOff); });
+        pipeline = std::make_unique<TXLSSheetPipeline>(parse, store);
     } catch (const std::system_error &) {
         parse(store);  // no thread to be had: the read goes on in this one
         return;
     }
-    struct TJoin {
-        TXLSHandOff &HandOff;
-        std::thread &Worker;
-        ~TJoin()
-        {
-            HandOff.Stop();
-            Worker.join();
-        }
-    } join{handOff, worker};
-    std::vector<char> batch;
-    while (handOff.Pop(batch)) TPlayer(batch).Into(store);
+    while (pipeline->PlayNext()) {
+    }
+}
+
+TXLSSheetPipeline::TXLSSheetPipeline(TParse parse, TXLSCellSink &store) : FParse(std::move(parse)), FStore(store)
+{
+    FWorker = std::thread([this] { Produce(FParse, FHandOff); });
+}
+
+TXLSSheetPipeline::~TXLSSheetPipeline()
+{
+    FHandOff.Stop();
+    FWorker.join();
+}
+
+bool TXLSSheetPipeline::PlayNext()
+{
+    if (!FHandOff.Pop(FBatch)) return false;
+    TPlayer(FBatch).Into(FStore);
+    return true;
 }

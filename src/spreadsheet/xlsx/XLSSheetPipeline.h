@@ -8,10 +8,16 @@
 //
 // An error of the parse reaches the caller after every call recorded before it has been played. A
 // caller that leaves early (an error of its own) stops the worker at its next batch and joins it.
+//
+// Run plays the whole sheet at once. A caller that wants the first rows before the last are parsed
+// keeps the object and plays one batch at a time (PlayNext); destroying it stops and joins the worker.
 #include "spreadsheet/xlsx/XLSCellSink.h"
+#include "spreadsheet/xlsx/XLSHandOff.h"
 
 #include <cstddef>
 #include <functional>
+#include <thread>
+#include <vector>
 
 class TXLSSheetPipeline {
 public:
@@ -19,6 +25,23 @@ public:
     // Runs parse on a worker thread with a recording sink and plays what it records into store here.
     static void Run(const TParse &parse, TXLSCellSink &store);
 
+    // Starts parse on a worker thread; raises std::system_error when no thread can be had. parse
+    // and store must outlive this object.
+    TXLSSheetPipeline(TParse parse, TXLSCellSink &store);
+    ~TXLSSheetPipeline();
+    TXLSSheetPipeline(const TXLSSheetPipeline &) = delete;
+    TXLSSheetPipeline &operator=(const TXLSSheetPipeline &) = delete;
+    // Plays the next batch into the store; false once the parse has ended and all was played.
+    // Raises the parse's error (after everything recorded before it) or an error of the store.
+    bool PlayNext();
+
     static constexpr std::size_t BatchBytes = std::size_t(256) << 10;
     static constexpr std::size_t BatchesAhead = 4;
+
+private:
+    TParse FParse;
+    TXLSCellSink &FStore;
+    TXLSHandOff FHandOff{BatchesAhead};
+    std::vector<char> FBatch;
+    std::thread FWorker;
 };
