@@ -279,6 +279,10 @@ TEST_F(KeyedBatchTest, LoadsOnlyWhereTheyLeaveTheSame)
          Source({"1|x|1.5", "3|toolong|3.5", "4|y|4.125"}), true},
         {"upsert, a value the load would round", "Upsert", kLabelTable, kTenRows, {},
          Source({"1|x|1.5", "30|z|3.125"}), true},
+        // A key repeated in a load: inserted by its first row and replaced by the next, as the
+        // statement inserts and then updates it; a row equal to the stored one is kept as it is.
+        {"upsert, keys repeated in the batch, a row as stored", "Upsert", kLabelTable, kTenRows, {},
+         Source({"50|x|1", "2|y|2", "50|z|3", "1|a|0", "2|w|5", "50|last|6"}), true},
         {"update, a column not written", "Update", "(id int primary key, label varchar(6), note int null) engine=InnoDB",
          "(1,'a',7),(2,'b',8),(3,'c',9)", keyAndLabel, Source({"1|x", "3|z", "4|none"}), false},
         {"upsert, a column not written", "Upsert", "(id int primary key, label varchar(6), note int null) engine=InnoDB",
