@@ -132,8 +132,9 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
         writer.reset();
         EXPECT_EQ(result.Failed, limited ? 2 : 0) << result.MessageText();
         EXPECT_FALSE(connection->InTransaction());
-        if (connection->Connected())
+        if (connection->Connected()) {
             EXPECT_EQ(OpenTransactions(session), QStringLiteral("0"));
+        }
         const QString where = update ? QStringLiteral(" where label <> 'old'") : QString();
         EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`%2").arg(table, where)), QString::number(stored));
         // The next run on the same connection starts afresh.
