@@ -11,6 +11,7 @@
 #include "frame/UItemMapOptions.h"
 #include "frame/USourceOptions.h"
 #include "frame/USourceSetOptions.h"
+#include "frame/base/UIniDocument.h"
 #include "frame/base/ULog.h"
 
 #include <QFileInfo>
@@ -80,6 +81,8 @@ void TConvertSession::SaveToFile(const QString &fileName)
 
 void TConvertSession::LoadFromFile(const QString &fileName)
 {
+    // Every model reads its keys from one reading of the file.
+    const TIniReadScope oneReading(fileName);
     TTaskSession::LoadFromFile(fileName);
     const TConvertTypeOptions builtAs = *FConvertTypeOptions;
     const QString section = SectionName();

@@ -19,6 +19,7 @@
 #include "frame/UNTo1ItemMapOptions.h"
 #include "frame/USourceOptions.h"
 #include "frame/USourceSetChoiceOptions.h"
+#include "frame/base/UIniDocument.h"
 
 #include <QFileInfo>
 
@@ -250,6 +251,8 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(std::u
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewConvertSessionFromFile(const QString &fileName)
 {
+    // The type keys and every model's keys come from one reading of the file.
+    const TIniReadScope oneReading(fileName);
     std::unique_ptr<TConvertTypeOptions> options = TConvertTypeOptions::CreateFromFile(fileName);
     if (!options)
         options = TConvertTypeOptions::CreateFromConvertType(GetConvertTypeByExt(FileExtensionWithDot(fileName)));

@@ -7,8 +7,11 @@ QStringList TRecentFileList::Items() const
     QStringList items;
     if (FKey.isEmpty())
         return items;
-    for (int i = 1; i <= MaxItems; ++i) {
-        const QString item = RegReadString(FKey, QString::number(i));
+    // One reading of the registry file for the whole list: every session load asks for it.
+    QStringList names;
+    for (int i = 1; i <= MaxItems; ++i)
+        names << QString::number(i);
+    for (const QString &item : RegReadStrings(FKey, names)) {
         if (!item.isEmpty())
             items << item;
     }

@@ -29,7 +29,38 @@ QString DecodeWithoutMark(const QByteArray &bytes, TIniDocument::TEncoding &enco
 
 }  // namespace
 
+namespace {
+
+thread_local TIniReadScope *GInnermostReadScope = nullptr;
+
+}  // namespace
+
+TIniReadScope::TIniReadScope(const QString &fileName) : FOuter(GInnermostReadScope)
+{
+    // Inert inside a scope of the same file: that one keeps the document.
+    if (!Covering(fileName)) FFileName = fileName;
+    GInnermostReadScope = this;
+}
+
+TIniReadScope::~TIniReadScope() { GInnermostReadScope = FOuter; }
+
+TIniReadScope *TIniReadScope::Covering(const QString &fileName)
+{
+    for (TIniReadScope *scope = GInnermostReadScope; scope; scope = scope->FOuter)
+        if (!scope->FFileName.isEmpty() && scope->FFileName == fileName) return scope;
+    return nullptr;
+}
+
 TIniDocument TIniDocument::Load(const QString &fileName)
+{
+    TIniReadScope *scope = TIniReadScope::Covering(fileName);
+    if (scope && scope->FDocument) return *scope->FDocument;
+    TIniDocument doc = LoadForChange(fileName);
+    if (scope) scope->FDocument = doc;
+    return doc;
+}
+
+TIniDocument TIniDocument::LoadForChange(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.exists()) return TIniDocument();
@@ -93,6 +124,7 @@ QByteArray TIniDocument::Encoded() const
 
 void TIniDocument::Save(const QString &fileName, TSaveMode mode) const
 {
+    if (TIniReadScope *scope = TIniReadScope::Covering(fileName)) scope->FDocument.reset();
     const QByteArray bytes = Encoded();
     bool written = false;
     if (mode != TSaveMode::InPlace) {

@@ -14,6 +14,9 @@ public:
 
     // An absent file gives an empty document; an unreadable one raises EInOutError.
     static TIniDocument Load(const QString &fileName);
+    // Load straight from the disk, also inside a read scope: for a change that is saved again, which
+    // must start from what the file holds now.
+    static TIniDocument LoadForChange(const QString &fileName);
     static TIniDocument FromText(const QString &text);
     // Lines joined by CR LF (each line followed by CR LF).
     QString Text() const;
@@ -57,4 +60,24 @@ private:
     qsizetype FindSection(const QString &section, qsizetype from = 0) const;
     qsizetype SectionEnd(qsizetype header) const;
     qsizetype FindKey(qsizetype header, const QString &key) const;
+};
+
+// While one lives on a thread, TIniDocument::Load on that thread reads the named file once and hands
+// out that document again; a Save of the file on that thread forgets it. Loading a session has each
+// of its models read its own keys, which read the same file a dozen times over. Other threads and
+// other files are read as always. A scope inside another one for the same file adds nothing.
+class TIniReadScope {
+public:
+    explicit TIniReadScope(const QString &fileName);
+    ~TIniReadScope();
+    TIniReadScope(const TIniReadScope &) = delete;
+    TIniReadScope &operator=(const TIniReadScope &) = delete;
+
+private:
+    friend class TIniDocument;
+    static TIniReadScope *Covering(const QString &fileName);
+
+    TIniReadScope *FOuter;
+    QString FFileName;
+    std::optional<TIniDocument> FDocument;
 };

@@ -62,7 +62,7 @@ void TMyIniFile::WriteString(const QString &section, const QString &key, const Q
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString oneLine = value;
     oneLine.replace(lineBreak, QStringLiteral(" "));
-    TIniDocument doc = TIniDocument::Load(FFileName);
+    TIniDocument doc = TIniDocument::LoadForChange(FFileName);
     doc.Write(section, key, oneLine);
     doc.Save(FFileName);
 }
@@ -102,12 +102,12 @@ bool TMyIniFile::ValueExists(const QString &section, const QString &key) const
 
 void TMyIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    TIniDocument doc = TIniDocument::Load(FFileName);
+    TIniDocument doc = TIniDocument::LoadForChange(FFileName);
     if (doc.DeleteKey(section, key)) doc.Save(FFileName);
 }
 
 void TMyIniFile::EraseSection(const QString &section)
 {
-    TIniDocument doc = TIniDocument::Load(FFileName);
+    TIniDocument doc = TIniDocument::LoadForChange(FFileName);
     if (doc.EraseSection(section)) doc.Save(FFileName);
 }

@@ -124,21 +124,26 @@ QString EncodeBytes(const QByteArray &bytes)
     return BinaryPrefix + QString::fromLatin1(bytes.toHex(','));
 }
 
-TIniDocument LoadRegistry()
+TIniDocument LoadRegistry(bool forChange = false)
 {
     try {
-        return TIniDocument::Load(RegistryFileName());
+        return forChange ? TIniDocument::LoadForChange(RegistryFileName()) : TIniDocument::Load(RegistryFileName());
     } catch (const EInOutError &e) {
         throw ERegistryException(e.Message());
     }
 }
 
+std::optional<TStoredValue> ReadValueOf(const TIniDocument &doc, const QString &key, const QString &valueName)
+{
+    const auto raw = doc.ReadRaw(SectionOf(key), EncodeName(valueName));
+    if (!raw) return std::nullopt;
+    return DecodeValue(*raw);
+}
+
 std::optional<TStoredValue> ReadValue(const QString &key, const QString &valueName)
 {
     std::lock_guard lock(RegistryLock());
-    const auto raw = LoadRegistry().ReadRaw(SectionOf(key), EncodeName(valueName));
-    if (!raw) return std::nullopt;
-    return DecodeValue(*raw);
+    return ReadValueOf(LoadRegistry(), key, valueName);
 }
 
 // Runs one change of the registry file under the process's lock and the file's lock, so that
@@ -157,7 +162,7 @@ auto ChangeRegistry(TChange change)
     QLockFile fileLock(fileName + QStringLiteral(".lock"));
     if (!fileLock.tryLock(10000))
         throw ERegistryException(QStringLiteral("The registry file \"%1\" is locked by another program").arg(fileName));
-    TIniDocument doc = LoadRegistry();
+    TIniDocument doc = LoadRegistry(true);
     const auto result = change(doc);
     if (result) {
         try {
@@ -191,9 +196,10 @@ QString RegistryFileName()
         + QStringLiteral("/Rondelo/registry.ini");
 }
 
-QString RegReadString(const QString &key, const QString &valueName)
+namespace {
+
+QString TextOf(const std::optional<TStoredValue> &value, const QString &valueName)
 {
-    const auto value = ReadValue(key, valueName);
     if (!value) return QString();
     switch (value->Kind) {
     case TRegValueKind::rvString: return value->Text;
@@ -201,6 +207,26 @@ QString RegReadString(const QString &key, const QString &valueName)
     case TRegValueKind::rvBinary: break;
     }
     RaiseInvalidType(valueName);
+}
+
+}  // namespace
+
+QString RegReadString(const QString &key, const QString &valueName)
+{
+    return TextOf(ReadValue(key, valueName), valueName);
+}
+
+QStringList RegReadStrings(const QString &key, const QStringList &valueNames)
+{
+    TIniDocument doc;
+    {
+        std::lock_guard lock(RegistryLock());
+        doc = LoadRegistry();
+    }
+    QStringList texts;
+    for (const QString &name : valueNames)
+        texts.append(TextOf(ReadValueOf(doc, key, name), name));
+    return texts;
 }
 
 void RegWriteString(const QString &key, const QString &valueName, const QString &text)

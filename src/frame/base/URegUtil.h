@@ -29,6 +29,8 @@ QString RegistryFileName();
 // The text value; empty when the key or the value is missing. An integer value reads as its decimal
 // text. A binary value raises ERegistryException "Invalid data type for '<name>'".
 QString RegReadString(const QString &key, const QString &valueName);
+// RegReadString of each name, in order, from one reading of the registry file.
+QStringList RegReadStrings(const QString &key, const QStringList &valueNames);
 void RegWriteString(const QString &key, const QString &valueName, const QString &text);
 // Sets several text values of one key at once: each pair sets the named value to its text, or
 // removes the value when the text is absent. The file is written once, and not at all when every

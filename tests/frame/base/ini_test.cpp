@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
 
 namespace {
 
@@ -251,6 +252,48 @@ TEST_F(IniTest, TwoObjectsOnOneFileSeeEachOthersWrites)
     EXPECT_EQ(reader.ReadString("S", "k", "none"), "none");
     writer.WriteString("S", "k", "v");
     EXPECT_EQ(reader.ReadString("S", "k", "none"), "v");
+}
+
+// A read scope serves its file from its first reading: a change made behind its back (another
+// program) is not seen until the scope ends, while a write through the INI classes is. Other files
+// and other threads read the disk as always.
+TEST_F(IniTest, ReadScopeReadsItsFileOnce)
+{
+    const QString path = WriteFile("[S]\r\nk=first\r\n");
+    const QString other = WriteFile("[S]\r\nk=other\r\n", QStringLiteral("other.xlf"));
+    const TMyIniFile ini(path);
+    const TMyIniFile otherIni(other);
+    {
+        const TIniReadScope scope(path);
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "first");
+        WriteFile("[S]\r\nk=behind its back\r\n");
+        WriteFile("[S]\r\nk=other changed\r\n", QStringLiteral("other.xlf"));
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "first");
+        EXPECT_EQ(otherIni.ReadString("S", "k", ""), "other changed");
+        QString onAnotherThread;
+        std::thread([&] { onAnotherThread = ini.ReadString("S", "k", ""); }).join();
+        EXPECT_EQ(onAnotherThread, "behind its back");
+        {
+            const TIniReadScope inner(path);  // adds nothing: the outer scope keeps the document
+            EXPECT_EQ(ini.ReadString("S", "k", ""), "first");
+        }
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "first");
+        // A write starts from what the file holds now, so the other program's key survives it.
+        WriteFile("[S]\r\nk=behind its back\r\nadded=by them\r\n");
+        TMyIniFile(path).WriteString("S", "k", "written");
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "written");
+        EXPECT_EQ(ini.ReadString("S", "added", ""), "by them");
+        EXPECT_EQ(ReadFile(path), QByteArray("[S]\r\nk=written\r\nadded=by them\r\n"));
+    }
+    WriteFile("[S]\r\nk=after\r\n");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "after");
+    // A missing file reads as empty inside a scope too, and a scope of a file not yet there sees it
+    // once it is written through the INI classes.
+    const QString missing = Dir.filePath(QStringLiteral("missing.xlf"));
+    const TIniReadScope scope(missing);
+    EXPECT_EQ(TMyIniFile(missing).ReadString("S", "k", "none"), "none");
+    TMyIniFile(missing).WriteString("S", "k", "made");
+    EXPECT_EQ(TMyIniFile(missing).ReadString("S", "k", "none"), "made");
 }
 
 TEST(IniDocumentTest, TextWithoutFinalLineBreakGetsOne)

@@ -171,6 +171,10 @@ TEST_F(RegistryTest, IntegerAndBinaryValues)
     }
     EXPECT_THROW(RegReadString(Root, "Blob"), ERegistryException);
     EXPECT_THROW(RegReadBinary(Root, "Text"), ERegistryException);
+    // Several names at once read as each alone does, missing ones empty, a binary one refused.
+    EXPECT_EQ(RegReadStrings(Root, {"Text", "Missing", "Port", "Negative"}), QStringList({"3306", "", "3306", "-2"}));
+    EXPECT_TRUE(RegReadStrings(Root, {}).isEmpty());
+    EXPECT_THROW(RegReadStrings(Root, {"Text", "Blob"}), ERegistryException);
 }
 
 TEST_F(RegistryTest, SubkeysDeletionAndImpliedParents)
