@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -49,6 +52,19 @@ std::unique_ptr<QCoreApplication> StartWindowedApplication(int &argc, char **arg
     return std::unique_ptr<QCoreApplication>(start(argc, argv));
 }
 
+// A command-line run has written, committed and closed everything once Run returns, and its
+// application object is gone: the process ends here instead of tearing down the global state of
+// every library it loaded (the connector's TLS library, ICU, Qt), which cost a short run about as
+// much as its logon. An address-sanitized build runs the leak check the usual end would run.
+[[noreturn]] void EndCommandLineRun(int exitCode)
+{
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    ::_exit(exitCode);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,5 +93,10 @@ int main(int argc, char **argv)
         exitCode = 1;
     }
     FreeHeavyCacheList();
+#if !defined(__SANITIZE_THREAD__)
+    // The thread sanitizer reports what it found at the usual end.
+    if (argc > 1)
+        EndCommandLineRun(exitCode);
+#endif
     return exitCode;
 }
