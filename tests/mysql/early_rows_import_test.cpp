@@ -1,0 +1,127 @@
+// A big workbook imported from the command line into the test server: the table, the counts and
+// messages on standard error and the bad-rows file are the same whether the record loop starts on
+// the sheet's first rows while the rest is still parsed or the whole sheet is read first
+// (RONDELO_WHOLE_SHEET_READ=1). A sheet cut short keeps, read early, the rows before the cut as the
+// sound sheet stores them, and ends with the error the whole-sheet read gives before any row.
+#include "CmdLineFixtures.h"
+#include "spreadsheet/xlsx/XlsxPackage.h"
+
+using namespace cmdlinetest;
+
+namespace {
+
+constexpr int SheetRows = 6000;
+
+// Title row, then id, a shared text, an inline text (too long for its column every 700th row, so the
+// server refuses that row), a number with decimals, a date, a formula; rows 3001 and 3002 are
+// missing, row 3003 holds one cell.
+std::string SheetRow(int r)
+{
+    const std::string n = std::to_string(r);
+    if (r == 1)
+        return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Id</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Kind</t></is></c>"
+               "<c r=\"C1\" t=\"inlineStr\"><is><t>Note</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>Amount</t></is></c>"
+               "<c r=\"E1\" t=\"inlineStr\"><is><t>Day</t></is></c><c r=\"F1\" t=\"inlineStr\"><is><t>Twice</t></is></c></row>";
+    if (r == 3001 || r == 3002) return "";
+    if (r == 3003) return "<row r=\"3003\"><c r=\"A3003\"><v>3003</v></c></row>";
+    const std::string note = r % 700 == 0 ? std::string(80, 'x') : "note " + n + " with words to make the part big enough";
+    return "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 2) +
+           "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>" + note + "</t></is></c><c r=\"D" + n + "\"><v>" + n +
+           ".25</v></c><c r=\"E" + n + "\" s=\"2\"><v>" + std::to_string(40000 + r) + "</v></c><c r=\"F" + n + "\"><f>A" + n +
+           "*2</f><v>" + std::to_string(2 * r) + "</v></c></row>";
+}
+
+struct TRun {
+    int ExitCode = -1;
+    QStringList Said;  // the lines of standard error about rows and errors
+    QStringList Table;
+    QString BadRows;
+};
+
+class EarlyRowsImportTest : public CmdLineTest {
+protected:
+    void WriteWorkbook(const QString &path, const std::string &sheet)
+    {
+        xlsxtest::Package package;
+        package.Parts["xl/sharedStrings.xml"] = xlsxtest::SharedStrings("<si><t>retail</t></si><si><t>trade</t></si>");
+        package.Parts["xl/worksheets/sheet1.xml"] = sheet;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(package.Build());
+    }
+
+    TRun Import(const QString &workbook, bool wholeSheet)
+    {
+        Exec(QStringLiteral("drop table if exists t"));
+        Exec(QStringLiteral("create table t (id int primary key, kind varchar(10), note varchar(60), amount decimal(10,2), "
+                            "day varchar(20), twice int)"));
+        const QString session = Path(QStringLiteral("run.xlf"));
+        WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
+                                        QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
+                                        QStringLiteral("Sheet=Sheet1"), QStringLiteral("Header=-1"),
+                                        QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=t"),
+                                        QStringLiteral("LoadType=0"),
+                                        QStringLiteral("DestFields=id*int**|kind*varchar(10)**|note*varchar(60)**|"
+                                                       "amount*decimal(10,2)**|day*varchar(20)**|twice*int**"),
+                                        QStringLiteral("ErrorsToAllow=0")}));
+        const QString badRows = Path(QStringLiteral("orders_bad.csv"));
+        QFile::remove(badRows);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("RONDELO_SINGLE_THREADED_READ"));
+        if (wholeSheet) environment.insert(QStringLiteral("RONDELO_WHOLE_SHEET_READ"), QStringLiteral("1"));
+        else environment.remove(QStringLiteral("RONDELO_WHOLE_SHEET_READ"));
+        const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session, environment);
+        TRun run;
+        run.ExitCode = call.ExitCode;
+        for (const QString &line : call.Err.split(u'\n'))
+            if (line.contains(QStringLiteral("records")) || line.contains(QStringLiteral("Stored ")) ||
+                line.contains(QStringLiteral("can not convert")) || line.contains(QStringLiteral("Can not read file")) ||
+                line.contains(QStringLiteral("Total Convert")))
+                run.Said << line.section(QStringLiteral("Elapsed"), 0, 0).trimmed();
+        run.Table = Rows(QStringLiteral("select concat_ws('|', id, kind, note, amount, day, twice) from t order by id"));
+        run.BadRows = ReadText(badRows);
+        return run;
+    }
+};
+
+TEST_F(EarlyRowsImportTest, ABigSheetImportsAlikeReadEarlyOrWhole)
+{
+    std::string rows;
+    for (int r = 1; r <= SheetRows; ++r) rows += SheetRow(r);
+    const std::string sound = xlsxtest::Worksheet(rows, "<dimension ref=\"A1:F" + std::to_string(SheetRows) + "\"/>");
+    ASSERT_GE(sound.size(), std::size_t(1) << 20) << "the sheet must be big enough to be parsed on a worker";
+    const QString workbook = Path(QStringLiteral("orders.xlsx"));
+
+    WriteWorkbook(workbook, sound);
+    const TRun whole = Import(workbook, true);
+    EXPECT_EQ(whole.ExitCode, 2);  // rows were refused
+    EXPECT_GT(whole.Table.size(), SheetRows / 2);
+    EXPECT_TRUE(whole.BadRows.contains(QString(80, u'x')));
+    const TRun early = Import(workbook, false);
+    EXPECT_EQ(early.ExitCode, whole.ExitCode);
+    EXPECT_EQ(early.Said, whole.Said);
+    EXPECT_EQ(early.Table, whole.Table);
+    EXPECT_EQ(early.BadRows, whole.BadRows);
+
+    // Cut in the middle of a row past the rows the area is checked on.
+    WriteWorkbook(workbook, sound.substr(0, sound.size() * 2 / 3));
+    const TRun cutWhole = Import(workbook, true);
+    EXPECT_TRUE(cutWhole.Table.isEmpty());
+    const TRun cutEarly = Import(workbook, false);
+    EXPECT_EQ(cutEarly.ExitCode, cutWhole.ExitCode);
+    ASSERT_FALSE(cutWhole.Said.filter(QStringLiteral("Can not read file")).isEmpty()) << cutWhole.Said.join(u'\n').toStdString();
+    // The same message; read whole, the file fails before the run begins, read early, the item fails
+    // after its rows before the cut were stored, and the writer's count of them follows.
+    auto failure = [](const TRun &run) {
+        const QString line = run.Said.filter(QStringLiteral("Can not read file")).value(0);
+        return line.mid(line.indexOf(QStringLiteral("Can not read file"))).toStdString();
+    };
+    EXPECT_EQ(failure(cutEarly), failure(cutWhole));
+    EXPECT_FALSE(cutEarly.Said.filter(QStringLiteral("Stored %1, ").arg(cutEarly.Table.size())).isEmpty())
+        << cutEarly.Said.join(u'\n').toStdString();
+    EXPECT_GT(cutEarly.Table.size(), 1000);
+    EXPECT_EQ(cutEarly.Table, whole.Table.mid(0, cutEarly.Table.size()));
+    EXPECT_TRUE(whole.BadRows.startsWith(cutEarly.BadRows));
+}
+
+}  // namespace
