@@ -54,7 +54,7 @@ struct TImport {
 // handed on, or with its first rows handed on while the rest is parsed.
 enum TReadMode { rmOneThread, rmWholeSheet, rmEarlyRows };
 
-TImport Import(const QString &path, TReadMode mode)
+TImport Import(const QString &path, TReadMode mode, int errorsToAllow = 0)
 {
     qunsetenv("RONDELO_SINGLE_THREADED_READ");
     qunsetenv("RONDELO_WHOLE_SHEET_READ");
@@ -67,6 +67,7 @@ TImport Import(const QString &path, TReadMode mode)
     TMemoryWriter writer({QStringLiteral("id"), QStringLiteral("kind"), QStringLiteral("note"), QStringLiteral("amount"),
                           QStringLiteral("day"), QStringLiteral("twice")});
     TMemoryItem item;
+    item.ErrorsToAllow = errorsToAllow;
     item.Reader = &reader;
     item.Writer = &writer;
     TGridDataConverter converter;
@@ -251,6 +252,37 @@ TEST(PipelinedRead, ASheetFailingAfterItsFirstRowsKeepsThoseRowsAndEndsWithTheSa
         const TImport whole = Import(path, rmWholeSheet);
         EXPECT_EQ(early.Error, whole.Error);
         EXPECT_TRUE(whole.Stored.isEmpty());
+    }
+}
+
+// The loop ending while the sheet is still being parsed (the error limit passed), and a reader
+// dropped after a few rows, stop and join the parsing worker: the sanitizers see no leak and no use
+// after free, and the limited run stores what the whole-sheet read stores.
+TEST(PipelinedRead, EndingWhileTheSheetIsParsedStopsTheWorker)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
+    WriteWorkbook(path, xlsxtest::Worksheet(SheetRows(1, Rows), Dimension("A1:F" + std::to_string(Rows))));
+    const TImport whole = Import(path, rmWholeSheet, 2);
+    const TImport early = Import(path, rmEarlyRows, 2);
+    EXPECT_EQ(whole.Failed, 3);
+    EXPECT_EQ(whole.Stored.size(), 1500 - 1 - 3);
+    EXPECT_EQ(early.Error, whole.Error);
+    EXPECT_TRUE(SameRows(early.Stored, whole.Stored));
+    EXPECT_EQ(early.Converted, whole.Converted);
+    EXPECT_EQ(early.Failed, whole.Failed);
+    EXPECT_EQ(early.BadRows, whole.BadRows);
+
+    for (int rowsRead : {0, 3, 1200}) {
+        SCOPED_TRACE(rowsRead);
+        TAdaptiveExcelReader reader;
+        reader.SetFileName(path);
+        reader.SetHasHeader(true);
+        reader.Open();
+        reader.GotoIndex(1);
+        for (int i = 0; i < rowsRead && reader.HasData(); ++i, reader.Next())
+            EXPECT_EQ(reader.GetCellValue(0), (i + 2) % 500 ? QString::number(i + 2) : QStringLiteral("!write"));
+        reader.Close();
     }
 }
 
