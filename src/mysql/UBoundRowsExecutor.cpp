@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <errmsg.h>
 #include <iterator>
 #include <mysqld_error.h>
@@ -18,6 +19,25 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+// Copies the text into the slot's own buffer rather than sharing it. Sharing would tie the slot to
+// the reader's text: releasing that text two batches later, long after it left the cache, cost more
+// than the copy (and the reader's texts of shared strings would be touched from every slot). Once a
+// slot's buffer has grown to its column's texts, the copy allocates nothing. A null text stays null.
+void CopyKeepingBuffer(const QString &from, QString &to)
+{
+    if (from.isNull()) {
+        to = QString();
+        return;
+    }
+    const qsizetype size = from.size();
+    if (to.isDetached() && to.capacity() >= size) {
+        to.resize(size);
+        std::memcpy(to.data(), from.constData(), size_t(size) * sizeof(QChar));
+        return;
+    }
+    to = QString(from.constData(), size);
+}
 }
 
 TBoundRowsExecutor::~TBoundRowsExecutor()
@@ -147,7 +167,7 @@ void TBoundRowsExecutor::SetValue(int, int columnIndex, const QString &value)
         return;
     MakeSlotsUpTo(FBatchBase + FPending);
     const size_t cell = size_t(FBatchBase + FPending) * size_t(FFieldCount) + size_t(columnIndex);
-    FTexts[cell] = value;
+    CopyKeepingBuffer(value, FTexts[cell]);
     FConverter.Convert(columnIndex, value, FCells[cell]);
 }
 
