@@ -62,9 +62,13 @@ TXLSCellType TXLSWorksheet::GetCellType(int col, int row) const
 
 QString TXLSWorksheet::GetAsString(int col, int row) const
 {
-    const TXLSCellMMU &cells = FSheet.Cells();
-    const TXLSCellRef cell = cells.FindCell(col, row);
+    return TextOf(FSheet.Cells().FindCell(col, row));
+}
+
+QString TXLSWorksheet::TextOf(TXLSCellRef cell) const
+{
     if (!cell) return QString();
+    const TXLSCellMMU &cells = FSheet.Cells();
     switch (TXLSCellMMU::XLate(cell.Code)) {
     case xctNone:
     case xctBlank: return QString();
@@ -102,12 +106,27 @@ QVariant TXLSWorksheet::GetAsVariant(int col, int row) const
 
 QString TXLSWorksheet::GetAsFmtString(int col, int row) const
 {
-    const TXLSCellRef cell = FSheet.Cells().FindCell(col, row);
+    return FmtTextOf(FSheet.Cells().FindCell(col, row));
+}
+
+QString TXLSWorksheet::GetAsFmtString(int col, int row, TXLSFindCursor &cursor) const
+{
+    return FmtTextOf(FSheet.Cells().FindSettledCell(col, row, cursor));
+}
+
+void TXLSWorksheet::PrepareConcurrentReads() const
+{
+    FSheet.Cells().Settle();
+    FModel.StyleSheet().NumberFormats().MakeAllMasks();
+}
+
+QString TXLSWorksheet::FmtTextOf(TXLSCellRef cell) const
+{
     if (!cell) return QString();
     switch (TXLSCellMMU::XLate(cell.Code)) {
     case xctFloat: return FormatCellNumber(TXLSCellMMU::GetNumber(cell), TXLSCellMMU::GetStyleIndex(cell));
     case xctFloatFormula: return FormatCellNumber(TXLSCellMMU::GetFormulaNumber(cell), TXLSCellMMU::GetStyleIndex(cell));
-    default: return GetAsString(col, row);
+    default: return TextOf(cell);
     }
 }
 
