@@ -80,7 +80,13 @@ bool TIterativeConverter::ShouldStop()
         return true;
     if (ErrorLimitReached())
         return true;
-    return !IsTotalUnknown() && GetCurrentIndex() > FStatus->TotalRows;
+    if (IsTotalUnknown() || GetCurrentIndex() <= FStatus->TotalRows)
+        return false;
+    // The source still has a row past the total it gave at the start: a sheet read on while its
+    // first rows are handed on may turn out longer than it declared. Its count is taken again
+    // rather than ending the run on a stale total.
+    CalcTotalRows();
+    return GetCurrentIndex() > FStatus->TotalRows;
 }
 
 bool TIterativeConverter::IsErrorLimitPassed() const

@@ -184,10 +184,11 @@ void TExcelReader::GotoIndex(int index)
 bool TExcelReader::HasData()
 {
     // A later sheet narrower than the first is still read: its missing cells are empty.
-    if (!Workbook || FRowIndex < 1 || FRowIndex > RowCount) return false;
+    if (!Workbook || FRowIndex < 1) return false;
     // A sheet still being read reads its row here, so an error of that read ends the loop instead
-    // of failing one row; a sheet that turned out shorter than it declared ends here too.
-    if (Workbook->ReadThroughRow(int(RowInSheet()))) CountRows();
+    // of failing one row; a sheet that turned out shorter or longer than it declared ends or goes on
+    // here too (past the rows counted so far, only the sheet's read can say it is done).
+    if (Workbook->ReadThroughRow(int(RowInSheet())) || FRowIndex > RowCount) CountRows();
     return FRowIndex <= RowCount;
 }
 

@@ -108,17 +108,27 @@ void TNativeExcelObject::AfterReadOn()
     if (progress.Sheet >= 0) {
         FRowsComplete = progress.RowsComplete;
         FLastValueRow = progress.LastValueRow;
+        // An area written before the last rows were added (a stale dimension) is no bound: the
+        // sheet grows with its values, as a whole-sheet read would measure it.
+        if (FOnDeclaredArea && FReadOnSheet && FLastValueRow > FReadOnSheet->GetLastRow()) {
+            FBook->Model().Worksheets().GetItems(progress.Sheet).Cells().Dimension().LastRow = FLastValueRow;
+            Recount(*FReadOnSheet, FLastValueRow + 1);
+        }
         return;
     }
     TXLSWorksheet *sheet = FReadOnSheet;
     FReadOnSheet = nullptr;
     if (!sheet || !FOnDeclaredArea) return;
     // The sheet is done: its size is now measured as for any other; it may end before the area it
-    // declared (the rows it declared are a bound, its values never pass it).
+    // declared, or after it.
     FOnDeclaredArea = false;
     sheet->CalcDimensions();
-    const int rows = std::max(sheet->GetLastRow() + 1, 0);
-    const auto counted = RowCounts.find(sheet->GetName());
+    Recount(*sheet, std::max(sheet->GetLastRow() + 1, 0));
+}
+
+void TNativeExcelObject::Recount(TXLSWorksheet &sheet, int rows)
+{
+    const auto counted = RowCounts.find(sheet.GetName());
     if (counted != RowCounts.end() && counted.value() != rows) {
         TotalRows += rows - counted.value();
         counted.value() = rows;

@@ -47,6 +47,8 @@ private:
     void ReadThrough(int row);
     void ReadOn();
     void AfterReadOn();
+    // The sheet's row count becomes rows, in the counts of the sheet list and of all sheets.
+    void Recount(TXLSWorksheet &sheet, int rows);
     [[noreturn]] void ReadFailed(const std::exception &error);
     static constexpr int RowsToTrustArea = 1000;
 

@@ -162,8 +162,8 @@ TEST(PipelinedRead, AnImportGivesTheSameRowsErrorsAndBadRowsEitherWay)
 
 // The record loop starts on the first rows while the sheet is still parsed when the sheet declares
 // its area and its first rows bear that area out; every import below gives what reading the whole
-// sheet first gives. Areas that do not hold (wider, narrower, longer than the values) fall back to
-// the whole sheet or end where the values do.
+// sheet first gives. Areas that do not hold (wider, narrower, longer or shorter than the values) fall
+// back to the whole sheet, end where the values do or grow with them.
 TEST(PipelinedRead, RowsHandedOnBeforeTheSheetIsDoneGiveWhatTheWholeSheetGives)
 {
     const std::string rows = SheetRows(1, Rows);
@@ -177,6 +177,9 @@ TEST(PipelinedRead, RowsHandedOnBeforeTheSheetIsDoneGiveWhatTheWholeSheetGives)
         {"the declared area is wider than the values", xlsxtest::Worksheet(rows, Dimension("A1:H" + last))},
         {"the declared area is narrower than the values", xlsxtest::Worksheet(rows, Dimension("A1:D" + last))},
         {"the declared area is one cell", xlsxtest::Worksheet(rows, Dimension("A1"))},
+        {"the declared area ends before the last rows", xlsxtest::Worksheet(rows, Dimension("A1:F" + std::to_string(Rows / 2)))},
+        {"the declared area ends before rows that follow a gap",
+         xlsxtest::Worksheet(SheetRows(1, 3000) + SheetRows(5001, Rows), Dimension("A1:F3000"))},
         {"blank rows, a sparse row and trailing formatted cells",
          xlsxtest::Worksheet(SheetRows(1, 3000) + "<row r=\"3002\"><c r=\"F3002\"><v>7</v></c></row>" + SheetRows(3005, Rows) +
                                  "<row r=\"" + std::to_string(Rows + 2) + "\"><c r=\"A" + std::to_string(Rows + 2) + "\" s=\"2\"/></row>",
@@ -216,7 +219,7 @@ TEST(PipelinedRead, ASheetFailingAfterItsFirstRowsKeepsThoseRowsAndEndsWithTheSa
          xlsxtest::Worksheet(SheetRows(1, 4999) + "<row r=\"5000\"><c r=\"A5000\" t=\"s\"><v>7</v></c></row>" + SheetRows(5001, Rows),
                              dimension),
          5000},
-        {"a value past the declared area at row 6000",
+        {"a value past the declared columns at row 6000",
          xlsxtest::Worksheet(SheetRows(1, 5999) + "<row r=\"6000\"><c r=\"K6000\"><v>1</v></c></row>" + SheetRows(6001, Rows), dimension),
          6000},
         {"a row out of order after rows were handed on",

@@ -23,7 +23,9 @@ void TXLSRowTracker::Note(int row)
 void TXLSRowTracker::Value(int col, int row)
 {
     Note(row);
-    if (FOnDeclaredArea && (col > FProgress.DeclaredLastCol || row > FProgress.DeclaredLastRow))
+    // Rows past the area only make the sheet longer than it said; a column past it would have changed
+    // the fields of rows already handed on.
+    if (FOnDeclaredArea && col > FProgress.DeclaredLastCol)
         throw Exception(QStringLiteral("cell %1 lies outside the area %2 the sheet declares, which its first rows were read "
                                        "by; set RONDELO_WHOLE_SHEET_READ=1 to read the whole sheet before its rows")
                             .arg(ColRowToRef(col, row), ColRowToRef(0, 0) + u':' +
