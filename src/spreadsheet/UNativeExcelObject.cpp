@@ -3,13 +3,11 @@
 #include "frame/UIterativeConverter.h"
 #include "frame/base/UException.h"
 #include "spreadsheet/cells/XLSBook.h"
-#include "spreadsheet/cells/XLSTextPrefetcher.h"
 #include "spreadsheet/xls/BIFFBook.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 
 #include <QFile>
 #include <algorithm>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -21,11 +19,7 @@ TNativeExcelObject::TNativeExcelObject() : FBook(std::make_unique<TXLSBook>())
     FBook->SetXlsxReader(std::move(xlsx));
 }
 
-TNativeExcelObject::~TNativeExcelObject()
-{
-    // The chunk being made reads the book: it ends before the book goes.
-    FPrefetch.reset();
-}
+TNativeExcelObject::~TNativeExcelObject() = default;
 
 TNativeExcelObject::TFileStamp TNativeExcelObject::StampOf(const QString &path)
 {
@@ -43,9 +37,6 @@ TNativeExcelObject::TFileStamp TNativeExcelObject::StampOf(const QString &path)
 void TNativeExcelObject::OpenFile()
 {
     FCurrent = nullptr;
-    FPrefetch.reset();
-    if (!TXLSReadXLSX::SingleThreadedRead() && std::thread::hardware_concurrency() > 1)
-        FPrefetch = std::make_unique<TXLSTextPrefetcher>();
     const TFileStamp stamp = StampOf(FileName);
     if (stamp.Size >= 0 && stamp == FLoaded) return;
     FLoaded = TFileStamp();
@@ -84,8 +75,6 @@ void TNativeExcelObject::ReadFailed(const std::exception &error)
 
 void TNativeExcelObject::ReadOn()
 {
-    // Reading on adds cells and texts to the book, which the chunk being made ahead reads.
-    if (FPrefetch) FPrefetch->Wait();
     try {
         FBook->ReadOn();
     } catch (const std::exception &error) {
@@ -209,7 +198,6 @@ void TNativeExcelObject::EnsureDimensions(TXLSWorksheet &sheet)
     // Walking every cell of a big sheet is not free, and the sheet list asks for its dimensions
     // three times; the book does not change until it is read again.
     if (FMeasured.contains(&sheet)) return;
-    if (FPrefetch) FPrefetch->Reset();
     if (&sheet == FReadOnSheet && !TakeDeclaredArea(sheet))
         while (FReadOnSheet) ReadOn();
     if (!FOnDeclaredArea || &sheet != FReadOnSheet) sheet.CalcDimensions();
@@ -265,12 +253,6 @@ QString TNativeExcelObject::GetCellString(int row, int col)
 
 QString TNativeExcelObject::GetCellText(int row, int col)
 {
-    if (!FCurrent) return QString();
-    if (FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
-    if (FPrefetch) {
-        // Rows of a sheet still being read are made ahead only once they are complete.
-        const int lastRow = FCurrent == FReadOnSheet ? std::min(FRowsComplete - 1, FLastValueRow) : FCurrent->GetLastRow();
-        if (const QString *text = FPrefetch->Find(*FCurrent, col - 1, row - 1, lastRow)) return *text;
-    }
-    return FCurrent->GetAsFmtString(col - 1, row - 1);
+    if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
+    return FCurrent ? FCurrent->GetAsFmtString(col - 1, row - 1) : QString();
 }

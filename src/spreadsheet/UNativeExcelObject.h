@@ -6,8 +6,6 @@
 #include <QSet>
 #include <memory>
 
-class TXLSTextPrefetcher;
-
 class TXLSBook;
 class TXLSWorksheet;
 
@@ -61,9 +59,6 @@ private:
     };
     static TFileStamp StampOf(const QString &path);
 
-    // Texts of the rows a walk reaches next, made on other threads; none on a one-thread read
-    // (RONDELO_SINGLE_THREADED_READ=1) or a single processor. Reset before the book changes.
-    std::unique_ptr<TXLSTextPrefetcher> FPrefetch;
     std::unique_ptr<TXLSBook> FBook;
     TXLSWorksheet *FCurrent = nullptr;
     TFileStamp FLoaded;

@@ -222,9 +222,16 @@ struct TXLSCellMMU::Block {
     }
 };
 
+// Where the last FindCell ended, so a walk along a row does not start from its first group again.
+struct TXLSCellMMU::FindCache {
+    int Row = -1;
+    int32_t GroupPos = 0;
+    int GroupCol = 0;
+};
+
 TXLSCellMMU::TXLSCellMMU(int sheetIndex, QString sheetName, TXmDataStyleSheet *styleSheet, TXmDataSST *sst)
     : FSST(sst), FStyleSheet(styleSheet), FFormula(std::make_unique<TXLSFormulaHelper>()),
-      FFind(std::make_unique<TXLSFindCursor>()), FPendingLimit(MinPendingLimit), FSheetIndex(sheetIndex), FSheetName(std::move(sheetName))
+      FFind(std::make_unique<FindCache>()), FPendingLimit(MinPendingLimit), FSheetIndex(sheetIndex), FSheetName(std::move(sheetName))
 {
 }
 
@@ -735,11 +742,6 @@ bool TXLSCellMMU::GetRowHeader(int row, TXLSRowHeader &header) const
 TXLSCellRef TXLSCellMMU::FindCell(int col, int row) const
 {
     Settle();
-    return FindSettledCell(col, row, *FFind);
-}
-
-TXLSCellRef TXLSCellMMU::FindSettledCell(int col, int row, TXLSFindCursor &cursor) const
-{
     if (row < 0 || col < 0 || size_t(row) / RowsPerBlock >= FBlocks.size()) return {};
     const Block &block = *FBlocks[size_t(row) / RowsPerBlock];
     const int32_t offset = block.Offsets[size_t(row % RowsPerBlock)];
@@ -749,9 +751,9 @@ TXLSCellRef TXLSCellMMU::FindSettledCell(int col, int row, TXLSFindCursor &curso
     const int32_t end = VectorEnd(vec);
     int32_t pos = VectorHeaderSize;
     int c = 0;
-    if (cursor.Row == row && cursor.GroupCol <= col) {
-        pos = cursor.GroupPos;
-        c = cursor.GroupCol;
+    if (FFind->Row == row && FFind->GroupCol <= col) {
+        pos = FFind->GroupPos;
+        c = FFind->GroupCol;
     }
     while (pos < end) {
         const uint8_t b = vec[pos];
@@ -765,7 +767,7 @@ TXLSCellRef TXLSCellMMU::FindSettledCell(int col, int row, TXLSFindCursor &curso
         const uint8_t code = vec[pos + 1];
         if (code & XLSCellCode::Variable) {
             if (col == c) {
-                cursor = {row, pos, c};
+                *FFind = {row, pos, c};
                 return {uint8_t(code & 0x7F), vec + pos + 2};
             }
             pos += VariableHeaderSize + Read<int32_t>(vec + pos + 2);
@@ -774,7 +776,7 @@ TXLSCellRef TXLSCellMMU::FindSettledCell(int col, int row, TXLSFindCursor &curso
         }
         const int size = FixedCellSize(code);
         if (col < c + b) {
-            cursor = {row, pos, c};
+            *FFind = {row, pos, c};
             return {code, vec + pos + 2 + (col - c) * size};
         }
         pos += 2 + b * size;

@@ -53,14 +53,6 @@ struct TXLSCellRef {
     explicit operator bool() const { return Data != nullptr; }
 };
 
-// Where a cell search along a row ended, so the next search in that row starts from there. A reader
-// on another thread keeps a cursor of its own.
-struct TXLSFindCursor {
-    int Row = -1;
-    int32_t GroupPos = 0;
-    int GroupCol = 0;
-};
-
 // The attributes of a row.
 struct TXLSRowHeader {
     enum : uint8_t { Hidden = 1, CustomHeight = 2, Collapsed = 4, ThickTop = 8, ThickBottom = 16, Phonetic = 32 };
@@ -121,11 +113,6 @@ public:
 
     // --- reading ------------------------------------------------------------------------------
     TXLSCellRef FindCell(int col, int row) const;
-    // FindCell with the caller's cursor and without merging waiting cells: for readers on other
-    // threads, which may read a settled store together while nothing writes to it.
-    TXLSCellRef FindSettledCell(int col, int row, TXLSFindCursor &cursor) const;
-    // Merges the waiting cells into their rows, so FindSettledCell sees them.
-    void Settle() const;
     static TXLSCellType XLate(uint8_t code);  // "Invalid XLate code" for unknown codes
     static int GetStyleIndex(TXLSCellRef cell);
     static bool GetBoolean(TXLSCellRef cell);
@@ -162,6 +149,7 @@ public:
 
 private:
     struct Block;
+    struct FindCache;
     // A cell waiting to be merged into its row; At is its place in FPendingBytes, so it also
     // gives the write order.
     struct PendingCell {
@@ -179,6 +167,7 @@ private:
     uint8_t *AddVariable(int col, int row, uint8_t code, int xf, int32_t length);
     uint8_t *AddCell(int col, int row, uint8_t code, int32_t cellSize, bool variable);
     uint8_t *AddPending(int col, int row, uint8_t code, int32_t cellSize, bool variable);
+    void Settle() const;
     void FlushPending();
     void MergeRow(const PendingCell *first, const PendingCell *last);
     uint8_t *ResizeVector(Block &block, int rowInBlock, int32_t at, int32_t removed, int32_t inserted);
@@ -193,7 +182,7 @@ private:
     TXLSBlockArena FArena;  // before the blocks: they give their memory back to it
     std::vector<std::unique_ptr<Block>> FBlocks;
     std::unique_ptr<TXLSFormulaHelper> FFormula;
-    std::unique_ptr<TXLSFindCursor> FFind;
+    std::unique_ptr<FindCache> FFind;
     std::vector<uint8_t> FScratch;
     // Cells written left of their row's last cell, in write order, and their bytes (a variable
     // cell's with its 32-bit length first), until FlushPending merges them into their rows.

@@ -62,13 +62,9 @@ TXLSCellType TXLSWorksheet::GetCellType(int col, int row) const
 
 QString TXLSWorksheet::GetAsString(int col, int row) const
 {
-    return TextOf(FSheet.Cells().FindCell(col, row));
-}
-
-QString TXLSWorksheet::TextOf(TXLSCellRef cell) const
-{
-    if (!cell) return QString();
     const TXLSCellMMU &cells = FSheet.Cells();
+    const TXLSCellRef cell = cells.FindCell(col, row);
+    if (!cell) return QString();
     switch (TXLSCellMMU::XLate(cell.Code)) {
     case xctNone:
     case xctBlank: return QString();
@@ -106,27 +102,12 @@ QVariant TXLSWorksheet::GetAsVariant(int col, int row) const
 
 QString TXLSWorksheet::GetAsFmtString(int col, int row) const
 {
-    return FmtTextOf(FSheet.Cells().FindCell(col, row));
-}
-
-QString TXLSWorksheet::GetAsFmtString(int col, int row, TXLSFindCursor &cursor) const
-{
-    return FmtTextOf(FSheet.Cells().FindSettledCell(col, row, cursor));
-}
-
-void TXLSWorksheet::PrepareConcurrentReads() const
-{
-    FSheet.Cells().Settle();
-    FModel.StyleSheet().NumberFormats().MakeAllMasks();
-}
-
-QString TXLSWorksheet::FmtTextOf(TXLSCellRef cell) const
-{
+    const TXLSCellRef cell = FSheet.Cells().FindCell(col, row);
     if (!cell) return QString();
     switch (TXLSCellMMU::XLate(cell.Code)) {
     case xctFloat: return FormatCellNumber(TXLSCellMMU::GetNumber(cell), TXLSCellMMU::GetStyleIndex(cell));
     case xctFloatFormula: return FormatCellNumber(TXLSCellMMU::GetFormulaNumber(cell), TXLSCellMMU::GetStyleIndex(cell));
-    default: return TextOf(cell);
+    default: return GetAsString(col, row);
     }
 }
 

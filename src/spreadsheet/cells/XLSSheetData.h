@@ -32,21 +32,12 @@ public:
     QVariant GetAsVariant(int col, int row) const;
     // The cell's display text: numbers through their number format and the locale.
     QString GetAsFmtString(int col, int row) const;
-    // The same for a reader on another thread, with its own cursor: many may read at once once
-    // PrepareConcurrentReads has run, as long as nothing changes the workbook meanwhile.
-    QString GetAsFmtString(int col, int row, TXLSFindCursor &cursor) const;
-    // Merges the sheet's waiting cells and makes every number format's mask, so that reading
-    // display texts changes nothing any more.
-    void PrepareConcurrentReads() const;
     TXLSCellType GetCellType(int col, int row) const;
 
     // The display text of a number in the format of a cell's XF.
     QString FormatCellNumber(double value, int xf) const;
 
 private:
-    QString TextOf(TXLSCellRef cell) const;
-    QString FmtTextOf(TXLSCellRef cell) const;
-
     TXmManager &FModel;
     TXmDataWorksheet &FSheet;
     const TFormatSettings &FSettings;

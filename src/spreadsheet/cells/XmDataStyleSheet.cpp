@@ -92,11 +92,6 @@ const TExcelMask &TXmNumberFormats::GetMask(int id) const
     return *mask;
 }
 
-void TXmNumberFormats::MakeAllMasks() const
-{
-    for (int id = 0; id < Count(); ++id) GetMask(id);
-}
-
 void TXmXFs::Clear()
 {
     FItems.clear();

@@ -40,9 +40,6 @@ public:
     const TXmNumberFormat *GetItems(int id) const;
     // The parsed mask of a format, made on first use and kept until the format changes.
     const TExcelMask &GetMask(int id) const;
-    // Makes every format's mask now, so that GetMask changes nothing afterwards and readers on
-    // several threads may call it together.
-    void MakeAllMasks() const;
 
 private:
     void AddDefaults();
