@@ -17,18 +17,11 @@ constexpr int SheetRows = 6000;
 // missing, row 3003 holds one cell.
 std::string SheetRow(int r)
 {
-    const std::string n = std::to_string(r);
-    if (r == 1)
-        return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Id</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Kind</t></is></c>"
-               "<c r=\"C1\" t=\"inlineStr\"><is><t>Note</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>Amount</t></is></c>"
-               "<c r=\"E1\" t=\"inlineStr\"><is><t>Day</t></is></c><c r=\"F1\" t=\"inlineStr\"><is><t>Twice</t></is></c></row>";
+    if (r == 1) return xlsxtest::OrdersTitleRow();
     if (r == 3001 || r == 3002) return "";
+    const std::string n = std::to_string(r);
     if (r == 3003) return "<row r=\"3003\"><c r=\"A3003\"><v>3003</v></c></row>";
-    const std::string note = r % 700 == 0 ? std::string(80, 'x') : "note " + n + " with words to make the part big enough";
-    return "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 2) +
-           "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>" + note + "</t></is></c><c r=\"D" + n + "\"><v>" + n +
-           ".25</v></c><c r=\"E" + n + "\" s=\"2\"><v>" + std::to_string(40000 + r) + "</v></c><c r=\"F" + n + "\"><f>A" + n +
-           "*2</f><v>" + std::to_string(2 * r) + "</v></c></row>";
+    return xlsxtest::OrdersRow(r, r % 700 == 0 ? std::string(80, 'x') : "note " + n + " with words to make the part big enough");
 }
 
 struct TRun {

@@ -24,16 +24,10 @@ constexpr int Rows = 8000;
 // every 500th row carries a value the writer refuses.
 std::string SheetRow(int r)
 {
+    if (r == 1) return xlsxtest::OrdersTitleRow();
     const std::string n = std::to_string(r);
-    if (r == 1)
-        return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Id</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Kind</t></is></c>"
-               "<c r=\"C1\" t=\"inlineStr\"><is><t>Note</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>Amount</t></is></c>"
-               "<c r=\"E1\" t=\"inlineStr\"><is><t>Day</t></is></c><c r=\"F1\" t=\"inlineStr\"><is><t>Twice</t></is></c></row>";
-    const std::string first = r % 500 == 0 ? "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t>!write</t></is></c>" : "<c r=\"A" + n + "\"><v>" + n + "</v></c>";
-    return "<row r=\"" + n + "\">" + first + "<c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 2) + "</v></c>" +
-           "<c r=\"C" + n + "\" t=\"inlineStr\"><is><t>note number " + n + " with some words to make the part big</t></is></c>" +
-           "<c r=\"D" + n + "\"><v>" + std::to_string(r) + ".25</v></c><c r=\"E" + n + "\" s=\"2\"><v>" + std::to_string(40000 + r) +
-           "</v></c><c r=\"F" + n + "\"><f>A" + n + "*2</f><v>" + std::to_string(2 * r) + "</v></c></row>";
+    const std::string first = r % 500 == 0 ? "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t>!write</t></is></c>" : "";
+    return xlsxtest::OrdersRow(r, "note number " + n + " with some words to make the part big", first);
 }
 
 std::string SheetRows(int first, int last)

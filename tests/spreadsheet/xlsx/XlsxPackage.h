@@ -80,4 +80,24 @@ struct Package {
     }
 };
 
+// The rows of an orders sheet for the big-sheet read tests: row 1 titles (Id, Kind, Note, Amount,
+// Day, Twice), then an id, a shared text, an inline note, a number with decimals, a date (style 2)
+// and a formula. firstCell replaces the id cell when not empty.
+inline std::string OrdersTitleRow()
+{
+    return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Id</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Kind</t></is></c>"
+           "<c r=\"C1\" t=\"inlineStr\"><is><t>Note</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>Amount</t></is></c>"
+           "<c r=\"E1\" t=\"inlineStr\"><is><t>Day</t></is></c><c r=\"F1\" t=\"inlineStr\"><is><t>Twice</t></is></c></row>";
+}
+
+inline std::string OrdersRow(int r, const std::string &note, const std::string &firstCell = "")
+{
+    const std::string n = std::to_string(r);
+    const std::string first = firstCell.empty() ? "<c r=\"A" + n + "\"><v>" + n + "</v></c>" : firstCell;
+    return "<row r=\"" + n + "\">" + first + "<c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 2) + "</v></c>" +
+           "<c r=\"C" + n + "\" t=\"inlineStr\"><is><t>" + note + "</t></is></c><c r=\"D" + n + "\"><v>" + n +
+           ".25</v></c><c r=\"E" + n + "\" s=\"2\"><v>" + std::to_string(40000 + r) + "</v></c><c r=\"F" + n + "\"><f>A" + n +
+           "*2</f><v>" + std::to_string(2 * r) + "</v></c></row>";
+}
+
 }  // namespace xlsxtest
