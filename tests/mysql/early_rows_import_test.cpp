@@ -33,16 +33,6 @@ struct TRun {
 
 class EarlyRowsImportTest : public CmdLineTest {
 protected:
-    void WriteWorkbook(const QString &path, const std::string &sheet)
-    {
-        xlsxtest::Package package;
-        package.Parts["xl/sharedStrings.xml"] = xlsxtest::SharedStrings("<si><t>retail</t></si><si><t>trade</t></si>");
-        package.Parts["xl/worksheets/sheet1.xml"] = sheet;
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(package.Build());
-    }
-
     TRun Import(const QString &workbook, bool wholeSheet)
     {
         Exec(QStringLiteral("drop table if exists t"));
@@ -85,7 +75,7 @@ TEST_F(EarlyRowsImportTest, ABigSheetImportsAlikeReadEarlyOrWhole)
     ASSERT_GE(sound.size(), std::size_t(1) << 20) << "the sheet must be big enough to be parsed on a worker";
     const QString workbook = Path(QStringLiteral("orders.xlsx"));
 
-    WriteWorkbook(workbook, sound);
+    ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(workbook, sound));
     const TRun whole = Import(workbook, true);
     EXPECT_EQ(whole.ExitCode, 2);  // rows were refused
     EXPECT_GT(whole.Table.size(), SheetRows / 2);
@@ -97,7 +87,7 @@ TEST_F(EarlyRowsImportTest, ABigSheetImportsAlikeReadEarlyOrWhole)
     EXPECT_EQ(early.BadRows, whole.BadRows);
 
     // Cut in the middle of a row past the rows the area is checked on.
-    WriteWorkbook(workbook, sound.substr(0, sound.size() * 2 / 3));
+    ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(workbook, sound.substr(0, sound.size() * 2 / 3)));
     const TRun cutWhole = Import(workbook, true);
     EXPECT_TRUE(cutWhole.Table.isEmpty());
     const TRun cutEarly = Import(workbook, false);

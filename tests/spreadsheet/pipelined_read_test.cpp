@@ -87,16 +87,6 @@ TImport Import(const QString &path, bool oneThread)
     return Import(path, oneThread ? rmOneThread : rmEarlyRows);
 }
 
-void WriteWorkbook(const QString &path, const std::string &sheet)
-{
-    xlsxtest::Package package;
-    package.Parts["xl/sharedStrings.xml"] = xlsxtest::SharedStrings("<si><t>retail</t></si><si><t>trade</t></si>");
-    package.Parts["xl/worksheets/sheet1.xml"] = sheet;
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(package.Build());
-}
-
 // The rows stored alike; otherwise the counts and the first row that differs.
 testing::AssertionResult SameRows(const QList<QStringList> &got, const QList<QStringList> &want)
 {
@@ -183,7 +173,7 @@ TEST(PipelinedRead, RowsHandedOnBeforeTheSheetIsDoneGiveWhatTheWholeSheetGives)
     const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        WriteWorkbook(path, c.Sheet);
+        ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(path, c.Sheet));
         const TImport whole = Import(path, rmWholeSheet);
         EXPECT_EQ(whole.Error, QString());
         EXPECT_GT(whole.Stored.size(), Rows / 2);
@@ -222,13 +212,13 @@ TEST(PipelinedRead, ASheetFailingAfterItsFirstRowsKeepsThoseRowsAndEndsWithTheSa
     };
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
-    WriteWorkbook(path, whole);
+    ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(path, whole));
     const TImport sound = Import(path, rmWholeSheet);
     ASSERT_EQ(sound.Error, QString());
     const QList<QByteArray> soundBadRows = sound.BadRows.split('\n');
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        WriteWorkbook(path, c.Sheet);
+        ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(path, c.Sheet));
         const TImport early = Import(path, rmEarlyRows);
         EXPECT_TRUE(early.Error.startsWith(QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: sheet \"")))
             << early.Error.toStdString();
@@ -259,7 +249,7 @@ TEST(PipelinedRead, EndingWhileTheSheetIsParsedStopsTheWorker)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
-    WriteWorkbook(path, xlsxtest::Worksheet(SheetRows(1, Rows), Dimension("A1:F" + std::to_string(Rows))));
+    ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(path, xlsxtest::Worksheet(SheetRows(1, Rows), Dimension("A1:F" + std::to_string(Rows)))));
     const TImport whole = Import(path, rmWholeSheet, 2);
     const TImport early = Import(path, rmEarlyRows, 2);
     EXPECT_EQ(whole.Failed, 3);

@@ -3,6 +3,8 @@
 // workbook, each replaceable, so a test shows one fault with everything else in order.
 #include "ZipBuilder.h"
 
+#include <QFile>
+
 #include <map>
 #include <string>
 
@@ -98,6 +100,18 @@ inline std::string OrdersRow(int r, const std::string &note, const std::string &
            "<c r=\"C" + n + "\" t=\"inlineStr\"><is><t>" + note + "</t></is></c><c r=\"D" + n + "\"><v>" + n +
            ".25</v></c><c r=\"E" + n + "\" s=\"2\"><v>" + std::to_string(40000 + r) + "</v></c><c r=\"F" + n + "\"><f>A" + n +
            "*2</f><v>" + std::to_string(2 * r) + "</v></c></row>";
+}
+
+// Writes a one-sheet orders workbook (its shared strings "retail" and "trade") with the given sheet
+// part to path; false when the file cannot be written.
+inline bool WriteOrdersWorkbook(const QString &path, const std::string &sheet)
+{
+    Package package;
+    package.Parts["xl/sharedStrings.xml"] = SharedStrings("<si><t>retail</t></si><si><t>trade</t></si>");
+    package.Parts["xl/worksheets/sheet1.xml"] = sheet;
+    QFile file(path);
+    const QByteArray bytes = package.Build();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 }  // namespace xlsxtest
