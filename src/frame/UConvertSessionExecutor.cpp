@@ -169,13 +169,23 @@ void TConvertSessionExecutor::ConvertAll()
                                                    .arg(FConverter->GetDataIndex()));
                 ReportFailure(message, QStringLiteral("GridDataConverter.Execute"));
                 // Rows may have been stored before the failure: the writer's account of them follows.
-                const TConvertStatus &status = FConverter->GetStatus();
+                TConvertStatus &status = FConverter->GetStatus();
                 if (status.HasWriteCounts)
                     Output(status.WriteCounts.Text());
                 failedNames.append(itemResult.Name);
                 itemResult.Result = kFailed;
+                const bool writerEndFailed = FConverter->WriterEndFailed();
+                if (FConverter->HasStarted() && !writerEndFailed) {
+                    // The rows it stored before it failed are in the table and count in the run's
+                    // total: by now its writer has been ended or flushed, and the rows it refused
+                    // or did not store have left the converted count.
+                    itemResult.ConvertedRows = status.ConvertedRows;
+                    itemResult.FailedRows = status.FailedRows;
+                    FTotalConverted += status.ConvertedRows;
+                    status.DoProgress();
+                }
                 FItemResults.append(itemResult);
-                if (FConverter->WriterEndFailed())
+                if (writerEndFailed)
                     FailOpenWriterItems(failedNames, succeededNames);
                 if (!FConverter->IsWriterStarted())
                     FOpenWriterItems.clear();

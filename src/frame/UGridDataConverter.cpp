@@ -18,6 +18,7 @@ void TGridDataConverter::Init()
     FWriterEndFailed = false;
     FUnconfirmedRows = 0;
     FCountsStarted = false;
+    FEndAttempted = false;
     GetStatus().HasWriteCounts = false;
     Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare();
@@ -103,6 +104,7 @@ void TGridDataConverter::FinishWriter()
 
 void TGridDataConverter::EndConvert()
 {
+    FEndAttempted = true;
     try {
         if (IsWriterEndItem()) {
             FinishWriter();
@@ -141,24 +143,31 @@ void TGridDataConverter::TakeWriteCounts()
 
 void TGridDataConverter::Cleanup()
 {
-    ReportSuppressedRowErrors();
-    if (FBadFileCreator)
-        FBadFileCreator->EndCreate();
     try {
         if (FReader)
             FReader->Close();
     } catch (const std::exception &error) {
         Debug(QStringLiteral("TGridDataConverter.Cleanup DataReader.Close: ") + ErrorMessageOf(error));
     }
-    // A run that ended early still ends its writer (flush and commit what was stored), unless
-    // a later item of the same set goes on writing into it.
-    if (FStartedWriter && FItem && IsWriterEndItem()) {
+    // A run that ended early still settles what its writer holds (flush and commit), before the
+    // bad-rows file closes: the rows refused on the way belong in it. The writer is ended unless a
+    // later item of the same set goes on writing into it; then its rows are only sent, so that
+    // they are counted and reported with the item that read them.
+    if (FStartedWriter && FItem) {
         try {
-            FinishWriter();
+            if (IsWriterEndItem())
+                FinishWriter();
+            else if (!FEndAttempted && FWriter == FStartedWriter)
+                FWriter->FlushPendingRows();
+        } catch (const EDestinationGone &gone) {
+            ReportError(gone.Message() + QLatin1Char('.') + UnconfirmedRowsText());
         } catch (const std::exception &error) {
             ReportError(ErrorMessageOf(error));
         }
     }
+    ReportSuppressedRowErrors();
+    if (FBadFileCreator)
+        FBadFileCreator->EndCreate();
     // A run that failed still tells what its writer stored.
     if (!GetStatus().HasWriteCounts)
         TakeWriteCounts();
@@ -168,6 +177,15 @@ void TGridDataConverter::Cleanup()
     FReader = nullptr;
     FWriter = nullptr;
     FBadFileCreator = nullptr;
+}
+
+QString TGridDataConverter::UnconfirmedRowsText() const
+{
+    if (FUnconfirmedRows == 0)
+        return {};
+    return QStringLiteral(" %1 rows read but not confirmed as stored are in the bad-rows file %2.")
+        .arg(FUnconfirmedRows)
+        .arg(FBadFileCreator ? FBadFileCreator->GetFileName() : QString());
 }
 
 bool TGridDataConverter::HasNext()
@@ -339,11 +357,7 @@ void TGridDataConverter::DestinationLost(const QString &message, bool currentRow
         ++FUnconfirmedRows;
         GetStatus().ConvertedRows = std::max(0, GetCurrentIndex() - GetStatus().FailedRows);
     }
-    QString text = message + QLatin1Char('.');
-    if (FUnconfirmedRows > 0)
-        text += QStringLiteral(" %1 rows read but not confirmed as stored are in the bad-rows file %2.")
-                    .arg(FUnconfirmedRows)
-                    .arg(FBadFileCreator->GetFileName());
+    QString text = message + QLatin1Char('.') + UnconfirmedRowsText();
     // Rows after this one are not read: the reader only steps to the next to name it.
     if (currentRowFailed) {
         try {

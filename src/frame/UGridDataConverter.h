@@ -44,6 +44,8 @@ private:
     // the bad-rows file unconfirmed and from which row the source was not imported. With
     // `currentRowFailed` the row just read counts among the unconfirmed rows. Raises.
     [[noreturn]] void DestinationLost(const QString &message, bool currentRowFailed);
+    // " n rows read but not confirmed as stored are in the bad-rows file <name>.", or empty.
+    QString UnconfirmedRowsText() const;
     bool ErrorLimitPassed() const override { return IsErrorLimitPassed(); }
     void RowsDropped(int count) override { AddDroppedRows(count); }
     // A row of the loop failed: with an error limit the rows the writer holds before it settle
@@ -69,4 +71,6 @@ private:
     int FUnconfirmedRows = 0;
     // The writer's counts were reset for this item: they belong to it.
     bool FCountsStarted = false;
+    // EndConvert ran in this run: it ended or flushed the writer, or tried to.
+    bool FEndAttempted = false;
 };

@@ -21,6 +21,7 @@ TIterativeConverter::~TIterativeConverter() = default;
 
 bool TIterativeConverter::Execute()
 {
+    FStarted = false;
     try {
         Init();
         StartConvert();
@@ -44,6 +45,7 @@ void TIterativeConverter::StartConvert()
     FLimitMessageGiven = false;
     CalcTotalRows();
     FStatus->Start();
+    FStarted = true;
 }
 
 void TIterativeConverter::EndConvert()

@@ -26,6 +26,8 @@ public:
     const QString &GetStepName() const { return FStepName; }
     // Rows passed through the loop in this run, from 0.
     int GetDataIndex() const { return FDataIndex; }
+    // The counters were started for this run: they speak of it, also when it failed later.
+    bool HasStarted() const { return FStarted; }
 
     // "On record index <n>, <message>": error event and an error line on "Global" (no limit).
     void ReportError(const QString &message);
@@ -74,6 +76,7 @@ private:
     void ProcessPendingMessages();
 
     bool FStopped = false;
+    bool FStarted = false;
     int FErrorsToAllow = 0;
     std::unique_ptr<TConvertStatus> FStatus;
     int FLoggedErrorCount = 0;

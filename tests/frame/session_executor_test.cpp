@@ -188,6 +188,61 @@ TEST_F(SessionExecutor, LostDestinationEndsTheRunWithoutStartingLaterItems)
     EXPECT_EQ(lines.filter(QStringLiteral("could not be reached")).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Converted 2 files")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Total 3 files")));
+    // The three rows of the second file written before the server went count with the first file's ten.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total Convert Records: 13")));
+}
+
+TEST_F(SessionExecutor, ItemThatFailsPartWayCountsTheRowsItStored)
+{
+    struct Case {
+        const char *Name;
+        bool InSet;
+        int FailNextAt;           // the first item's source is lost after this row
+        QList<int> RejectedRows;  // rows of the first item its writer refuses at a flush
+        int Stored;               // rows of the first item in the table
+        QByteArray BadRows;       // the first item's bad-rows file
+    };
+    const Case cases[] = {
+        {"source lost after a committed batch", false, 6, {}, 6, ""},
+        {"refusals before and after the failure", false, 6, {2, 5}, 4, "\"2\",\"!reject\"\r\n\"5\",\"!reject\"\r\n"},
+        {"an item of a set that is not the last", true, 3, {2}, 2, "\"2\",\"!reject\"\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(LogFile);
+        QTemporaryDir folder;
+        TMemorySession session{{QStringLiteral("id"), QStringLiteral("name")}};
+        session.InSet = c.InSet;
+        session.Writer.BatchSize = 4;
+        QList<QStringList> rows = NumberedRows(10);
+        for (const int row : c.RejectedRows)
+            rows[row - 1][1] = QStringLiteral("!reject");
+        TMemoryReader &failing = session.AddItem(QStringLiteral("a.xlsx"), rows);
+        failing.FailNextAt = c.FailNextAt;
+        failing.BadFileName = folder.filePath(QStringLiteral("a_bad.csv"));
+        session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(2)).BadFileName = folder.filePath(QStringLiteral("b_bad.csv"));
+        RecordingBatchOutputer batch;
+        TConvertSessionExecutor executor;
+        executor.SetOutputer(&Outputer);
+        executor.SetBatchOutputer(&batch);
+        executor.SetSession(&session);
+        EXPECT_TRUE(executor.Execute());
+        EXPECT_EQ(session.Writer.Stored.size(), c.Stored + 2);
+        ASSERT_EQ(executor.GetItemResults().size(), 2);
+        const TConvertItemResult &first = executor.GetItemResults()[0];
+        EXPECT_EQ(first.Result, QStringLiteral("Failed"));
+        EXPECT_EQ(first.ConvertedRows, c.Stored);
+        EXPECT_EQ(first.FailedRows, c.RejectedRows.size());
+        // The second item does not inherit the first one's held rows or their refusals.
+        EXPECT_EQ(executor.GetItemResults()[1].Result, QStringLiteral("Success"));
+        EXPECT_EQ(executor.GetTotalConverted(), c.Stored + 2);
+        EXPECT_TRUE(LogLines().contains(QStringLiteral("Total Convert Records: %1").arg(c.Stored + 2)));
+        EXPECT_EQ(batch.Calls.last(), QStringLiteral("finish %1").arg(c.Stored + 2));
+        QFile bad(failing.BadFileName);
+        const QByteArray badBytes = bad.open(QIODevice::ReadOnly) ? bad.readAll() : QByteArray();
+        EXPECT_EQ(badBytes, c.BadRows.isEmpty() ? QByteArray() : "\xEF\xBB\xBF\"id\",\"name\"\r\n" + c.BadRows);
+        EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("b_bad.csv"))));
+    }
 }
 
 TEST_F(SessionExecutor, LockedFileHintFollowsTheMessageEvenWithBlanksAround)

@@ -102,6 +102,9 @@ TEST_F(EarlyRowsImportTest, ABigSheetImportsAlikeReadEarlyOrWhole)
     EXPECT_EQ(failure(cutEarly), failure(cutWhole));
     EXPECT_FALSE(cutEarly.Said.filter(QStringLiteral("Stored %1, ").arg(cutEarly.Table.size())).isEmpty())
         << cutEarly.Said.join(u'\n').toStdString();
+    // The run's total counts the rows the failed item stored, as the writer's count does.
+    EXPECT_TRUE(cutEarly.Said.contains(QStringLiteral("Total Convert Records: %1").arg(cutEarly.Table.size())))
+        << cutEarly.Said.join(u'\n').toStdString();
     EXPECT_GT(cutEarly.Table.size(), 1000);
     EXPECT_EQ(cutEarly.Table, whole.Table.mid(0, cutEarly.Table.size()));
     EXPECT_TRUE(whole.BadRows.startsWith(cutEarly.BadRows));
