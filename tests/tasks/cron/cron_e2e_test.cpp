@@ -87,6 +87,22 @@ private:
     struct TOld { const char *name; QByteArray value; bool set; };
     QList<TOld> FOld;
 };
+
+// What a missed run needs to be told apart: whether a cron daemon still runs (another test run on
+// the machine may have stopped the one this run relied on) and, when this run started the daemon,
+// the end of its log.
+std::string CronDaemonState()
+{
+    QProcess ps;
+    ps.start(QStringLiteral("ps"), {QStringLiteral("-C"), QStringLiteral("cron"), QStringLiteral("-o"), QStringLiteral("pid=,stat=,lstart=")});
+    ps.waitForFinished(10000);
+    const QByteArray daemons = ps.readAllStandardOutput().trimmed();
+    std::string state = "\ncron daemons: " + (daemons.isEmpty() ? std::string("none") : daemons.toStdString());
+    QFile log(qEnvironmentVariable("RONDELO_TEST_CRON_LOG"));
+    if (!log.fileName().isEmpty() && log.open(QIODevice::ReadOnly))
+        state += "\ncron log:\n" + log.readAll().right(4000).toStdString();
+    return state;
+}
 }
 
 class CronEndToEnd : public DestinationTest {
@@ -207,17 +223,24 @@ TEST_F(CronEndToEnd, WizardTaskRunsFromCronAsTheListShows)
     const QString cronText = QString::fromLocal8Bit(listing.readAllStandardOutput());
     ASSERT_TRUE(cronText.contains(QStringLiteral("# task: Nightly import"))) << cronText.toStdString();
 
-    // cron runs it at the due minute; the wrapper records the end.
+    // cron runs it at the due minute; the wrapper records the start and the end. A run that has
+    // started is given longer to end, since a loaded machine may be slow to finish it.
     TTaskStore records(store);
     std::optional<TRunRecord> run;
-    while (QDateTime::currentDateTime() < due.addSecs(180)) {
+    const QDateTime startBy = due.addSecs(180), endBy = due.addSecs(300);
+    for (;;) {
         run = records.LastRun(QStringLiteral("Nightly import"));
         if (run && run->End.isValid())
             break;
+        const QDateTime now = QDateTime::currentDateTime();
+        if (now >= endBy || (now >= startBy && !run))
+            break;
         QThread::msleep(1000);
     }
-    ASSERT_TRUE(run && run->End.isValid()) << "cron did not run the task by " << due.addSecs(180).toString().toStdString()
-                                           << "\n" << cronText.toStdString();
+    ASSERT_TRUE(run && run->End.isValid()) << (run ? "the task started at " + run->Start.toString().toStdString() + " but did not end by "
+                                                       + endBy.toString().toStdString()
+                                                   : "cron did not run the task by " + startBy.toString().toStdString())
+                                           << "\n" << cronText.toStdString() << CronDaemonState();
     EXPECT_GE(run->Start, due);
     const QStringList cronRows = TableRows(byCron);
     QFile log(logFile);
