@@ -1,11 +1,11 @@
 #include "frame/base/URegUtil.h"
 
+#include "frame/base/UFileLock.h"
 #include "frame/base/UIniDocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <mutex>
 
@@ -159,9 +159,14 @@ auto ChangeRegistry(TChange change)
             throw ERegistryException(QStringLiteral("Cannot create \"%1\"").arg(folder));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QLockFile fileLock(fileName + QStringLiteral(".lock"));
-    if (!fileLock.tryLock(10000))
+    // A lock the kernel holds: nothing in it needs syncing, and none is left behind by a crash.
+    TFileLock fileLock(fileName + QStringLiteral(".lock"));
+    if (!fileLock.TryLock(10000)) {
+        if (!fileLock.ErrorText().isEmpty())
+            throw ERegistryException(
+                QStringLiteral("Cannot create \"%1.lock\": %2").arg(fileName, fileLock.ErrorText()));
         throw ERegistryException(QStringLiteral("The registry file \"%1\" is locked by another program").arg(fileName));
+    }
     TIniDocument doc = LoadRegistry(true);
     const auto result = change(doc);
     if (result) {
