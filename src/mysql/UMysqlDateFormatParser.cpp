@@ -1,6 +1,5 @@
 #include "mysql/UMysqlDateFormatParser.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -25,9 +24,29 @@ QString TMysqlDateFormatParser::ToDBFormat(const QString &formatName)
     QString result = formatName;
     for (const auto &[from, to] : steps)
         result.replace(QLatin1String(from), QLatin1String(to));
-    static const QRegularExpression fractionRun(QStringLiteral("f+"));
-    result.replace(fractionRun, QStringLiteral("%f"));
+    result = ReplaceFractionRuns(result);
     result.replace(QLatin1String("%%f"), QLatin1String("%f"));
+    return result;
+}
+
+// Each run of "f" becomes one "%f". A loop rather than a regular expression: the expression was
+// compiled to machine code on every run's first date column, which cost a short run more than
+// all its date conversions.
+QString TMysqlDateFormatParser::ReplaceFractionRuns(const QString &format)
+{
+    if (!format.contains(QLatin1Char('f')))
+        return format;
+    QString result;
+    result.reserve(format.size() + 1);
+    for (qsizetype i = 0; i < format.size();) {
+        if (format.at(i) != QLatin1Char('f')) {
+            result += format.at(i++);
+            continue;
+        }
+        result += QLatin1String("%f");
+        while (i < format.size() && format.at(i) == QLatin1Char('f'))
+            ++i;
+    }
     return result;
 }
 

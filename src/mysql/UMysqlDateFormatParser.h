@@ -15,4 +15,7 @@ public:
     bool NormalizeKeeps(const QString &format) const override;
     QString ToDBFormat(const QString &formatName) override;
     QString ToDBParseFormat(const QString &format) override;
+
+private:
+    static QString ReplaceFractionRuns(const QString &format);
 };

@@ -27,6 +27,9 @@ TEST(MysqlDateFormatParser, TableFormatsBecomeStrToDateSpecifiers)
         {"yymmdd", "%y%m%d"},
         {"mon dd yyyy hh:mi:ss:fffAM", "%M %d %Y %h:%i:%s:%f%p"},
         {"%Y-%m-%d", "%Y-%m-%d"},  // already in specifier form
+        {"hh24:mi:ss.f", "%H:%i:%s.%f"},
+        {"ss.fff fff", "%s.%f %f"},  // each run of fractions is one specifier
+        {"%s.%f", "%s.%f"},
         {"Excel Date", "Excel Date"},
     };
     TMysqlDateFormatParser parser(TFormatSettings::EnglishUS());
