@@ -134,6 +134,20 @@ void TUniDBWriter::AbandonRowsIfGone(Step step, bool duringEndRow)
     }
 }
 
+// The server's mode names: letters, digits and underscores, separated by commas. Such a list can
+// stand between quotes as it is.
+bool TUniDBWriter::IsPlainModeList(const QString &modes)
+{
+    for (const QChar c : modes) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
+                           u == ',';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
 void TUniDBWriter::RestoreSqlMode()
 {
     TUniConnection *connection = GetConnection();
@@ -142,6 +156,11 @@ void TUniDBWriter::RestoreSqlMode()
     FSqlModeSaved = false;
     FSessionGeneration = 0;
     try {
+        if (IsPlainModeList(FSavedSqlMode)) {
+            // One round trip instead of a statement prepared, run and closed for a single use.
+            connection->ExecSQL(QStringLiteral("set SESSION sql_mode = '%1'").arg(FSavedSqlMode));
+            return;
+        }
         TUniQuery query(connection);
         query.SetSQL(QStringLiteral("set SESSION sql_mode = :mode"));
         query.ParamByName(QStringLiteral("mode")).SetAsString(FSavedSqlMode);

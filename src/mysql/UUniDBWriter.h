@@ -80,6 +80,7 @@ private:
     void ReadTableTraits();
     QList<QStringList> ReadUniqueKeys();
     void RestoreSqlMode();
+    static bool IsPlainModeList(const QString &modes);
     // Ends the strategy and puts the session's SQL mode back, whatever fails on the way.
     void EndWork(bool flush);
     // Ends the strategy (waiting for its work on other threads) and destroys it.
