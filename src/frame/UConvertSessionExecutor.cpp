@@ -210,7 +210,9 @@ void TConvertSessionExecutor::ConvertAll()
         FTotalConverted += status.ConvertedRows;
         itemResult.ConvertedRows = status.ConvertedRows;
         itemResult.FailedRows = status.FailedRows;
-        if (FConverter->IsStopped() || status.FailedRows > 0) {
+        // Rows its writer gave up unstored make the item incomplete as failed rows do.
+        const bool rowsNotStored = status.HasWriteCounts && status.WriteCounts.NotStored > 0;
+        if (FConverter->IsStopped() || status.FailedRows > 0 || rowsNotStored) {
             itemResult.Result = kPartly;
             failedNames.append(itemResult.Name);
         } else {

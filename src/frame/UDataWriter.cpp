@@ -28,7 +28,12 @@ void TDataWriter::DropRows(int count)
 {
     if (count <= 0)
         return;
-    if (FRejectedRowSink)
-        FRejectedRowSink->RowsDropped(count);
+    LeaveRowsUnstored(count);
     TLog::GetGlobalLogger()->Debug(QStringLiteral("TDataWriter: %1 rows after the error limit were not stored").arg(count));
+}
+
+void TDataWriter::LeaveRowsUnstored(int count)
+{
+    if (count > 0 && FRejectedRowSink)
+        FRejectedRowSink->RowsDropped(count);
 }

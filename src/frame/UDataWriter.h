@@ -41,8 +41,8 @@ public:
     // lies before the rows a writer still holds, so a writer asks this before it stores a held
     // row, and from there on stores none of them.
     virtual bool ErrorLimitPassed() const { return false; }
-    // Rows a writer held and did not store because the error limit was passed before them: they
-    // are neither converted nor failed.
+    // Rows a writer held and did not store because the error limit was passed before them, or
+    // because the run ended by an error while it held them: they are neither converted nor failed.
     virtual void RowsDropped(int count) {}
 };
 
@@ -94,6 +94,9 @@ protected:
     void RejectRow(const TRejectedRow &row);
     bool IsErrorLimitPassed() const { return FRejectedRowSink && FRejectedRowSink->ErrorLimitPassed(); }
     void DropRows(int count);
+    // Rows given to the writer that it gave up without storing or refusing them (it held them when
+    // the run ended by an error): they leave the run's converted rows.
+    void LeaveRowsUnstored(int count);
 
 private:
     TRowPosition FRowPosition;

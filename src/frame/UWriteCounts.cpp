@@ -9,5 +9,7 @@ QString TWriteCounts::Text() const
                        .arg(Refused);
     if (Uncertain > 0)
         text += QStringLiteral(", uncertain %1").arg(Uncertain);
+    if (NotStored > 0)
+        text += QStringLiteral(", not stored because the item ended %1").arg(NotStored);
     return text;
 }

@@ -13,9 +13,12 @@ struct TWriteCounts {
     // Of the refused, rows whose COMMIT lost its answer on a table where no key tells whether
     // they are stored: they may be.
     qint64 Uncertain = 0;
+    // Given to the writer and neither stored nor refused: it still held them, unsent or
+    // uncommitted, when the item ended by an error, and they were rolled back.
+    qint64 NotStored = 0;
 
     void Reset() { *this = TWriteCounts(); }
-    // "Stored a, duplicate keys skipped b, no row matched c, refused d", and ", uncertain e" when
-    // e is above 0
+    // "Stored a, duplicate keys skipped b, no row matched c, refused d", then ", uncertain e" and
+    // ", not stored because the item ended f" when these are above 0
     QString Text() const;
 };

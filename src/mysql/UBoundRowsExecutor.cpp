@@ -2,6 +2,8 @@
 
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
+#include "frame/base/ULog.h"
+#include "frame/base/ULogger.h"
 #include "mysql/UDBHelper.h"
 #include "mysql/USqlCreator.h"
 #include "mysql/db/UDatabaseError.h"
@@ -48,11 +50,17 @@ TBoundRowsExecutor::~TBoundRowsExecutor()
         FInFlight->Outcome.wait();
 }
 
-void TBoundRowsExecutor::Discard()
+int TBoundRowsExecutor::Discard()
 {
     // A run that ends by an error leaves its last batch uncommitted; the worker is waited for.
     if (FInFlight && FInFlight->Outcome.valid())
         FInFlight->Outcome.wait();
+    // The batch sent last came before the rows still pending: the slots in the order of their rows.
+    std::vector<std::pair<int, int>> ranges;
+    if (FInFlight)
+        ranges.emplace_back(FInFlight->First, FInFlight->Rows);
+    ranges.emplace_back(FBatchBase, FPending);
+    ranges.emplace_back(0, SlotsReady());
     FInFlight.reset();
     // Its rows were never counted as stored, so they must not be: a transaction left open would
     // keep their locks on the table and be committed by whatever runs next on the connection.
@@ -61,6 +69,30 @@ void TBoundRowsExecutor::Discard()
     } catch (const std::exception &) {
         // No connection left to roll back on.
     }
+    // The rows still held are now in no table and in no bad-rows file: they are counted and
+    // named, so the user knows which rows to load again.
+    int held = 0;
+    int first = -1;
+    int last = -1;
+    for (const auto &[from, count] : ranges) {
+        for (int slot = from; slot < qMin(from + count, SlotsReady()); ++slot) {
+            if (!FHeld[size_t(slot)] || FRejected[size_t(slot)])
+                continue;
+            FHeld[size_t(slot)] = 0;
+            ++held;
+            if (first < 0)
+                first = slot;
+            last = slot;
+        }
+    }
+    ClearPending();
+    if (held > 0)
+        TLog::GetGlobalLogger()->Warn(
+            QStringLiteral("%1 rows, from %2 to %3, were not stored: the item ended before the table writer could "
+                           "store them, and they were rolled back")
+                .arg(held)
+                .arg(FPositions[size_t(first)].Text().trimmed(), FPositions[size_t(last)].Text().trimmed()));
+    return held;
 }
 
 bool TBoundRowsExecutor::IsConflict(const EDatabaseError &error)
@@ -448,11 +480,13 @@ void TBoundRowsExecutor::AbandonHeldRows(const QString &message, bool duringEndR
         FInFlight->Outcome.wait();
     FInFlight.reset();
     for (int slot = 0; slot < SlotsReady(); ++slot) {
-        if (!FHeld[size_t(slot)] || FRejected[size_t(slot)] || (duringEndRow && slot == FCurrentSlot))
+        if (!FHeld[size_t(slot)] || FRejected[size_t(slot)])
             continue;
         FRejected[size_t(slot)] = 1;
         FHeld[size_t(slot)] = 0;
-        Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)].Text(), message, true});
+        // The row whose Write runs fails with the lost destination instead: the loop counts it.
+        if (!(duringEndRow && slot == FCurrentSlot))
+            Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)].Text(), message, true});
     }
     ClearPending();
 }

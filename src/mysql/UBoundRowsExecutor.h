@@ -25,7 +25,7 @@ public:
     void SetValue(int rowIndex, int columnIndex, const QString &value) override;
     void BeforeEndRow() override { FCurrentSlot = -1; }
     void AbandonHeldRows(const QString &message, bool duringEndRow) override;
-    void Discard() override;
+    int Discard() override;
     // Batches sent with more than one row (for tests and the debug log).
     int MultiRowBatches() const { return FMultiRowBatches; }
 

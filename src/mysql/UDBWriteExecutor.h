@@ -52,8 +52,9 @@ public:
     virtual void AbandonHeldRows(const QString &message, bool duringEndRow) {}
     // The run ends without Flush (it failed, or was left): work still running on another thread
     // is waited for and what was not committed is rolled back. The writer calls it before it
-    // destroys the strategy, while everything that work uses is still there.
-    virtual void Discard() {}
+    // destroys the strategy, while everything that work uses is still there. Returns how many
+    // rows it held that are thereby not stored, neither confirmed nor refused before.
+    virtual int Discard() { return 0; }
 
 
     TUniQuery *DataSet = nullptr;

@@ -30,16 +30,18 @@ TUniDBWriter::TUniDBWriter() : Query(std::make_unique<TUniQuery>()) {}
 TUniDBWriter::~TUniDBWriter()
 {
     // A batch may still be on the strategy's worker thread, which reaches the connection through
-    // the query: it is waited for, and rolled back, while the query is still there.
-    DiscardExecutor();
+    // the query: it is waited for, and rolled back, while the query is still there. No run
+    // listens any more; the strategy names the rows it gave up in the log.
+    FCounts.NotStored += DiscardExecutor();
 }
 
-void TUniDBWriter::DiscardExecutor()
+int TUniDBWriter::DiscardExecutor()
 {
     if (!Executor)
-        return;
-    Executor->Discard();
+        return 0;
+    const int notStored = Executor->Discard();
     Executor.reset();
+    return notStored;
 }
 
 void TUniDBWriter::SetConnection(TUniConnection *connection)
@@ -231,7 +233,8 @@ void TUniDBWriter::ClearTable()
 
 void TUniDBWriter::BeforeWork()
 {
-    // A run left without its end may still have a batch on the connection.
+    // A run left without its end may still have a batch on the connection. Its rows belong to
+    // that run, not to this one: the strategy names them in the log.
     DiscardExecutor();
     RowIndex = 0;
     FGoneMessage.clear();
@@ -318,7 +321,13 @@ void TUniDBWriter::EndWork(bool flush)
         TUniDBWriter *Writer;
         ~TEnd()
         {
-            Writer->DiscardExecutor();
+            // Rows still held when the end failed are not stored: they leave the run's converted
+            // rows and count as such in the item's counts.
+            const int notStored = Writer->DiscardExecutor();
+            if (notStored > 0) {
+                Writer->FCounts.NotStored += notStored;
+                Writer->LeaveRowsUnstored(notStored);
+            }
             Writer->RestoreSqlMode();
         }
     } end{this};

@@ -83,8 +83,9 @@ private:
     static bool IsPlainModeList(const QString &modes);
     // Ends the strategy and puts the session's SQL mode back, whatever fails on the way.
     void EndWork(bool flush);
-    // Ends the strategy (waiting for its work on other threads) and destroys it.
-    void DiscardExecutor();
+    // Ends the strategy (waiting for its work on other threads) and destroys it; the rows it held
+    // and thereby did not store.
+    int DiscardExecutor();
     std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString &method) const;
 
     bool FTransactional = true;

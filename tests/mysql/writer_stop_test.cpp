@@ -1,9 +1,11 @@
 // A run that stops while the writer has a batch on its worker thread: ended as usual (the loop
-// stopped by a cancel), ended by the error limit passed inside that batch, or abandoned without
-// its end (the loop left by an error, the writer destroyed), also after its connection was
-// killed. Nothing hangs, the table holds exactly the rows counted as stored, and no transaction
-// is left open on the connection, whose locks would hold every later statement on those rows.
+// stopped by a cancel), ended by the error limit passed inside that batch, abandoned without its
+// end (the loop left by an error, the writer destroyed), also after its connection was killed, or
+// ended by a failure of the end itself. Nothing hangs, the table holds exactly the rows counted as
+// stored, the rows given up are counted and named as not stored, and no transaction is left open
+// on the connection, whose locks would hold every later statement on those rows.
 #include "WriterFixtures.h"
+#include "frame/LoopFixtures.h"
 
 using namespace writertest;
 
@@ -14,6 +16,7 @@ enum class TStop {
     ErrorLimit,        // two rows of the batch in flight are refused, one more than allowed
     Abandoned,         // the writer is destroyed without its end
     KilledAbandoned,   // the connection is killed, then the writer destroyed without its end
+    EndFails,          // the writer's end fails before it has sent every row it holds
 };
 
 struct StopCase {
@@ -31,11 +34,13 @@ const StopCase kCases[] = {
     {"batch_upsert", "Upsert", TStop::ErrorLimit},
     {"batch_update", "Update", TStop::Ended},      {"batch_update", "Update", TStop::Abandoned},
     {"batch_update", "Update", TStop::KilledAbandoned}, {"batch_update", "Update", TStop::ErrorLimit},
+    {"values_array", "Append", TStop::EndFails},   {"loader", "Append", TStop::EndFails},
+    {"batch_upsert", "Upsert", TStop::EndFails},   {"batch_update", "Update", TStop::EndFails},
 };
 
 std::string CaseName(const StopCase &c)
 {
-    static const char *const kStops[] = {"ended", "error limit", "abandoned", "killed and abandoned"};
+    static const char *const kStops[] = {"ended", "error limit", "abandoned", "killed and abandoned", "end fails"};
     return std::string(c.method) + ", " + kStops[int(c.stop)];
 }
 
@@ -45,6 +50,22 @@ struct TLimitedRun : TRunResult {
     int Dropped = 0;
     bool ErrorLimitPassed() const override { return Limit >= 0 && Failed > Limit; }
     void RowsDropped(int count) override { Dropped += count; }
+};
+
+// A writer whose session can no longer be set up once `Fail` is set: its end fails with an error that
+// is neither a refused row nor a lost server, while it still holds rows.
+class TEndFailingWriter : public TMethodWriter {
+public:
+    using TMethodWriter::TMethodWriter;
+    bool Fail = false;
+
+protected:
+    void EnsureSession() override
+    {
+        if (Fail)
+            throw Exception(QStringLiteral("The session could not be set up"));
+        TMethodWriter::EnsureSession();
+    }
 };
 
 // The rows refused by the table's check in the error-limit case, as offsets into the second batch.
@@ -80,7 +101,7 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
         const bool update = std::string_view(c.loadType) == "Update";
         auto structure = StructOf(table, QString::fromLatin1(c.loadType), QStringLiteral("id"));
         TUniConnection *connection = Factory->GetConnection();
-        auto writer = MakeWriter<TMethodWriter>(connection, structure.get(), QString::fromLatin1(c.method));
+        auto writer = MakeWriter<TEndFailingWriter>(connection, structure.get(), QString::fromLatin1(c.method));
         TLimitedRun result;
         const bool limited = c.stop == TStop::ErrorLimit;
         result.Limit = limited ? 1 : -1;
@@ -91,7 +112,7 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
         // Two full batches and a few rows: the second batch is on the worker thread when the
         // loop stops, the first one committed.
         const int batch = writer->GetExecutor()->BatchSize;
-        ASSERT_GT(batch, kSecondRefused);
+        ASSERT_GT(batch, c.stop == TStop::EndFails ? 10 : kSecondRefused);
         QList<QStringList> rows = NumberedRows(2 * batch + 10);
         if (limited) {
             rows[batch + kFirstRefused - 1][1] = QStringLiteral("bad");
@@ -110,7 +131,26 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
         if (c.stop == TStop::KilledAbandoned)
             Exec(QStringLiteral("kill connection %1").arg(session));
         qint64 stored = -1;
-        if (c.stop == TStop::Ended) {
+        loopfixtures::TLogCapture log;
+        const auto notStoredLines = [&](qint64 rowCount, int firstRow) {
+            return log.Lines.filter(QStringLiteral("%1 rows, from Row: %2 to Row: %3, were not stored: the item ended")
+                                        .arg(rowCount)
+                                        .arg(firstRow)
+                                        .arg(rows.size()))
+                .size();
+        };
+        if (c.stop == TStop::EndFails) {
+            // Every row held is counted: stored before the failure, or not stored, never lost.
+            writer->Fail = true;
+            EXPECT_THROW(writer->AfterWork(), Exception);
+            const TWriteCounts &counts = *writer->WriteCounts();
+            stored = counts.Stored;
+            EXPECT_GT(counts.NotStored, 0);
+            EXPECT_EQ(counts.Stored + counts.NotStored, rows.size());
+            EXPECT_EQ(result.Dropped, counts.NotStored);
+            EXPECT_EQ(notStoredLines(counts.NotStored, int(stored) + 1), 1) << log.Lines.join(u'\n').toStdString();
+            EXPECT_TRUE(counts.Text().endsWith(QStringLiteral(", not stored because the item ended %1").arg(counts.NotStored)));
+        } else if (c.stop == TStop::Ended) {
             writer->AfterWork();
             stored = writer->WriteCounts()->Stored;
             EXPECT_EQ(stored, rows.size()) << result.MessageText();
@@ -125,11 +165,15 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
                                    QStringLiteral("Row: %1").arg(batch + kSecondRefused)}));
             EXPECT_EQ(result.Dropped, rows.size() - batch - kSecondRefused);
         } else {
-            // Only a committed batch is counted; the one in flight is taken back.
+            // Only a committed batch is counted; the one in flight is taken back, and its rows and
+            // the rows held after it are named as not stored.
             stored = writer->WriteCounts()->Stored;
             EXPECT_EQ(stored, batch);
         }
         writer.reset();
+        if (c.stop == TStop::Abandoned || c.stop == TStop::KilledAbandoned) {
+            EXPECT_EQ(notStoredLines(rows.size() - batch, batch + 1), 1) << log.Lines.join(u'\n').toStdString();
+        }
         EXPECT_EQ(result.Failed, limited ? 2 : 0) << result.MessageText();
         EXPECT_FALSE(connection->InTransaction());
         if (connection->Connected()) {
