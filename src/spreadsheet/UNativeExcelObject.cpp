@@ -152,10 +152,8 @@ bool TNativeExcelObject::TakeDeclaredArea(TXLSWorksheet &sheet)
     if (&sheet != FReadOnSheet) return false;
     while (FReadOnSheet && FRowsComplete < RowsToTrustArea) ReadOn();
     if (!FReadOnSheet) return false;
+    if (!AreaBorneOut(FBook->ReadProgress()) && !TakeMeasuredArea()) return false;
     const TXLSReadProgress p = FBook->ReadProgress();
-    // The area is trusted only when the values so far reach its last column exactly: an area that
-    // also covers formatted empty cells would add columns that a measured sheet does not have.
-    if (!p.HasDeclaredArea || p.LastValueCol != p.DeclaredLastCol || p.LastValueRow > p.DeclaredLastRow) return false;
     FBook->RelyOn(0, true);
     FOnDeclaredArea = true;
     TXLSDimension &dimension = FBook->Model().Worksheets().GetItems(p.Sheet).Cells().Dimension();
@@ -164,6 +162,26 @@ bool TNativeExcelObject::TakeDeclaredArea(TXLSWorksheet &sheet)
     dimension.LastRow = p.DeclaredLastRow;
     dimension.LastCol = p.DeclaredLastCol;
     return true;
+}
+
+bool TNativeExcelObject::AreaBorneOut(const TXLSReadProgress &p)
+{
+    // The area is trusted only when the values so far reach its last column exactly: an area that
+    // also covers formatted empty cells would add columns that a measured sheet does not have.
+    return p.HasDeclaredArea && p.LastValueCol == p.DeclaredLastCol && p.LastValueRow <= p.DeclaredLastRow;
+}
+
+bool TNativeExcelObject::TakeMeasuredArea()
+{
+    // The scan runs ahead of the parse; the rows parsed meanwhile are stored as usual.
+    TXLSMeasuredExtent extent = FBook->MeasureExtent();
+    while (FReadOnSheet && extent.State == TXLSMeasuredExtent::Measuring) {
+        ReadOn();
+        extent = FBook->MeasureExtent();
+    }
+    if (!FReadOnSheet || extent.State != TXLSMeasuredExtent::Known) return false;
+    FBook->TakeArea(extent.LastCol, extent.LastRow);
+    return AreaBorneOut(FBook->ReadProgress());
 }
 
 bool TNativeExcelObject::AnySheetHasCells()

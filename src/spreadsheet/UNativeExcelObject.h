@@ -8,6 +8,7 @@
 
 class TXLSBook;
 class TXLSWorksheet;
+struct TXLSReadProgress;
 
 class TNativeExcelObject : public TExcelObject {
 public:
@@ -41,6 +42,11 @@ private:
     // TXLSReadXLSX::SetEarlyRows). Its size is the area it declares when its first rows bear that
     // out; otherwise, or when asked for before, the rest of it is read first.
     bool TakeDeclaredArea(TXLSWorksheet &sheet);
+    static bool AreaBorneOut(const TXLSReadProgress &progress);
+    // A sheet that declares no area its first rows bear out (streaming writers leave it out, some
+    // write "A1") is sized by a scan of its bytes ahead of the parse (TXLSExtentScan); what the scan
+    // measured then stands for the declared area, on the same terms.
+    bool TakeMeasuredArea();
     // Reads on until the 0-based row of the sheet being read is complete.
     void ReadThrough(int row);
     void ReadOn();

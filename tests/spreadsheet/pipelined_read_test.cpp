@@ -8,9 +8,12 @@
 #include "frame/UGridDataConverter.h"
 #include "frame/UIterativeConverter.h"
 #include "spreadsheet/UAdaptiveExcelReader.h"
+#include "spreadsheet/UNativeExcelObject.h"
+#include "spreadsheet/cells/XLSBook.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 
 #include <QFile>
+#include <cstring>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -135,7 +138,9 @@ TEST(PipelinedRead, AnImportGivesTheSameRowsErrorsAndBadRowsEitherWay)
             EXPECT_EQ(oneThread.Failed, Rows / 500);
             EXPECT_TRUE(oneThread.BadRows.contains("!write"));
         }
-        const TImport pipelined = Import(path, false);
+        // A sheet that fails part-way is compared read whole here: handed on early, it keeps its rows
+        // before the failure (see ASheetFailingAfterItsFirstRowsKeepsThoseRowsAndEndsWithTheSameError).
+        const TImport pipelined = Import(path, c.Stored < 0 ? rmWholeSheet : rmEarlyRows);
         EXPECT_EQ(pipelined.Error, oneThread.Error);
         EXPECT_EQ(pipelined.Stored, oneThread.Stored);
         EXPECT_EQ(pipelined.Converted, oneThread.Converted);
@@ -186,6 +191,86 @@ TEST(PipelinedRead, RowsHandedOnBeforeTheSheetIsDoneGiveWhatTheWholeSheetGives)
     }
 }
 
+// Rows as a streaming writer leaves them: without their numbers.
+std::string UnnumberedRows(int first, int last)
+{
+    std::string rows;
+    for (int r = first; r <= last; ++r) {
+        const std::string row = SheetRow(r);
+        rows += "<row>" + row.substr(row.find('>') + 1);
+    }
+    return rows;
+}
+
+// Opens the workbook as an import does; true when its sheet is still being parsed once its size is
+// known, that is, when its rows are handed on before the parse is done. rows: the size taken.
+bool SizedEarly(const QString &path, bool wholeSheet, qint64 &rows)
+{
+    qunsetenv("RONDELO_SINGLE_THREADED_READ");
+    if (wholeSheet) qputenv("RONDELO_WHOLE_SHEET_READ", "1");
+    else qunsetenv("RONDELO_WHOLE_SHEET_READ");
+    TNativeExcelObject object;
+    object.Open(path);
+    qunsetenv("RONDELO_WHOLE_SHEET_READ");
+    rows = object.TotalRows;
+    return object.Book().ReadProgress().Sheet >= 0;
+}
+
+// A sheet that declares no area (or just "A1") is sized by a scan of its bytes that runs ahead of
+// the parse, and its rows are handed on early when the scan is sure and the first rows bear it out;
+// wherever the scan can not be sure, or a value lies past the columns of the first rows, the sheet
+// is read whole first. Either way the import gives what reading the whole sheet first gives.
+TEST(PipelinedRead, ASheetThatDeclaresNoAreaIsMeasuredAheadAndImportsAlike)
+{
+    const std::string last = std::to_string(Rows);
+    auto withRow = [](int at, const std::string &row) { return SheetRows(1, at - 1) + row + SheetRows(at + 1, Rows); };
+    std::string cellsWithoutReferences = SheetRow(3000);
+    for (const char *col : {" r=\"A3000\"", " r=\"B3000\"", " r=\"C3000\"", " r=\"D3000\"", " r=\"E3000\"", " r=\"F3000\""})
+        cellsWithoutReferences.erase(cellsWithoutReferences.find(col), std::strlen(col));
+    struct Case {
+        const char *Name;
+        std::string Sheet;
+        bool Early;
+    } cases[] = {
+        {"no declared area", xlsxtest::Worksheet(SheetRows(1, Rows)), true},
+        {"the declared area is one cell", xlsxtest::Worksheet(SheetRows(1, Rows), Dimension("A1")), true},
+        {"rows without their numbers", xlsxtest::Worksheet(UnnumberedRows(1, Rows)), true},
+        {"trailing formatted empty cells and rows",
+         xlsxtest::Worksheet(withRow(10, "<row r=\"10\"><c r=\"A10\"><v>10</v></c><c r=\"J10\" s=\"2\"/></row>") + "<row r=\"" +
+                             std::to_string(Rows + 5) + "\" s=\"2\" customFormat=\"1\"/><row r=\"" + std::to_string(Rows + 6) +
+                             "\"><c r=\"A" + std::to_string(Rows + 6) + "\" s=\"2\"/><c r=\"M" + std::to_string(Rows + 6) +
+                             "\" s=\"2\"/></row>"),
+         true},
+        {"cell markup in a comment", xlsxtest::Worksheet(withRow(4000, "<!-- <row r=\"4000\"><c r=\"Z4000\"><v>1</v></c></row> -->")), true},
+        {"a value far right in an early row", xlsxtest::Worksheet(withRow(500, "<row r=\"500\"><c r=\"K500\"><v>1</v></c></row>")), true},
+        {"a value far right in a late row", xlsxtest::Worksheet(withRow(7000, "<row r=\"7000\"><c r=\"K7000\"><v>1</v></c></row>")), false},
+        {"cells without references", xlsxtest::Worksheet(withRow(3000, cellsWithoutReferences)), false},
+        {"a cell element with a prefix",
+         xlsxtest::Worksheet(withRow(3000, "<row r=\"3000\"><x:c xmlns:x=\"" + xlsxtest::kMainNs + "\" r=\"A3000\"><v>3000</v></x:c></row>")),
+         false},
+        {"cut in the middle of a row", xlsxtest::Worksheet(SheetRows(1, Rows)).substr(0, 600000), false},
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(path, c.Sheet));
+        const TImport whole = Import(path, rmWholeSheet);
+        const TImport early = Import(path, rmEarlyRows);
+        EXPECT_EQ(early.Error, whole.Error);
+        EXPECT_TRUE(SameRows(early.Stored, whole.Stored));
+        EXPECT_EQ(early.Converted, whole.Converted);
+        EXPECT_EQ(early.Failed, whole.Failed);
+        EXPECT_EQ(early.BadRows, whole.BadRows);
+        if (!whole.Error.isEmpty()) continue;
+        EXPECT_GT(whole.Stored.size(), Rows / 2);
+        qint64 wholeRows = 0, earlyRows = 0;
+        EXPECT_FALSE(SizedEarly(path, true, wholeRows));
+        EXPECT_EQ(SizedEarly(path, false, earlyRows), c.Early);
+        EXPECT_EQ(earlyRows, wholeRows);
+    }
+}
+
 // A sheet whose read fails part-way, after its first rows were handed on: the rows before the
 // failure are stored as a whole-sheet read of the sound sheet stores them, with the same bad rows,
 // and the item then ends with the error the whole-sheet read gives at once.
@@ -202,6 +287,9 @@ TEST(PipelinedRead, ASheetFailingAfterItsFirstRowsKeepsThoseRowsAndEndsWithTheSa
         {"a shared string that does not exist at row 5000",
          xlsxtest::Worksheet(SheetRows(1, 4999) + "<row r=\"5000\"><c r=\"A5000\" t=\"s\"><v>7</v></c></row>" + SheetRows(5001, Rows),
                              dimension),
+         5000},
+        {"a shared string that does not exist at row 5000, in a sheet that declares no area",
+         xlsxtest::Worksheet(SheetRows(1, 4999) + "<row r=\"5000\"><c r=\"A5000\" t=\"s\"><v>7</v></c></row>" + SheetRows(5001, Rows)),
          5000},
         {"a value past the declared columns at row 6000",
          xlsxtest::Worksheet(SheetRows(1, 5999) + "<row r=\"6000\"><c r=\"K6000\"><v>1</v></c></row>" + SheetRows(6001, Rows), dimension),

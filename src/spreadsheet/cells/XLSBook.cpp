@@ -161,6 +161,13 @@ void TXLSBook::RelyOn(int rowsHandedOn, bool onDeclaredArea)
     if (FPending) FPending->RelyOn(rowsHandedOn, onDeclaredArea);
 }
 
+TXLSMeasuredExtent TXLSBook::MeasureExtent() { return FPending ? FPending->MeasureExtent() : TXLSMeasuredExtent(); }
+
+void TXLSBook::TakeArea(int lastCol, int lastRow)
+{
+    if (FPending) FPending->TakeArea(lastCol, lastRow);
+}
+
 void TXLSBook::ReadToEnd()
 {
     while (ReadOn()) {

@@ -35,6 +35,14 @@ struct TXLSReadProgress {
     int LastValueCol = -1, LastValueRow = -1;  // over the stored cells that hold a value
 };
 
+// How far the sheet still being read reaches, as a scan of its bytes ahead of the parse measured it:
+// the last row and column (0-based) of a cell that may hold a value. Unsure when the scan could not
+// tell; None when no scan runs.
+struct TXLSMeasuredExtent {
+    enum TState { None, Measuring, Known, Unsure } State = None;
+    int LastCol = -1, LastRow = -1;
+};
+
 class TXLSWorkbookReader {
 public:
     virtual ~TXLSWorkbookReader() = default;
@@ -51,6 +59,13 @@ public:
     // area the sheet declares: a later cell in one of those rows, or a value outside that area,
     // ends the read with an error instead of changing what was already handed on.
     virtual void RelyOn(int /*rowsHandedOn*/, bool /*onDeclaredArea*/) {}
+    // For a sheet whose declared area its first rows do not bear out: the extent a scan ahead of the
+    // parse measures. The first call lets the scan run ahead to the end of the part; it stays
+    // Measuring until it gets there, while the caller reads on.
+    virtual TXLSMeasuredExtent MeasureExtent() { return {}; }
+    // The caller takes the measured extent for the sheet's area: the read holds the values to it as
+    // to a declared area (see RelyOn).
+    virtual void TakeArea(int /*lastCol*/, int /*lastRow*/) {}
     // Stops the read and its threads; the cells stored so far stay.
     virtual void AbandonRead() {}
 };
@@ -90,6 +105,8 @@ public:
     // read stays ended with that error, which every later call raises again.
     bool ReadOn();
     void RelyOn(int rowsHandedOn, bool onDeclaredArea);
+    TXLSMeasuredExtent MeasureExtent();
+    void TakeArea(int lastCol, int lastRow);
     // Reads the rest of the sheet still being read, if any.
     void ReadToEnd();
     // After ReadOn raised: the rows below this were complete before the error (no cell of theirs

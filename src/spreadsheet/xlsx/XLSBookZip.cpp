@@ -16,6 +16,11 @@ QByteArray TXLSOwnerStream::ReadAll()
 
 TXLSOwnerStream::~TXLSOwnerStream() { FReadAhead.reset(); }
 
+void TXLSOwnerStream::ReadAheadMeasuring()
+{
+    if (!FReadAhead && FEntry->Position() == 0) FReadAhead = std::make_unique<TXLSReadAhead>(*FEntry, true);
+}
+
 std::int64_t TXLSOwnerStream::ReadBytes(char *buffer, std::int64_t maxBytes)
 {
     if (!FReadAhead && FEntry->Position() == 0 && FEntry->Size() >= ReadAheadFrom)

@@ -17,6 +17,11 @@ public:
     // data a checksum that does not match is warned about, in the caller's thread.
     std::int64_t ReadBytes(char *buffer, std::int64_t maxBytes) override;
     std::uint64_t Size() const { return FEntry->Size(); }
+    // Inflates the entry ahead from its start, whatever its size, and measures the worksheet it holds
+    // as it goes (see TXLSReadAhead); before the first read only. Raises std::system_error when no
+    // thread can be had.
+    void ReadAheadMeasuring();
+    TXLSMeasuredExtent MeasureExtent() { return FReadAhead ? FReadAhead->MeasureExtent() : TXLSMeasuredExtent(); }
     // Reads the whole entry into memory (for small parts kept as bytes).
     QByteArray ReadAll();
 

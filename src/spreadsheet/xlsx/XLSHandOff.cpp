@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/XLSHandOff.h"
 
+#include <algorithm>
+
 std::vector<char> TXLSHandOff::Spare()
 {
     std::lock_guard lock(FMutex);
@@ -35,7 +37,7 @@ void TXLSHandOff::Finish(std::exception_ptr error)
 bool TXLSHandOff::Pop(std::vector<char> &chunk)
 {
     std::unique_lock lock(FMutex);
-    if (chunk.capacity() > 0) FSpare.push_back(std::move(chunk));
+    if (chunk.capacity() > 0 && FSpare.size() < MaxSpare) FSpare.push_back(std::move(chunk));
     chunk = std::vector<char>();
     FChanged.wait(lock, [this] { return !FFull.empty() || FEnd; });
     if (FFull.empty()) {
@@ -56,4 +58,19 @@ void TXLSHandOff::Stop()
         FStop = true;
     }
     FChanged.notify_all();
+}
+
+void TXLSHandOff::Widen(std::size_t chunksAhead)
+{
+    {
+        std::lock_guard lock(FMutex);
+        FChunksAhead = std::max(FChunksAhead, chunksAhead);
+    }
+    FChanged.notify_all();
+}
+
+bool TXLSHandOff::Full()
+{
+    std::lock_guard lock(FMutex);
+    return FFull.size() >= FChunksAhead;
 }

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-TXLSReadAhead::TXLSReadAhead(TXLSZipEntryReader &entry) : FEntry(entry)
+TXLSReadAhead::TXLSReadAhead(TXLSZipEntryReader &entry, bool measure) : FEntry(entry)
 {
+    if (measure) {
+        FScan = std::make_unique<TXLSExtentScan>();
+        FExtent = FScan->Result();
+    }
     FWorker = std::thread([this] { Produce(); });
 }
 
@@ -23,12 +27,57 @@ void TXLSReadAhead::Produce()
             const std::int64_t got = FEntry.Read(chunk.data(), static_cast<std::int64_t>(chunk.size()));
             if (got <= 0) break;
             chunk.resize(static_cast<std::size_t>(got));
-            if (!FHandOff.Push(std::move(chunk))) return;
+            Measure(chunk.data(), chunk.size());
+            // a caller waiting for the extent must read on when the queue is full, or both wait
+            const bool stall = FScan && FHandOff.Full();
+            if (stall) Publish(true);
+            const bool pushed = FHandOff.Push(std::move(chunk));
+            if (stall) Publish(false);
+            if (!pushed) return;
         }
+        EndMeasure(true);
         FHandOff.Finish();
     } catch (...) {
+        EndMeasure(false);
         FHandOff.Finish(std::current_exception());
     }
+}
+
+void TXLSReadAhead::Measure(const char *data, std::size_t size)
+{
+    if (!FScan || FScan->Result().State != TXLSMeasuredExtent::Measuring) return;
+    FScan->Feed(data, size);
+    if (FScan->Result().State != TXLSMeasuredExtent::Measuring) Publish(false);
+}
+
+void TXLSReadAhead::Publish(bool stalled)
+{
+    {
+        std::lock_guard lock(FExtentMutex);
+        FExtent = FScan->Result();
+        FStalled = stalled;
+    }
+    FExtentChanged.notify_all();
+}
+
+void TXLSReadAhead::EndMeasure(bool sound)
+{
+    if (!FScan) return;
+    if (sound) FScan->End();
+    else FScan->Fail();
+    Publish(false);
+}
+
+TXLSMeasuredExtent TXLSReadAhead::MeasureExtent()
+{
+    if (!FScan) return {};
+    if (!FAsked) {
+        FAsked = true;
+        FHandOff.Widen(MeasureChunksAhead);
+    }
+    std::unique_lock lock(FExtentMutex);
+    FExtentChanged.wait(lock, [this] { return FExtent.State != TXLSMeasuredExtent::Measuring || FStalled; });
+    return FExtent;
 }
 
 std::int64_t TXLSReadAhead::ReadBytes(char *buffer, std::int64_t maxBytes)

@@ -360,6 +360,8 @@ void TXLSReadXLSX::StartPending(std::unique_ptr<TPendingSheet> pending)
     TXPDocXLSX *document = p.Document.get();
     TXLSOwnerStream *stream = p.Stream.get();
     try {
+        // the part is scanned for its extent as it is inflated, for when it declares no area
+        stream->ReadAheadMeasuring();
         p.Pipeline = std::make_unique<TXLSSheetPipeline>(
             [this, document, stream](TXLSCellSink &sink) { ParseWorksheet(*document, *stream, sink); }, *p.Tracker);
     } catch (const std::system_error &) {
@@ -417,6 +419,13 @@ bool TXLSReadXLSX::ReadOn()
 void TXLSReadXLSX::RelyOn(int rowsHandedOn, bool onDeclaredArea)
 {
     if (FPending) FPending->Tracker->RelyOn(rowsHandedOn, onDeclaredArea);
+}
+
+TXLSMeasuredExtent TXLSReadXLSX::MeasureExtent() { return FPending ? FPending->Stream->MeasureExtent() : TXLSMeasuredExtent(); }
+
+void TXLSReadXLSX::TakeArea(int lastCol, int lastRow)
+{
+    if (FPending) FPending->Tracker->DeclaredArea(0, 0, lastCol, lastRow);
 }
 
 void TXLSReadXLSX::AbandonRead()

@@ -55,6 +55,8 @@ public:
     TXLSReadProgress Progress() const override;
     bool ReadOn() override;
     void RelyOn(int rowsHandedOn, bool onDeclaredArea) override;
+    TXLSMeasuredExtent MeasureExtent() override;
+    void TakeArea(int lastCol, int lastRow) override;
     void AbandonRead() override;
 
 private:

@@ -1,0 +1,54 @@
+#pragma once
+// Measures how far a worksheet part reaches from its bytes alone, ahead of the parse: the last row and
+// the last column of a cell element that may hold a value. It is fed the part chunk by chunk on the
+// thread that inflates it, finds markup with memchr and allocates nothing per cell, so a sheet that
+// declares no area (streaming writers leave it out) can be sized long before its parse is done.
+//
+// What it measures is a bound of what the parse stores as values: every cell element with content
+// counts, an empty one (<c .../>) does not, as it is always read as a blank. Whatever the parse
+// could read otherwise than this scan does makes the result unsure, and the sheet is then read whole:
+// a cell without its reference, a reference that is not plain upper-case letters and digits or lies
+// in another row than its row element, rows out of order or numbered 0, a sheet, row or cell element
+// with a prefix, a document type or other unknown markup, a tag longer than any a writer makes.
+// Comments, processing instructions and CDATA sections are skipped as the parse skips them.
+#include "spreadsheet/cells/XLSBook.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TXLSExtentScan {
+public:
+    // The next bytes of the part.
+    void Feed(const char *data, std::size_t size);
+    // The part ended with the bytes fed: the extent is known unless something made it unsure.
+    void End();
+    // The part could not be read to its end: nothing is known.
+    void Fail() { FResult.State = TXLSMeasuredExtent::Unsure; }
+    const TXLSMeasuredExtent &Result() const { return FResult; }
+
+    // A tag cut by a chunk's end is kept until it is whole; one longer than this is no tag a writer makes.
+    static constexpr std::size_t MaxTagBytes = std::size_t(1) << 16;
+
+private:
+    enum TKind : unsigned char { kOther, kSheetData, kRow, kCell };
+    // Scans whole constructs from data; answers the bytes consumed, short of a construct that runs
+    // past size (unless final, when it is left for End to find).
+    std::size_t Run(const char *data, std::size_t size, bool final);
+    // The construct at data[0] == '<': its length, 0 when it runs past size; sets unsure on odd markup.
+    std::size_t Markup(const char *data, std::size_t size, bool final);
+    std::size_t StartTag(const char *data, std::size_t size);
+    std::size_t EndTag(const char *data, std::size_t size);
+    void Element(std::string_view name, std::string_view r, bool hasR, bool empty);
+    void Row(std::string_view r, bool hasR);
+    void Cell(std::string_view r, bool hasR, bool empty);
+    bool Unsure() const { return FResult.State == TXLSMeasuredExtent::Unsure; }
+    void MakeUnsure() { FResult.State = TXLSMeasuredExtent::Unsure; }
+
+    TXLSMeasuredExtent FResult{TXLSMeasuredExtent::Measuring, -1, -1};
+    std::string FCarry;                    // the start of a construct cut by a chunk's end
+    std::string_view FSkipTo;              // inside a comment, instruction or CDATA: its end
+    int FDepth = 0;                        // elements open
+    TKind FKinds[5] = {kOther, kOther, kOther, kOther, kOther};  // of the open elements at depths 1-4
+    int FRow = -1;                         // 0-based, of the row element open
+};
