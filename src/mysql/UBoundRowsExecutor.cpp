@@ -155,12 +155,14 @@ void TBoundRowsExecutor::PrepareRows(int capacity, const QString &oneRowSql, boo
     // The storage never moves, so a slot's address stays valid.
     FCells.clear();
     FTexts.clear();
+    FSourceTexts.clear();
     FPositions.clear();
     FRejected.clear();
     FHeld.clear();
     FOutcome.clear();
     FCells.reserve(size_t(FCapacity) * size_t(FFieldCount));
     FTexts.reserve(size_t(FCapacity) * size_t(FFieldCount));
+    FSourceTexts.reserve(size_t(FCapacity) * size_t(FFieldCount));
     FPositions.reserve(size_t(FCapacity));
     FRejected.reserve(size_t(FCapacity));
     FHeld.reserve(size_t(FCapacity));
@@ -187,6 +189,7 @@ void TBoundRowsExecutor::GrowSlots(int slot)
     const int wanted = qMin(FCapacity, qMax(slot + 1, qMax(2 * ready, 64)));
     FCells.resize(size_t(wanted) * size_t(FFieldCount));
     FTexts.resize(size_t(wanted) * size_t(FFieldCount));
+    FSourceTexts.resize(size_t(wanted) * size_t(FFieldCount), TFieldValueConverter::stCopyNeeded);
     FPositions.resize(size_t(wanted));
     FRejected.resize(size_t(wanted), 0);
     FHeld.resize(size_t(wanted), 0);
@@ -199,8 +202,10 @@ void TBoundRowsExecutor::SetValue(int, int columnIndex, const QString &value)
         return;
     MakeSlotsUpTo(FBatchBase + FPending);
     const size_t cell = size_t(FBatchBase + FPending) * size_t(FFieldCount) + size_t(columnIndex);
-    CopyKeepingBuffer(value, FTexts[cell]);
-    FConverter.Convert(columnIndex, value, FCells[cell]);
+    const TFieldValueConverter::TSourceText kept = FConverter.Convert(columnIndex, value, FCells[cell]);
+    FSourceTexts[cell] = kept;
+    if (kept == TFieldValueConverter::stCopyNeeded)
+        CopyKeepingBuffer(value, FTexts[cell]);
 }
 
 int TBoundRowsExecutor::AppendRow()
@@ -243,6 +248,7 @@ void TBoundRowsExecutor::SendPendingBeforeLastRow()
         for (int i = 0; i < FFieldCount; ++i) {
             std::swap(FCells[to + size_t(i)], FCells[from + size_t(i)]);
             std::swap(FTexts[to + size_t(i)], FTexts[from + size_t(i)]);
+            std::swap(FSourceTexts[to + size_t(i)], FSourceTexts[from + size_t(i)]);
         }
         std::swap(FPositions[size_t(slot)], FPositions[size_t(last)]);
         FRejected[size_t(slot)] = 0;
@@ -392,8 +398,11 @@ QStringList TBoundRowsExecutor::RowTexts(int slot) const
     QStringList texts;
     texts.reserve(FFieldCount);
     const size_t base = size_t(slot) * size_t(FFieldCount);
-    for (int i = 0; i < FFieldCount; ++i)
-        texts.append(FTexts[base + size_t(i)]);
+    for (size_t cell = base; cell < base + size_t(FFieldCount); ++cell) {
+        const TFieldValueConverter::TSourceText kept = FSourceTexts[cell];
+        texts.append(kept == TFieldValueConverter::stCopyNeeded ? FTexts[cell]
+                                                               : TFieldValueConverter::SourceTextOf(FCells[cell], kept));
+    }
     return texts;
 }
 

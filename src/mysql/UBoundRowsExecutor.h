@@ -136,6 +136,9 @@ protected:
     int FFieldCount = 0;
     std::vector<TBoundValue> FCells;  // capacity x fields
     std::vector<QString> FTexts;      // capacity x fields: the source texts for the bad-rows file
+    // capacity x fields: where each source text is kept; most are read back from the bound value
+    // and never copied, since only a failing row needs them.
+    std::vector<TFieldValueConverter::TSourceText> FSourceTexts;
     std::vector<TRowPosition> FPositions;
     std::vector<char> FRejected;
     std::vector<char> FHeld;  // appended, neither confirmed nor rejected yet

@@ -2,7 +2,7 @@
 
 #include <QStringEncoder>
 
-void TBoundValue::SetText(QStringView text)
+bool TBoundValue::SetText(QStringView text)
 {
     Kind = bvText;
     const char16_t *in = text.utf16();
@@ -18,8 +18,9 @@ void TBoundValue::SetText(QStringView text)
     for (qsizetype i = 0; i < ascii; ++i)
         out[i] = char(in[i]);
     if (ascii == size)
-        return;
+        return true;
     QStringEncoder encoder(QStringEncoder::Utf8);
     char *end = encoder.appendToBuffer(out + ascii, text.mid(ascii));
     Text.truncate(end - Text.constData());
+    return false;
 }

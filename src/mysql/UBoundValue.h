@@ -18,8 +18,9 @@ struct TBoundValue {
         Kind = bvUnsigned;
         Integer = static_cast<qint64>(value);
     }
-    // The text in UTF-8, the connection's character set.
-    void SetText(QStringView text);
+    // The text in UTF-8, the connection's character set. True when the text is ASCII, whose UTF-8
+    // bytes are its own characters.
+    bool SetText(QStringView text);
     // Raw bytes for binary columns.
     void SetBytes(const QByteArray &bytes)
     {

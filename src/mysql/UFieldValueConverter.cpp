@@ -72,6 +72,47 @@ bool IsPlainInteger(const QString &text)
     return true;
 }
 
+// The value of a text IsPlainInteger accepted: at most 18 digits never overflow.
+qint64 PlainIntegerValue(const QString &text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    qint64 value = 0;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i)
+        value = value * 10 + (text[i].unicode() - u'0');
+    return negative ? -value : value;
+}
+
+// A text IsPlainInteger accepted that is the digits its value is written with: no leading zero
+// and no "-0".
+bool IsIntegerAsWritten(const QString &text)
+{
+    const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    return text[start] != QLatin1Char('0') || (start == 0 && text.size() == 1);
+}
+
+// A boolean word exactly as a sheet writes it ("TRUE", "FALSE") or as a person types one ("yes",
+// "n"), in any letter case and without blanks or quotes around it: 1 or 0. Such a text is a
+// boolean in a field of any number class, so the general parsing gives the same; -1 for any
+// other text, which goes that way.
+int PlainBooleanValue(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return -1;
+    char lowered[5];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return -1;
+        lowered[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    const QLatin1StringView word(lowered, text.size());
+    if (word == QLatin1StringView("true") || word == QLatin1StringView("yes") || word == QLatin1StringView("y"))
+        return 1;
+    if (word == QLatin1StringView("false") || word == QLatin1StringView("no") || word == QLatin1StringView("n"))
+        return 0;
+    return -1;
+}
+
 // An optional minus sign, digits, a point and digits - but not exactly three digits after the
 // point, which a locale grouping thousands with points reads as a whole number. Such a text is
 // its own SQL number in a field of plain numbers.
@@ -128,7 +169,7 @@ void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
     }
 }
 
-void TFieldValueConverter::Convert(int index, const QString &text, TBoundValue &value)
+TFieldValueConverter::TSourceText TFieldValueConverter::Convert(int index, const QString &text, TBoundValue &value)
 {
     const QString &name = FNames[index];
     // The field's null value in any letter case, as TSqlCreator::IsNullValue reads it, without
@@ -137,50 +178,65 @@ void TFieldValueConverter::Convert(int index, const QString &text, TBoundValue &
     if (IsNullText(text) ||
         (nullValue && text.toUpper() == *nullValue)) {
         value.SetNull();
-        return;
+        return stCopyNeeded;
     }
     const TFieldClass fieldClass = FClasses[size_t(index)];
     switch (fieldClass) {
     case fcText:
-        value.SetText(text);
-        return;
+        return value.SetText(text) && !text.isEmpty() ? stBoundText : stCopyNeeded;
     case fcBinary:
         value.SetBytes(text.toUtf8());
-        return;
+        return stCopyNeeded;
     case fcDate: {
         const QString date = WithoutLineBreaks(text);
-        if (IsNullDateText(date))
+        if (IsNullDateText(date)) {
             value.SetNull();
-        else if (FDateUnchanged[size_t(index)])
-            value.SetText(date);
-        else
+            return stCopyNeeded;
+        }
+        if (!FDateUnchanged[size_t(index)]) {
             value.SetText(FCreator->PrepareDateValue(name, date));
-        return;
+            return stCopyNeeded;
+        }
+        // The text had no line break when the two still share their characters.
+        return value.SetText(date) && date.constData() == text.constData() ? stBoundText : stCopyNeeded;
     }
     case fcInteger:
     case fcDecimal:
     case fcBoolean:
-        ConvertNumber(index, fieldClass, text, value);
-        return;
+        return ConvertNumber(index, fieldClass, text, value);
     }
+    return stCopyNeeded;
 }
 
-void TFieldValueConverter::ConvertNumber(int index, TFieldClass fieldClass, const QString &text, TBoundValue &value)
+QString TFieldValueConverter::SourceTextOf(const TBoundValue &value, TSourceText kept)
+{
+    return kept == stBoundInteger ? QString::number(value.Integer) : QString::fromLatin1(value.Text);
+}
+
+TFieldValueConverter::TSourceText TFieldValueConverter::ConvertNumber(int index, TFieldClass fieldClass, const QString &text, TBoundValue &value)
 {
     if (IsNoNumber(text)) {
         value.SetNull();
-        return;
+        return stCopyNeeded;
     }
     // Plain whole numbers of a field already read as plain numbers need no normalising: the hot
     // path of most integer columns.
-    if (FCreator->NumberClass(index) == nfNormal) {
+    const TNumberFormat numberClass = FCreator->NumberClass(index);
+    if (numberClass == nfNormal) {
         if (IsPlainInteger(text)) {
-            value.SetInteger(text.toLongLong());
-            return;
+            value.SetInteger(PlainIntegerValue(text));
+            return IsIntegerAsWritten(text) ? stBoundInteger : stCopyNeeded;
         }
-        if (fieldClass == fcDecimal && IsPlainDecimal(text)) {
-            value.SetText(text);
-            return;
+        if (fieldClass == fcDecimal && IsPlainDecimal(text))
+            return value.SetText(text) ? stBoundText : stCopyNeeded;
+    }
+    // Once the field's class is known (its first value is logged as it is classified), the
+    // booleans of a sheet skip the rewriting that makes "1" or "0" of them.
+    if (numberClass != nfUndefined) {
+        const int boolean = PlainBooleanValue(text);
+        if (boolean >= 0) {
+            value.SetInteger(boolean);
+            return stCopyNeeded;
         }
     }
     const QString number = FCreator->ParseNumber(index, text.trimmed(), QStringLiteral("SQL"));
@@ -188,15 +244,16 @@ void TFieldValueConverter::ConvertNumber(int index, TFieldClass fieldClass, cons
     const qint64 whole = number.toLongLong(&ok);
     if (ok) {
         value.SetInteger(whole);
-        return;
+        return stCopyNeeded;
     }
     if (fieldClass == fcBoolean)
         throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     const quint64 unsignedWhole = number.toULongLong(&ok);
     if (ok && !number.startsWith(QLatin1Char('-'))) {
         value.SetUnsigned(unsignedWhole);
-        return;
+        return stCopyNeeded;
     }
     // A decimal, or a whole number beyond 64 bits: the server reads the text exactly.
     value.SetText(number);
+    return stCopyNeeded;
 }

@@ -18,13 +18,20 @@ class TFieldValueConverter {
 public:
     // Classifies the first fieldCount fields of the creator, which has run Prepare.
     void Prepare(TSqlCreator *creator, int fieldCount);
+    // Where the source text of a converted value can be read back from, for a failing row: only
+    // from a copy kept of it, from the bound bytes (the text itself, not empty and in ASCII), or
+    // from the bound integer (its decimal digits as a number is written, no leading zero).
+    enum TSourceText : char { stCopyNeeded, stBoundText, stBoundInteger };
+    // The text read back from a value for which Convert answered stBoundText or stBoundInteger.
+    static QString SourceTextOf(const TBoundValue &value, TSourceText kept);
+
     // Raises EConvertError for a value the field cannot take (a boolean or number that does not read).
-    void Convert(int index, const QString &text, TBoundValue &value);
+    TSourceText Convert(int index, const QString &text, TBoundValue &value);
 
 private:
     enum TFieldClass { fcText, fcBinary, fcDate, fcInteger, fcDecimal, fcBoolean };
 
-    void ConvertNumber(int index, TFieldClass fieldClass, const QString &text, TBoundValue &value);
+    TSourceText ConvertNumber(int index, TFieldClass fieldClass, const QString &text, TBoundValue &value);
 
     TSqlCreator *FCreator = nullptr;
     std::vector<TFieldClass> FClasses;

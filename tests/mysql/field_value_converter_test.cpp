@@ -7,6 +7,8 @@
 #include "mysql/USqlCreator.h"
 
 #include <QStringEncoder>
+#include <optional>
+#include <string>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -121,6 +123,77 @@ TEST_F(FieldValueConverterTest, TextsThatStandForNoNumberAreNullInAnyLetterCase)
     for (const char *value : {"\u039d/A", "n\u00e4n", "\uff2e\uff21"}) {
         TBoundValue bound;
         EXPECT_THROW(Converter.Convert(2, Text(value), bound), Exception) << value;
+    }
+}
+
+// What a number field binds when its text goes the general way: the text normalised for SQL,
+// then a whole number, an unsigned one, or the exact decimal text; a boolean field takes whole
+// numbers only.
+TBoundValue GeneralNumberValue(TSqlCreator &creator, int index, bool booleanField, const QString &text)
+{
+    TBoundValue value;
+    const QString trimmed = text.trimmed();
+    for (const char *word : {"", "-", "--", "n/a", "na", "nan", "null", "(null)"})
+        if (trimmed.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return value;
+    const QString number = creator.ParseNumber(index, trimmed, QStringLiteral("SQL"));
+    bool ok = false;
+    const qint64 whole = number.toLongLong(&ok);
+    if (ok) {
+        value.SetInteger(whole);
+        return value;
+    }
+    if (booleanField)
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    const quint64 unsignedWhole = number.toULongLong(&ok);
+    if (ok && !number.startsWith(QLatin1Char('-')))
+        value.SetUnsigned(unsignedWhole);
+    else
+        value.SetText(number);
+    return value;
+}
+
+// The short ways for the common texts of a sheet (plain whole numbers, plain decimals, the
+// boolean words) bind what the general parsing binds, whatever notation the field's first value
+// gave the field, and fail where it fails.
+TEST_F(FieldValueConverterTest, NumbersBindWhatTheGeneralParsingGives)
+{
+    const char *firstValues[] = {"1", "TRUE", "no", "1,5", "5-", "0x1F", "$5", "12.50", "NumberInt(3)"};
+    const char *values[] = {"0", "7", "-7", "007", "-0", "123456789012345678", "-123456789012345678",
+                            "1234567890123456789", "18446744073709551615", "99999999999999999999", "12.50", "-0.5",
+                            "1.234", "1,234", "1,5", "5-", "TRUE", "FALSE", "true", "False", "yes", "NO", "y", "N",
+                            " TRUE", "TRUE ", "'TRUE'", "\"yes\"", "T", "truth", "Y-", "0x1F", "$5", "US$1,000.25",
+                            "(12)", "1e3", "NumberInt(3)", "NumberLong(-4)", "\u662f", "\u5426", "TRU\u00c9", "",
+                            " - ", "N/A", "abc"};
+    const std::pair<int, bool> fields[] = {{0, false}, {2, false}, {4, true}};  // id, amount, paid
+    for (const char *first : firstValues) {
+        for (const auto &[index, booleanField] : fields) {
+            PrepareWithDateSetting(QStringLiteral("%Y-%m-%d"));
+            TBoundValue bound;
+            try {
+                Converter.Convert(index, Text(first), bound);  // classifies the field
+            } catch (const Exception &) {
+            }
+            for (const char *value : values) {
+                const QString text = Text(value);
+                std::optional<TBoundValue> expected;
+                try {
+                    expected = GeneralNumberValue(Creator, index, booleanField, text);
+                } catch (const Exception &) {
+                }
+                const std::string where = std::string(first) + " / field " + std::to_string(index) + " / " + value;
+                if (!expected) {
+                    EXPECT_THROW(Converter.Convert(index, text, bound), Exception) << where;
+                    continue;
+                }
+                ASSERT_NO_THROW(Converter.Convert(index, text, bound)) << where;
+                EXPECT_EQ(bound.Kind, expected->Kind) << where;
+                if (bound.Kind == TBoundValue::bvText)
+                    EXPECT_EQ(bound.Text, expected->Text) << where;
+                else if (bound.Kind != TBoundValue::bvNull)
+                    EXPECT_EQ(bound.Integer, expected->Integer) << where;
+            }
+        }
     }
 }
 

@@ -412,3 +412,57 @@ TEST_F(TableWriterTest, LongRowsStayWithinTheStatementLimit)
                          .arg(rowBytes)),
               QString::number(count));
 }
+
+// Rows refused after their Write returned go to the bad-rows file with the very texts they were
+// read with, in every kind of field and by every batching strategy: texts, whole numbers with and
+// without leading zeros or a sign, decimals, dates, booleans, blanks, "null" and non-ASCII texts.
+TEST_F(TableWriterTest, RefusedRowsKeepTheTextsTheyWereReadWith)
+{
+    const QStringList codes = {QStringLiteral("A-1"), QStringLiteral("M\u00e4rz"), QString(), QStringLiteral("null"),
+                               QStringLiteral(" pad "), QStringLiteral("x\ty"), QStringLiteral("0042")};
+    const QStringList quantities = {QStringLiteral("5"),  QStringLiteral("007"), QStringLiteral("-0"),
+                                    QStringLiteral("-12"), QStringLiteral(" 8 "), QString(),
+                                    QStringLiteral("null"), QStringLiteral("1,234"), QStringLiteral("0")};
+    const QStringList prices = {QStringLiteral("12.50"), QStringLiteral("3"),     QStringLiteral("-0.5"),
+                                QStringLiteral("1,234.5"), QString(),             QStringLiteral("7.125"),
+                                QStringLiteral("0.10"),  QStringLiteral("-007")};
+    const QStringList dates = {QStringLiteral("2024-02-03"), QString(), QStringLiteral("2024-12-31")};
+    const QStringList flags = {QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("yes"),
+                               QStringLiteral("n"),    QStringLiteral("1"),     QStringLiteral("0"), QString()};
+    const int count = 240;
+    QList<QStringList> rows;
+    QSet<int> refused;
+    for (int i = 1; i <= count; ++i) {
+        const bool refuse = i % 7 == 3;
+        if (refuse)
+            refused.insert(i);
+        rows << QStringList{QString::number(i), codes[i % codes.size()], quantities[i % quantities.size()],
+                            prices[i % prices.size()], dates[i % dates.size()], flags[i % flags.size()],
+                            refuse ? QStringLiteral("far too long") : QStringLiteral("ok")};
+    }
+    const std::pair<const char *, const char *> cases[] = {
+        {"Append", "loader"}, {"Append", "values_array"}, {"Upsert", ""}, {"Update", ""}};
+    for (const auto &[loadType, method] : cases) {
+        SCOPED_TRACE(std::string(loadType) + " " + method);
+        const QString table = CreateTable(QStringLiteral("texts"),
+                                          QStringLiteral("(id int primary key, code varchar(10), qty int, price "
+                                                         "decimal(10,2), d date, flag tinyint(1), note varchar(5)) "
+                                                         "engine=InnoDB"));
+        if (QLatin1String(loadType) == QLatin1String("Update"))
+            Exec(QStringLiteral("insert into `%1` (id) select seq from seq_1_to_%2").arg(table).arg(count));
+        auto structure = StructOf(table, QString::fromLatin1(loadType), QStringLiteral("id"));
+        SetValueOfName(structure->DateFormats, QStringLiteral("d"), QStringLiteral("%Y-%m-%d"));
+        auto writer = MakeWriter<TMethodWriter>(Factory->GetConnection(), structure.get(), QString::fromLatin1(method));
+        const TRunResult result = RunRows(*writer, rows);
+        ASSERT_EQ(result.FailedPositions.size(), refused.size()) << result.MessageText();
+        for (int i = 0; i < result.FailedPositions.size(); ++i) {
+            const int row = result.FailedPositions[i].mid(QStringLiteral("Row: ").size()).toInt();
+            EXPECT_TRUE(refused.contains(row)) << result.FailedPositions[i].toStdString();
+            EXPECT_EQ(result.BadValues[i], rows[row - 1]);
+        }
+        EXPECT_EQ(result.Converted, count - int(refused.size()));
+        EXPECT_EQ(Rows(QStringLiteral("select * from `%1` where id in (1, 2, 9)").arg(table)),
+                  QStringList({QStringLiteral("1|M\u00e4rz|7|3.00|NULL|0|ok"), QStringLiteral("2||0|-0.50|2024-12-31|1|ok"),
+                               QStringLiteral("9||5|3.00|2024-02-03|1|ok")}));
+    }
+}
