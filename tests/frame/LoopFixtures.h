@@ -46,6 +46,8 @@ public:
     bool HasData() override { return FRowIndex >= 1 && FRowIndex <= Rows.size(); }
     void Next() override
     {
+        if (OnNext)
+            OnNext(FRowIndex);
         if (FRowIndex == FailNextAt)
             throw Exception(QStringLiteral("Lost the source"));
         ++FRowIndex;
@@ -70,6 +72,8 @@ public:
     bool UnknownCount = false;
     int ReportedCount = -1;
     int FailNextAt = -1;
+    // Called with the row index before the reader moves past that row.
+    std::function<void(int)> OnNext;
     int OpenCount = 0;
     int CloseCount = 0;
     int GotoCount = 0;

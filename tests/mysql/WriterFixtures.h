@@ -114,6 +114,22 @@ private:
     QString FMethod;
 };
 
+// A writer whose session can no longer be set up once `Fail` is set: its end fails with an error that
+// is neither a refused row nor a lost server, while it still holds rows.
+class TEndFailingWriter : public TMethodWriter {
+public:
+    using TMethodWriter::TMethodWriter;
+    bool Fail = false;
+
+protected:
+    void EnsureSession() override
+    {
+        if (Fail)
+            throw Exception(QStringLiteral("The session could not be set up"));
+        TMethodWriter::EnsureSession();
+    }
+};
+
 // Runs rows through a writer as the record loop does; `beforeRow` may act between rows.
 template <class BeforeRow>
 TRunResult RunRows(TDataWriter &writer, const QList<QStringList> &rows, BeforeRow beforeRow)

@@ -32,6 +32,8 @@ struct TItemRun {
     int BadRows = 0;  // rows in the bad-rows file
     QString BadText;  // the bad-rows file as written
     bool Raised = false;
+    bool HasCounts = false;
+    TWriteCounts Counts;  // the writer's account of the item
 
     QString LastLine() const { return Lines.value(Lines.size() - 1); }
     bool Says(const QString &line) const { return Lines.contains(line); }
@@ -52,6 +54,8 @@ protected:
         item.Reader = &reader;
         item.Writer = &writer;
         item.ErrorsToAllow = errorsToAllow;
+        if (PrepareReader)
+            PrepareReader(reader);
         TGridDataConverter loop;
         loop.SetConvertItem(&item);
         TLinesOutputer outputer;
@@ -66,6 +70,8 @@ protected:
         run.Lines = outputer.Lines;
         run.Converted = loop.GetStatus().ConvertedRows;
         run.Failed = loop.GetStatus().FailedRows;
+        run.HasCounts = loop.GetStatus().HasWriteCounts;
+        run.Counts = loop.GetStatus().WriteCounts;
         QFile file(badFile);
         if (file.open(QIODevice::ReadOnly)) {
             run.BadText = QString::fromUtf8(file.readAll());
@@ -84,6 +90,9 @@ protected:
         auto writer = writertest::MakeWriter<writertest::TMethodWriter>(Factory->GetConnection(), structure.get(), method);
         return RunItem(*writer, structure->FieldNames, rows, errorsToAllow);
     }
+
+    // Set by a test to give the next runs' readers their failures and hooks.
+    std::function<void(loopfixtures::TMemoryReader &)> PrepareReader;
 
     int CountOf(const QString &table) { return Single(QStringLiteral("select count(*) from `%1`").arg(table)).toInt(); }
 
@@ -453,6 +462,83 @@ TEST_F(WriteCountsTest, LoaderStoresExactlyWhatValuesArrayStores)
             EXPECT_EQ(loaded.Loads, 1);
             EXPECT_EQ(loaded.Executes, inserted.Executes - 1);
             EXPECT_EQ(loaded.Run.LastLine(), QStringLiteral("Stored 300, duplicate keys skipped 0, no row matched 0, refused 0"));
+        }
+    }
+}
+
+// Whatever ends an item, every row the loop read is accounted for once: stored, skipped as a
+// duplicate key, matched by no row, refused (and in the bad-rows file) or not stored, for every
+// load type; the table holds exactly the rows counted as stored, and the converted count is the
+// rows the writer accepted. With an error limit the rows are those up to the failure that passes
+// it, as a row-by-row run reads them.
+TEST_F(WriteCountsTest, EveryRowReadIsAccountedForWhateverEndsTheItem)
+{
+    enum TEnd { eNormal, eSourceLost, eErrorLimit, eConnectionKilled, eEndFails };
+    struct Kind {
+        const char *name;
+        TEnd end;
+        int accounted;  // rows the loop read
+    };
+    const Kind kinds[] = {
+        {"runs to the end", eNormal, 30},
+        {"source lost after row 20", eSourceLost, 20},
+        {"error limit passed at row 16", eErrorLimit, 16},
+        {"connection killed after row 15", eConnectionKilled, 30},
+        {"the writer's end fails", eEndFails, 30},
+    };
+    struct Load {
+        const char *loadType;
+        const char *method;  // empty: the writer's own choice
+    };
+    const Load loads[] = {{"Append", ""},  {"Append", "values_array"}, {"Append", "one_by_one"}, {"Replace", ""},
+                          {"Update", ""},  {"Update", "one_by_one"},   {"Upsert", ""}};
+    for (const Load &load : loads) {
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(std::string(load.loadType) + " " + load.method + ", " + kind.name);
+            const QString loadType = QString::fromLatin1(load.loadType);
+            const QString table =
+                CreateTable(QStringLiteral("cevery"), QStringLiteral("(id int primary key, label varchar(6)) engine=InnoDB"));
+            // Keys stored already (duplicates for an Append), and keys an Update finds no row for.
+            if (loadType == QLatin1String("Update"))
+                Exec(QStringLiteral("insert into `%1` select seq, 'old' from seq_1_to_25").arg(table));
+            else
+                Exec(QStringLiteral("insert into `%1` values (2, 'old'), (5, 'old')").arg(table));
+            QStringList rows = LabelRows(1, 30);
+            for (const int refused : kind.end == eErrorLimit ? QList<int>{7, 12, 16} : QList<int>{7})
+                rows[refused - 1] = QStringLiteral("%1|toolong").arg(refused);
+            auto structure = StructOf(table, loadType, loadType == QLatin1String("Append") ? QString() : QStringLiteral("id"));
+            auto writer = writertest::MakeWriter<writertest::TEndFailingWriter>(Factory->GetConnection(), structure.get(),
+                                                                              QString::fromLatin1(load.method));
+            PrepareReader = [&](loopfixtures::TMemoryReader &reader) {
+                if (kind.end == eSourceLost)
+                    reader.FailNextAt = 20;
+                reader.OnNext = [&](int row) {
+                    if (kind.end == eConnectionKilled && row == 15)
+                        Exec(QStringLiteral("kill connection %1").arg(Factory->GetConnection()->ThreadId()));
+                    if (kind.end == eEndFails && row == 30)
+                        writer->Fail = true;
+                };
+            };
+            const TItemRun run =
+                RunItem(*writer, structure->FieldNames, rows, kind.end == eErrorLimit ? 2 : 0);
+            PrepareReader = nullptr;
+            ASSERT_TRUE(run.HasCounts) << run.Text();
+            const TWriteCounts &counts = run.Counts;
+            EXPECT_EQ(counts.Stored + counts.DuplicateKeys + counts.NoRowMatched + counts.Refused + counts.NotStored,
+                      kind.accounted)
+                << counts.Text().toStdString() << "\n" << run.Text();
+            EXPECT_EQ(run.Converted, counts.Stored + counts.DuplicateKeys + counts.NoRowMatched) << counts.Text().toStdString();
+            EXPECT_EQ(run.Failed, counts.Refused);
+            EXPECT_EQ(run.BadRows, counts.Refused);
+            // A writer that does not set up its session again to commit ends without failing.
+            EXPECT_EQ(run.Raised, kind.end == eSourceLost || (kind.end == eEndFails && counts.NotStored > 0))
+                << run.Text();
+            if (kind.end != eEndFails) {
+                EXPECT_EQ(counts.NotStored, 0);
+            }
+            // Every row stored carries its source label; a skipped or unmatched one does not.
+            EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where label like 'l%'").arg(table)),
+                      QString::number(counts.Stored));
         }
     }
 }

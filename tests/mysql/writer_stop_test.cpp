@@ -52,22 +52,6 @@ struct TLimitedRun : TRunResult {
     void RowsDropped(int count) override { Dropped += count; }
 };
 
-// A writer whose session can no longer be set up once `Fail` is set: its end fails with an error that
-// is neither a refused row nor a lost server, while it still holds rows.
-class TEndFailingWriter : public TMethodWriter {
-public:
-    using TMethodWriter::TMethodWriter;
-    bool Fail = false;
-
-protected:
-    void EnsureSession() override
-    {
-        if (Fail)
-            throw Exception(QStringLiteral("The session could not be set up"));
-        TMethodWriter::EnsureSession();
-    }
-};
-
 // The rows refused by the table's check in the error-limit case, as offsets into the second batch.
 constexpr int kFirstRefused = 100;
 constexpr int kSecondRefused = 200;
