@@ -27,7 +27,7 @@ void TDestOptions::FreeDataWriter()
 
 void TDestOptions::PrepareConvert()
 {
-    AfterLoad();
+    RefreshBeforeRun();
     ConfigDataWriter();
 }
 

@@ -36,7 +36,7 @@ public:
     virtual QString GetDestName() = 0;
     virtual void InitDefaultItems() = 0;
 
-    // AfterLoad, then ConfigDataWriter.
+    // RefreshBeforeRun, then ConfigDataWriter.
     void PrepareConvert();
     // The writer; made on first use.
     TDataWriter *GetDataWriter();
@@ -66,6 +66,9 @@ public:
     bool ItemMarked = false;
 
 protected:
+    // Brings the options up to date before a run: AfterLoad, unless the destination knows that what
+    // it would read is what it read a moment ago.
+    virtual void RefreshBeforeRun() { AfterLoad(); }
     void AddItem(const TDestItemInfo &item, bool askMatcher);
 
     std::unique_ptr<TDataWriter> DataWriter;

@@ -1,5 +1,6 @@
 #include "mysql/UTableDestOptions.h"
 
+#include "frame/UApp.h"
 #include "frame/UDBConvertApp.h"
 #include "frame/UIniHelpers.h"
 #include "frame/base/UException.h"
@@ -112,6 +113,33 @@ bool TTableDestOptions::IsEqual(const TDataConvertModel &other) const
 }
 
 void TTableDestOptions::AfterLoad()
+{
+    FLoadedStructCurrent = false;
+    RebuildStruct();
+    if (!TApp::IsGUI() && !TableOptions->TableName.trimmed().isEmpty()) {
+        FLoadedInputs = StructInputs();
+        FLoadedStructCurrent = true;
+    }
+}
+
+void TTableDestOptions::RefreshBeforeRun()
+{
+    const bool keep = FLoadedStructCurrent && StructInputs() == FLoadedInputs;
+    FLoadedStructCurrent = false;
+    if (!keep)
+        RebuildStruct();
+}
+
+QStringList TTableDestOptions::StructInputs() const
+{
+    const TDBObjectFactory *factory = TableStruct->GetObjectFactory() ? TableStruct->GetObjectFactory()
+                                                                      : GDestDBObjectFactory;
+    return QStringList{QString::number(quintptr(factory), 16), SchemaOptions->Schema, TableOptions->TableName,
+                       TableOptions->LoadType, TableOptions->UpdateKey}
+           + FieldNames + DateFormats + NullValues;
+}
+
+void TTableDestOptions::RebuildStruct()
 {
     if (!TableStruct->GetObjectFactory() && GDestDBObjectFactory)
         TableStruct->SetObjectFactory(GDestDBObjectFactory);

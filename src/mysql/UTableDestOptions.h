@@ -53,7 +53,20 @@ public:
     std::unique_ptr<TDestTableOptions> TableOptions;
     std::unique_ptr<TDBTableStruct> TableStruct;
 
+protected:
+    void RefreshBeforeRun() override;
+
 private:
     bool WritesToSqlFile() const;
     void UseDestinationSpelling();
+    // Rebuilds the structure from the options and the live table.
+    void RebuildStruct();
+    // What the structure is built from: the connection, schema, table, load type, key and field map.
+    QStringList StructInputs() const;
+
+    // A command-line run loads its session and runs it at once: the structure read by the load is
+    // what the run's first refresh would read again, so that refresh keeps it when the inputs are
+    // the same. Windows never keep it: a table may change while a loaded session waits in them.
+    QStringList FLoadedInputs;
+    bool FLoadedStructCurrent = false;
 };

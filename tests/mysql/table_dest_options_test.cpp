@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace writertest;
 
@@ -185,4 +186,38 @@ TEST_F(TableDestOptionsServerTest, StructureFromTheLiveTableAndTheWriterItMakes)
 
     options.TableOptions->TableName = QStringLiteral("no_such_table_here");
     EXPECT_THROW(options.AfterLoad(), Exception);
+}
+
+// A command-line run loads its session and runs it at once: the run keeps the structure the load
+// read, unless what the structure is built from changed between the two. A later run reads the
+// live table again. (The windows always read it again; they run no test here.)
+TEST_F(TableDestOptionsServerTest, TheFirstRunAfterALoadKeepsTheLoadedStructureOnlyWhenNothingChanged)
+{
+    struct Case {
+        const char *change;
+        std::function<void(TTableDestOptions &)> apply;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](TTableDestOptions &) {}, true},
+        {"the load type", [](TTableDestOptions &o) { o.TableOptions->LoadType = QStringLiteral("Replace"); }, false},
+        {"the field map", [](TTableDestOptions &o) { o.AddLoadedItem({QStringLiteral("id"), QString(), QString()}); },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const QString table = CreateTable(QStringLiteral("kept"), QStringLiteral("(id int primary key, a int)"));
+        TTableDestOptions options;
+        options.TableOptions->TableName = table;
+        options.TableOptions->LoadType = QStringLiteral("Append");
+        options.AfterLoad();
+        Exec(QStringLiteral("alter table `%1` add column b int").arg(table));
+        c.apply(options);
+        options.PrepareConvert();
+        const QStringList loaded{QStringLiteral("id"), QStringLiteral("a")};
+        const QStringList live{QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")};
+        EXPECT_EQ(options.GetDestFieldNames(), c.kept ? loaded : live);
+        options.PrepareConvert();
+        EXPECT_EQ(options.GetDestFieldNames(), live) << "a second run reads the live table";
+    }
 }
