@@ -174,8 +174,9 @@ void TConvertSessionExecutor::ConvertAll()
                     Output(status.WriteCounts.Text());
                 failedNames.append(itemResult.Name);
                 itemResult.Result = kFailed;
-                const bool writerEndFailed = FConverter->WriterEndFailed();
-                if (FConverter->HasStarted() && !writerEndFailed) {
+                // A writer that committed each item at its end lost at most this item's rows.
+                const bool earlierItemsLost = FConverter->WriterEndLostEarlierItems();
+                if (FConverter->HasStarted() && !earlierItemsLost) {
                     // The rows it stored before it failed are in the table and count in the run's
                     // total: by now its writer has been ended or flushed, and the rows it refused
                     // or did not store have left the converted count.
@@ -185,7 +186,7 @@ void TConvertSessionExecutor::ConvertAll()
                     status.DoProgress();
                 }
                 FItemResults.append(itemResult);
-                if (writerEndFailed)
+                if (earlierItemsLost)
                     FailOpenWriterItems(failedNames, succeededNames);
                 if (!FConverter->IsWriterStarted())
                     FOpenWriterItems.clear();
@@ -246,7 +247,7 @@ void TConvertSessionExecutor::ConvertAll()
 }
 
 // Ends a writer still started after the last item. When its final flush fails, the rows of
-// every item written into it are lost, so those items fail too and their files are not moved.
+// every item written into it may be lost, so those items fail too and their files are not moved.
 void TConvertSessionExecutor::FinishWriter(QStringList &failedNames, QStringList &succeededNames)
 {
     if (!FConverter->IsWriterStarted())

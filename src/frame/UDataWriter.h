@@ -75,6 +75,9 @@ public:
     // item, so that rows refused by the destination are reported with the item that read them
     // even when several items write into one writer.
     virtual void FlushPendingRows() {}
+    // FlushPendingRows also commits: the rows of an item are stored for good once it ended, so a
+    // later failure of a writer shared by several items loses only the rows given after that.
+    virtual bool CommitsEachItem() { return false; }
     void SetRowPosition(const TRowPosition &position) { FRowPosition = position; }
     void SetRowPosition(const QString &positionText) { FRowPosition = {positionText, 0, false}; }
     // The number of values each row of the opened reader gives (its columns), told before the

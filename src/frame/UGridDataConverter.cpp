@@ -97,6 +97,7 @@ void TGridDataConverter::FinishWriter()
         return;
     FStartedWriter = nullptr;
     Debug(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+    FEndedWriterCommitsEachItem = writer->CommitsEachItem();
     FWriterEndFailed = true;
     writer->AfterWork();
     FWriterEndFailed = false;

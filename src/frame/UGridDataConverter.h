@@ -20,6 +20,9 @@ public:
     bool IsWriterStarted() const { return FStartedWriter != nullptr; }
     // The last run ended its writer and the writer's AfterWork failed: what it held is lost.
     bool WriterEndFailed() const { return FWriterEndFailed; }
+    // What the failed end lost of the items before: everything they wrote, unless the writer
+    // committed each of them when it ended.
+    bool WriterEndLostEarlierItems() const { return FWriterEndFailed && !FEndedWriterCommitsEachItem; }
 
     static constexpr int kDetailedWriteErrorLines = 20;
 
@@ -67,6 +70,7 @@ private:
     // The writer whose BeforeWork ran and whose AfterWork has not yet run.
     TDataWriter *FStartedWriter = nullptr;
     bool FWriterEndFailed = false;
+    bool FEndedWriterCommitsEachItem = false;
     // Rows handed back unconfirmed in this run (see TRejectedRow::Unconfirmed).
     int FUnconfirmedRows = 0;
     // The writer's counts were reset for this item: they belong to it.

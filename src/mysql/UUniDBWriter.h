@@ -30,6 +30,8 @@ public:
     QString GetDescription() override;
     bool NeedRowPosition() override { return true; }
     void FlushPendingRows() override;
+    // Each strategy sends and commits what it holds when an item ends.
+    bool CommitsEachItem() override { return true; }
     TWriteCounts *WriteCounts() override { return &FCounts; }
 
     virtual void ChooseWriteMethod();

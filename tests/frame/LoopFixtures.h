@@ -205,7 +205,7 @@ public:
         if (ConfigErrors.contains(index))
             throw Exception(QStringLiteral("Cannot open item ") + QString::number(index));
         Item.Reader = Readers[index].get();
-        Item.Writer = &Writer;
+        Item.Writer = WriterOverride ? WriterOverride : &Writer;
         Item.InSet = InSet;
         Item.FirstItem = index == 0;
         Item.LastItem = index == Names.size() - 1;
@@ -231,6 +231,8 @@ public:
     QStringList Names;
     std::vector<std::unique_ptr<TMemoryReader>> Readers;
     TMemoryWriter Writer;
+    // Written into instead of Writer when set.
+    TDataWriter *WriterOverride = nullptr;
     TMemoryItem Item;
     bool InSet = false;
     int Current = -1;

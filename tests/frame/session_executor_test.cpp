@@ -326,6 +326,33 @@ TEST_F(SessionExecutor, FailedFinalCommitFailsEveryItemWrittenIntoIt)
     EXPECT_TRUE(LogLines().contains(QStringLiteral("Commit failed")));
 }
 
+TEST_F(SessionExecutor, FailedEndOfAWriterThatCommitsEachItemFailsOnlyTheLastItem)
+{
+    // A database writer commits the rows of each item when the item ends: the earlier item's
+    // rows stay stored, counted and handed back, whatever the last item's end does.
+    class TCommittingWriter : public TMemoryWriter {
+    public:
+        using TMemoryWriter::TMemoryWriter;
+        bool CommitsEachItem() override { return true; }
+    };
+    TCommittingWriter writer{{QStringLiteral("id"), QStringLiteral("name")}};
+    writer.FailAfterWork = true;
+    writer.BatchSize = 4;
+    Session.InSet = true;
+    Session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(3)).BadFileName = Folder.filePath(QStringLiteral("a_bad.csv"));
+    Session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(2)).BadFileName = Folder.filePath(QStringLiteral("b_bad.csv"));
+    Session.WriterOverride = &writer;
+    Run();
+    QStringList results;
+    for (const TConvertItemResult &result : Executor.GetItemResults())
+        results.append(result.Name + QLatin1Char(' ') + result.Result + QLatin1Char(' ') +
+                       QString::number(result.ConvertedRows));
+    EXPECT_EQ(results, (QStringList{"a.xlsx Success 3", "b.xlsx Failed 2"}));
+    EXPECT_EQ(Session.Handled, QStringList{QStringLiteral("a.xlsx")});
+    EXPECT_EQ(Executor.GetTotalConverted(), 5);
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("Total Convert Records: 5")));
+}
+
 TEST_F(SessionExecutor, OutputerThatIsNotAConvertOutputerFailsTheRun)
 {
     class PlainOutputer : public TOutputer {
