@@ -353,6 +353,33 @@ TEST_F(SessionExecutor, FailedEndOfAWriterThatCommitsEachItemFailsOnlyTheLastIte
     EXPECT_TRUE(LogLines().contains(QStringLiteral("Total Convert Records: 5")));
 }
 
+TEST_F(SessionExecutor, RowsTheWriterDidNotStoreMakeTheItemPartly)
+{
+    // A writer that ends without an error yet says it gave rows up: the item is not a success,
+    // so the command line does not end with 0 and the file is not handed back to be moved.
+    class TGivingUpWriter : public TMemoryWriter {
+    public:
+        using TMemoryWriter::TMemoryWriter;
+        TWriteCounts *WriteCounts() override { return &Counts; }
+        void AfterWork() override
+        {
+            TMemoryWriter::AfterWork();
+            Counts.Stored = 2;
+            Counts.NotStored = 1;
+        }
+        TWriteCounts Counts;
+    };
+    TGivingUpWriter writer{{QStringLiteral("id"), QStringLiteral("name")}};
+    Session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(3)).BadFileName = Folder.filePath(QStringLiteral("a_bad.csv"));
+    Session.WriterOverride = &writer;
+    Run();
+    ASSERT_EQ(Executor.GetItemResults().size(), 1);
+    EXPECT_EQ(Executor.GetItemResults()[0].Result, QStringLiteral("Partly"));
+    EXPECT_TRUE(Session.Handled.isEmpty());
+    EXPECT_TRUE(LogLines().contains(
+        QStringLiteral("Stored 2, duplicate keys skipped 0, no row matched 0, refused 0, not stored because the item ended 1")));
+}
+
 TEST_F(SessionExecutor, OutputerThatIsNotAConvertOutputerFailsTheRun)
 {
     class PlainOutputer : public TOutputer {
