@@ -2,25 +2,51 @@
 
 #include <QStringEncoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Copies the leading ASCII characters of `in` into `out` as bytes; returns how many there were.
+// Eight characters at a time where the processor allows: a cell's text is converted once per row,
+// and most texts are ASCII.
+qsizetype CopyAsciiPrefix(const char16_t *in, qsizetype size, char *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i high = _mm_and_si128(chunk, nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(chunk, chunk));
+    }
+#endif
+    for (; i < size && in[i] < 0x80; ++i)
+        out[i] = char(in[i]);
+    return i;
+}
+
+}  // namespace
+
 bool TBoundValue::SetText(QStringView text)
 {
     Kind = bvText;
     const char16_t *in = text.utf16();
     const qsizetype size = text.size();
-    qsizetype ascii = 0;
-    while (ascii < size && in[ascii] < 0x80)
-        ++ascii;
     // Most texts are ASCII, whose UTF-8 is the text itself, so the buffer asks for no more room
     // than the text (a buffer that kept its room from row to row then rarely grows); the rest is
     // encoded in place, where three bytes per UTF-16 unit are always enough.
-    Text.resize(ascii + (size - ascii) * 3);
-    char *out = Text.data();
-    for (qsizetype i = 0; i < ascii; ++i)
-        out[i] = char(in[i]);
+    if (Text.size() != size)
+        Text.resize(size);
+    const qsizetype ascii = CopyAsciiPrefix(in, size, Text.data());
     if (ascii == size)
         return true;
+    Text.resize(ascii + (size - ascii) * 3);
     QStringEncoder encoder(QStringEncoder::Utf8);
-    char *end = encoder.appendToBuffer(out + ascii, text.mid(ascii));
+    char *end = encoder.appendToBuffer(Text.data() + ascii, text.mid(ascii));
     Text.truncate(end - Text.constData());
     return false;
 }

@@ -130,10 +130,17 @@ bool IsPlainDecimal(const QString &text)
     return point > start && point < text.size() - 1 && text.size() - point - 1 != 3;
 }
 
-QString WithoutLineBreaks(QString text)
+// The text with its line breaks as blanks; a text without one is shared, not copied.
+QString WithoutLineBreaks(const QString &text)
 {
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            QString copy = text;
+            copy.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            copy.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            return copy;
+        }
+    }
     return text;
 }
 
@@ -175,8 +182,9 @@ TFieldValueConverter::TSourceText TFieldValueConverter::Convert(int index, const
     // The field's null value in any letter case, as TSqlCreator::IsNullValue reads it, without
     // looking it up or upper-casing the text for every cell.
     const std::optional<QString> &nullValue = FNullValues[size_t(index)];
-    if (IsNullText(text) ||
-        (nullValue && text.toUpper() == *nullValue)) {
+    // "null" and "(null)" are the only texts IsNullText takes: others skip the comparing.
+    const bool nullLength = text.size() == 4 || text.size() == 6;
+    if ((nullLength && IsNullText(text)) || (nullValue && text.toUpper() == *nullValue)) {
         value.SetNull();
         return stCopyNeeded;
     }
@@ -197,7 +205,7 @@ TFieldValueConverter::TSourceText TFieldValueConverter::Convert(int index, const
             value.SetText(FCreator->PrepareDateValue(name, date));
             return stCopyNeeded;
         }
-        // The text had no line break when the two still share their characters.
+        // The text had no line break when the two share their characters.
         return value.SetText(date) && date.constData() == text.constData() ? stBoundText : stCopyNeeded;
     }
     case fcInteger:

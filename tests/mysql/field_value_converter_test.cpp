@@ -205,7 +205,13 @@ TEST(BoundValue, TextIsItsUtf8)
                              Text("a\U0001F600b"),
                              QString(200, QLatin1Char('x')) + Text("\u20ac"),
                              QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" surrogate"),
-                             QChar(0xDC00) + QStringLiteral("x")};
+                             QChar(0xDC00) + QStringLiteral("x"),
+                             // ASCII runs of eight and their edges, then a character past ASCII at
+                             // each place of a run of eight.
+                             Text("1234567"), Text("12345678"), Text("123456789"), Text("1234567812345678"),
+                             Text("\u00e91234567"), Text("1234567\u00e9"), Text("12345678\u00e9"),
+                             Text("123456781234567\u0080"), Text("1234\u01004567"), Text("12\u00ff45678"),
+                             Text("")};
     TBoundValue bound;
     for (const QString &text : texts) {
         bound.SetText(text);  // the buffer is reused from text to text
