@@ -173,7 +173,8 @@ bool TNativeExcelObject::AreaBorneOut(const TXLSReadProgress &p)
 
 bool TNativeExcelObject::TakeMeasuredArea()
 {
-    // The scan runs ahead of the parse; the rows parsed meanwhile are stored as usual.
+    // The scan runs ahead of the parse, which goes on meanwhile. It has ended by the time the parse
+    // has read the whole part, so a sheet is never done here while its scan still runs.
     TXLSMeasuredExtent extent = FBook->MeasureExtent();
     while (FReadOnSheet && extent.State == TXLSMeasuredExtent::Measuring) {
         ReadOn();

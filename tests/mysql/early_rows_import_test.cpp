@@ -110,4 +110,35 @@ TEST_F(EarlyRowsImportTest, ABigSheetImportsAlikeReadEarlyOrWhole)
     EXPECT_TRUE(whole.BadRows.startsWith(cutEarly.BadRows));
 }
 
+// A sheet as a streaming writer leaves it, without the area it fills (openpyxl's write-only mode): its
+// size is measured by a scan ahead of the parse, and the import is the same read early or whole.
+TEST_F(EarlyRowsImportTest, AStreamingWritersSheetWithoutAnAreaImportsAlikeReadEarlyOrWhole)
+{
+    const QString workbook = Path(QStringLiteral("orders.xlsx"));  // its bad rows go to orders_bad.csv
+    ASSERT_EQ(RunPython(R"(
+import sys, datetime, zipfile, openpyxl
+wb = openpyxl.Workbook(write_only=True)
+ws = wb.create_sheet('Sheet1')
+ws.append(['Id', 'Kind', 'Note', 'Amount', 'Day', 'Twice'])
+for r in range(2, 6001):
+    note = 'x' * 80 if r % 700 == 0 else 'note %d with words to make the part big enough' % r
+    ws.append([r, ('retail', 'trade')[r % 2], note, r + 0.25, datetime.date(2009, 7, 1) + datetime.timedelta(days=r), r * 2])
+wb.save(sys.argv[1])
+part = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml')
+# big enough to be parsed on a worker, and without a declared area
+if len(part) < (1 << 20) or b'<dimension' in part: sys.exit('unexpected sheet part')
+)",
+                        {workbook}),
+              QString());
+    const TRun whole = Import(workbook, true);
+    EXPECT_EQ(whole.ExitCode, 2);  // rows were refused
+    EXPECT_EQ(whole.Table.size(), 5999 - 8);
+    EXPECT_TRUE(whole.BadRows.contains(QString(80, u'x')));
+    const TRun early = Import(workbook, false);
+    EXPECT_EQ(early.ExitCode, whole.ExitCode);
+    EXPECT_EQ(early.Said, whole.Said);
+    EXPECT_EQ(early.Table, whole.Table);
+    EXPECT_EQ(early.BadRows, whole.BadRows);
+}
+
 }  // namespace

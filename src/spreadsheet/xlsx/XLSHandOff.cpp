@@ -68,9 +68,3 @@ void TXLSHandOff::Widen(std::size_t chunksAhead)
     }
     FChanged.notify_all();
 }
-
-bool TXLSHandOff::Full()
-{
-    std::lock_guard lock(FMutex);
-    return FFull.size() >= FChunksAhead;
-}

@@ -31,8 +31,6 @@ public:
     bool Pop(std::vector<char> &chunk);
     // The consumer gives up: the producer's next Push answers false.
     void Stop();
-    // The queue holds as many chunks as it may: the producer's next Push waits.
-    bool Full();
     // Lets the producer run up to chunksAhead chunks ahead from now on.
     void Widen(std::size_t chunksAhead);
 

@@ -2,24 +2,36 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 TXLSReadAhead::TXLSReadAhead(TXLSZipEntryReader &entry, bool measure) : FEntry(entry)
 {
     if (measure) {
         FScan = std::make_unique<TXLSExtentScan>();
         FExtent = FScan->Result();
+        FCopying = true;
+        FScanWorker = std::thread([this] { ScanCopies(); });
     }
-    FWorker = std::thread([this] { Produce(); });
+    try {
+        FWorker = std::thread([this] { Produce(); });
+    } catch (...) {
+        FScanHandOff.Finish();
+        if (FScanWorker.joinable()) FScanWorker.join();
+        throw;
+    }
 }
 
 TXLSReadAhead::~TXLSReadAhead()
 {
     FHandOff.Stop();
     FWorker.join();
+    // the inflating worker has ended the copies: the scan ends with them
+    if (FScanWorker.joinable()) FScanWorker.join();
 }
 
 void TXLSReadAhead::Produce()
 {
+    std::exception_ptr error;
     try {
         for (;;) {
             std::vector<char> chunk = FHandOff.Spare();
@@ -27,45 +39,52 @@ void TXLSReadAhead::Produce()
             const std::int64_t got = FEntry.Read(chunk.data(), static_cast<std::int64_t>(chunk.size()));
             if (got <= 0) break;
             chunk.resize(static_cast<std::size_t>(got));
-            Measure(chunk.data(), chunk.size());
-            // a caller waiting for the extent must read on when the queue is full, or both wait
-            const bool stall = FScan && FHandOff.Full();
-            if (stall) Publish(true);
-            const bool pushed = FHandOff.Push(std::move(chunk));
-            if (stall) Publish(false);
-            if (!pushed) return;
+            CopyForScan(chunk);
+            if (!FHandOff.Push(std::move(chunk))) {
+                // the caller gave up: the part was not read to its end
+                FScanHandOff.Finish(std::make_exception_ptr(std::runtime_error("stopped")));
+                return;
+            }
         }
-        EndMeasure(true);
-        FHandOff.Finish();
     } catch (...) {
-        EndMeasure(false);
-        FHandOff.Finish(std::current_exception());
+        error = std::current_exception();
     }
+    FScanHandOff.Finish(error);
+    FHandOff.Finish(error);
 }
 
-void TXLSReadAhead::Measure(const char *data, std::size_t size)
+void TXLSReadAhead::CopyForScan(const std::vector<char> &chunk)
 {
-    if (!FScan || FScan->Result().State != TXLSMeasuredExtent::Measuring) return;
-    FScan->Feed(data, size);
-    if (FScan->Result().State != TXLSMeasuredExtent::Measuring) Publish(false);
+    if (!FCopying) return;
+    std::vector<char> copy = FScanHandOff.Spare();
+    copy.assign(chunk.begin(), chunk.end());
+    FCopying = FScanHandOff.Push(std::move(copy));
 }
 
-void TXLSReadAhead::Publish(bool stalled)
+void TXLSReadAhead::ScanCopies()
 {
+    bool sound = true;
+    try {
+        std::vector<char> chunk;
+        // once unsure, the copies are still taken, so the inflating never waits for them
+        while (FScanHandOff.Pop(chunk)) FScan->Feed(chunk.data(), chunk.size());
+    } catch (...) {
+        sound = false;
+    }
+    if (sound) FScan->End();
+    else FScan->Fail();
     {
         std::lock_guard lock(FExtentMutex);
         FExtent = FScan->Result();
-        FStalled = stalled;
     }
-    FExtentChanged.notify_all();
+    FExtentEnded.notify_all();
 }
 
-void TXLSReadAhead::EndMeasure(bool sound)
+void TXLSReadAhead::WaitForScan()
 {
     if (!FScan) return;
-    if (sound) FScan->End();
-    else FScan->Fail();
-    Publish(false);
+    std::unique_lock lock(FExtentMutex);
+    FExtentEnded.wait(lock, [this] { return FExtent.State != TXLSMeasuredExtent::Measuring; });
 }
 
 TXLSMeasuredExtent TXLSReadAhead::MeasureExtent()
@@ -75,8 +94,7 @@ TXLSMeasuredExtent TXLSReadAhead::MeasureExtent()
         FAsked = true;
         FHandOff.Widen(MeasureChunksAhead);
     }
-    std::unique_lock lock(FExtentMutex);
-    FExtentChanged.wait(lock, [this] { return FExtent.State != TXLSMeasuredExtent::Measuring || FStalled; });
+    std::lock_guard lock(FExtentMutex);
     return FExtent;
 }
 
@@ -88,6 +106,8 @@ std::int64_t TXLSReadAhead::ReadBytes(char *buffer, std::int64_t maxBytes)
         FCurrentPos = 0;
         if (!FHandOff.Pop(FCurrent)) {
             FEnd = true;
+            // the whole part was inflated and handed to the scan, which ends soon after
+            WaitForScan();
             return 0;
         }
     }

@@ -22,11 +22,11 @@ QByteArray BigSheetText()
 }
 
 struct TBigEntryZip {
-    QByteArray Text = BigSheetText();
+    QByteArray Text;
     QByteArray Bytes;
     QBuffer Device;
     TXLSZipArchive Zip;
-    explicit TBigEntryZip(std::int64_t declaredSize = -1)
+    explicit TBigEntryZip(std::int64_t declaredSize = -1, const QByteArray &text = BigSheetText()) : Text(text)
     {
         ziptest::Builder builder;
         builder.Add("xl/worksheets/sheet1.xml", Text).DeclaredSize = declaredSize;
@@ -79,6 +79,48 @@ TEST(ReadAhead, AStreamGivenUpHalfWayStopsItsWorker)
     ASSERT_GT(stream->ReadBytes(buffer, sizeof buffer), 0);
     stream.reset();  // joins the worker; the archive is free for the next part
     EXPECT_EQ(ReadInPieces(*zip.Open(), 1 << 20), zip.Text);
+}
+
+// Measuring, the bytes are the same; the extent is known by the time the end is read (the scan takes
+// its own copies), unsure for a damaged entry, and a stream given up half-way joins both workers.
+TEST(ReadAhead, AMeasuredEntryReadsTheSameAndIsMeasuredByItsEnd)
+{
+    QByteArray rows;
+    for (int row = 1; row <= 30000; ++row) {
+        const QByteArray n = QByteArray::number(row);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"C" + n + "\" s=\"1\"/></row>";
+    }
+    TBigEntryZip zip(-1, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>");
+    for (const bool measuring : {false, true}) {
+        auto stream = zip.Open();
+        if (measuring) stream->ReadAheadMeasuring();
+        EXPECT_EQ(ReadInPieces(*stream, 65536), zip.Text);
+        const TXLSMeasuredExtent extent = stream->MeasureExtent();
+        EXPECT_EQ(extent.State, measuring ? TXLSMeasuredExtent::Known : TXLSMeasuredExtent::None);
+        if (!measuring) continue;
+        EXPECT_EQ(extent.LastCol, 0);
+        EXPECT_EQ(extent.LastRow, 29999);
+    }
+    // the sample rows of the other tests have cells without references
+    TBigEntryZip plain(-1, "<worksheet><sheetData>" + BigSheetText() + "</sheetData></worksheet>");
+    auto stream = plain.Open();
+    stream->ReadAheadMeasuring();
+    EXPECT_EQ(ReadInPieces(*stream, 65536), plain.Text);
+    EXPECT_EQ(stream->MeasureExtent().State, TXLSMeasuredExtent::Unsure);
+
+    TBigEntryZip damaged(5 << 20);
+    auto broken = damaged.Open();
+    broken->ReadAheadMeasuring();
+    EXPECT_THROW(ReadInPieces(*broken, 65536), Exception);
+    EXPECT_NE(broken->MeasureExtent().State, TXLSMeasuredExtent::Known);
+
+    auto halfWay = plain.Open();
+    halfWay->ReadAheadMeasuring();
+    EXPECT_EQ(halfWay->MeasureExtent().State, TXLSMeasuredExtent::Measuring);  // lets it run ahead
+    char buffer[4096];
+    ASSERT_GT(halfWay->ReadBytes(buffer, sizeof buffer), 0);
+    halfWay.reset();
+    EXPECT_EQ(ReadInPieces(*plain.Open(), 1 << 20), plain.Text);
 }
 
 }  // namespace
