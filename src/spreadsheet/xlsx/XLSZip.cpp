@@ -127,7 +127,8 @@ TXLSZipEntryReader::TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFil
         FInflater = std::make_unique<Inflater>();
         if (inflateInit2(&FInflater->Stream, -15) != Z_OK) throw Exception(QStringLiteral("Can not start inflating ZIP entry %1").arg(FEntry.Name));
         FInflater->Initialised = true;
-        FInput.resize(InputBlockSize);
+        // A small part's compressed bytes need no full block (nor its zeroing).
+        FInput.resize(std::size_t(std::clamp<std::uint64_t>(FEntry.CompressedSize, 1, InputBlockSize)));
     }
     FCrc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     if (FEntry.UncompressedSize == 0 && FEntry.Method == 0) Finish();

@@ -199,7 +199,7 @@ std::uint64_t TXpReadXML::Parse(TXpSource &source)
 {
     FSource = &source;
     FSourceName = source.Name();
-    FBuffer.assign(2 * ChunkSize, 0);
+    FBuffer.resize(2 * ChunkSize);
     FLength = FPos = 0;
     FEof = FStop = FRootSeen = FRootClosed = false;
     FBytesRead = 0;

@@ -15,8 +15,35 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// An allocator whose elements are left unset when a vector grows: the tokenizer's buffer is
+// always written by a read before any of it is looked at, and zeroing it cost a short file more
+// than reading it (every part's 128 KiB, touched page by page).
+template <class T>
+struct TXpUnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TXpUnsetAllocator<U>;
+    };
+    TXpUnsetAllocator() = default;
+    template <class U>
+    TXpUnsetAllocator(const TXpUnsetAllocator<U> &) noexcept {}
+    template <class U>
+    void construct(U *at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 // The namespaces that the readers tell apart; every other namespace is XpNsOther.
 enum TXpNamespace : std::uint8_t {
@@ -127,7 +154,7 @@ private:
 
     TXpSource *FSource = nullptr;
     QString FSourceName;
-    std::vector<char> FBuffer;
+    std::vector<char, TXpUnsetAllocator<char>> FBuffer;
     std::size_t FLength = 0;       // bytes of FBuffer in use
     std::size_t FPos = 0;          // next byte to scan
     bool FEof = false;
