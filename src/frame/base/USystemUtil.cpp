@@ -20,11 +20,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// Made once: the system's name is read from its release file, and the workbook reader asks for
+// it on every workbook it opens.
 QString GetOSVersionText()
 {
-    return QStringLiteral("%1, kernel %2 %3, %4")
-        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
-             QSysInfo::currentCpuArchitecture());
+    static const QString text = QStringLiteral("%1, kernel %2 %3, %4")
+                                    .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(),
+                                         QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture());
+    return text;
 }
 
 bool IsWindows64() { return GetOSVersionText().contains(QLatin1String("64")); }
