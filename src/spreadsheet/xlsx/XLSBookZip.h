@@ -22,6 +22,10 @@ public:
     // thread can be had.
     void ReadAheadMeasuring();
     TXLSMeasuredExtent MeasureExtent() { return FReadAhead ? FReadAhead->MeasureExtent() : TXLSMeasuredExtent(); }
+    void StopMeasuring()
+    {
+        if (FReadAhead) FReadAhead->StopMeasuring();
+    }
     // Reads the whole entry into memory (for small parts kept as bytes).
     QByteArray ReadAll();
 

@@ -42,20 +42,28 @@ void TXLSReadAhead::Produce()
             CopyForScan(chunk);
             if (!FHandOff.Push(std::move(chunk))) {
                 // the caller gave up: the part was not read to its end
-                FScanHandOff.Finish(std::make_exception_ptr(std::runtime_error("stopped")));
+                EndCopies(std::make_exception_ptr(std::runtime_error("stopped")));
                 return;
             }
         }
     } catch (...) {
         error = std::current_exception();
     }
-    FScanHandOff.Finish(error);
+    EndCopies(error);
     FHandOff.Finish(error);
+}
+
+void TXLSReadAhead::EndCopies(std::exception_ptr error)
+{
+    if (!FCopying) return;
+    FCopying = false;
+    FScanHandOff.Finish(error);
 }
 
 void TXLSReadAhead::CopyForScan(const std::vector<char> &chunk)
 {
     if (!FCopying) return;
+    if (!FMeasureWanted.load(std::memory_order_relaxed)) return EndCopies(std::make_exception_ptr(std::runtime_error("not wanted")));
     std::vector<char> copy = FScanHandOff.Spare();
     copy.assign(chunk.begin(), chunk.end());
     FCopying = FScanHandOff.Push(std::move(copy));

@@ -11,7 +11,9 @@
 #include "spreadsheet/xlsx/XLSHandOff.h"
 #include "spreadsheet/xlsx/XLSZip.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,8 @@ public:
     // The scan has ended (Known or Unsure) once ReadBytes has reported the end of the entry: the
     // end waits for it.
     TXLSMeasuredExtent MeasureExtent();
+    // The extent is not wanted after all (the sheet declares an area that holds): the copies stop.
+    void StopMeasuring() { FMeasureWanted.store(false, std::memory_order_relaxed); }
 
     static constexpr std::size_t ChunksAhead = 3;
     // What a measured part may hold inflated ahead of its parse: a part bigger than this is measured
@@ -45,6 +49,8 @@ private:
     void Produce();
     // Hands a copy of the chunk to the scan, while it takes them.
     void CopyForScan(const std::vector<char> &chunk);
+    // No more copies; with an error the scan ends unsure.
+    void EndCopies(std::exception_ptr error);
     void ScanCopies();
     void WaitForScan();
 
@@ -56,6 +62,7 @@ private:
     std::unique_ptr<TXLSExtentScan> FScan;  // the scanning worker's only
     TXLSHandOff FScanHandOff{ScanChunksAhead};
     bool FCopying = false;  // the inflating worker's only
+    std::atomic<bool> FMeasureWanted{true};
     std::mutex FExtentMutex;
     std::condition_variable FExtentEnded;
     TXLSMeasuredExtent FExtent;  // under FExtentMutex

@@ -418,7 +418,10 @@ bool TXLSReadXLSX::ReadOn()
 
 void TXLSReadXLSX::RelyOn(int rowsHandedOn, bool onDeclaredArea)
 {
-    if (FPending) FPending->Tracker->RelyOn(rowsHandedOn, onDeclaredArea);
+    if (!FPending) return;
+    FPending->Tracker->RelyOn(rowsHandedOn, onDeclaredArea);
+    // the area is settled: a scan for it still running is no longer wanted
+    if (onDeclaredArea) FPending->Stream->StopMeasuring();
 }
 
 TXLSMeasuredExtent TXLSReadXLSX::MeasureExtent() { return FPending ? FPending->Stream->MeasureExtent() : TXLSMeasuredExtent(); }
