@@ -85,6 +85,7 @@ void TNativeExcelObject::ReadOn()
         }
         FLoaded = TFileStamp();
         FRowsComplete = FBook->RowsBeforeFailure();
+        FLastValueRow = std::max(FLastValueRow, FBook->LastValueRowBeforeFailure());
         FFailure = QStringLiteral("Can not read file \"") + FileName + QStringLiteral("\" as Excel file: ") + ErrorMessageOf(error);
         return;
     }
@@ -127,13 +128,15 @@ void TNativeExcelObject::Recount(TXLSWorksheet &sheet, int rows)
 void TNativeExcelObject::ReadThrough(int row)
 {
     while (FReadOnSheet) {
+        // A row past the last value is only handed on once a later value shows the sheet goes on:
+        // the declared area may end with empty rows that a measured sheet does not have. A failure
+        // shows nothing of the kind.
+        const bool known = row < FRowsComplete && (!FOnDeclaredArea || row <= FLastValueRow);
         if (!FFailure.isEmpty()) {
-            if (row < FRowsComplete) return;
+            if (known) return;
             throw Exception(FFailure);
         }
-        // A row past the last value is only handed on once a later value shows the sheet goes on:
-        // the declared area may end with empty rows that a measured sheet does not have.
-        if (row < FRowsComplete && (!FOnDeclaredArea || row <= FLastValueRow)) break;
+        if (known) break;
         ReadOn();
     }
     FBook->RelyOn(row + 1, false);
@@ -167,8 +170,9 @@ bool TNativeExcelObject::TakeDeclaredArea(TXLSWorksheet &sheet)
 bool TNativeExcelObject::AreaBorneOut(const TXLSReadProgress &p)
 {
     // The area is trusted only when the values so far reach its last column exactly: an area that
-    // also covers formatted empty cells would add columns that a measured sheet does not have.
-    return p.HasDeclaredArea && p.LastValueCol == p.DeclaredLastCol && p.LastValueRow <= p.DeclaredLastRow;
+    // also covers formatted empty cells would add columns that a measured sheet does not have. An
+    // empty cell out of order may have replaced a value in that column.
+    return p.HasDeclaredArea && !p.BlankOutOfOrder && p.LastValueCol == p.DeclaredLastCol && p.LastValueRow <= p.DeclaredLastRow;
 }
 
 bool TNativeExcelObject::TakeMeasuredArea()

@@ -204,7 +204,7 @@ std::string UnnumberedRows(int first, int last)
 
 // Opens the workbook as an import does; true when its sheet is still being parsed once its size is
 // known, that is, when its rows are handed on before the parse is done. rows: the size taken.
-bool SizedEarly(const QString &path, bool wholeSheet, qint64 &rows)
+bool SizedEarly(const QString &path, bool wholeSheet, qint64 &rows, qsizetype &cols)
 {
     qunsetenv("RONDELO_SINGLE_THREADED_READ");
     if (wholeSheet) qputenv("RONDELO_WHOLE_SHEET_READ", "1");
@@ -213,6 +213,7 @@ bool SizedEarly(const QString &path, bool wholeSheet, qint64 &rows)
     object.Open(path);
     qunsetenv("RONDELO_WHOLE_SHEET_READ");
     rows = object.TotalRows;
+    cols = object.GetFirstRowCells(0).size();
     return object.Book().ReadProgress().Sheet >= 0;
 }
 
@@ -249,6 +250,30 @@ TEST(PipelinedRead, ASheetThatDeclaresNoAreaIsMeasuredAheadAndImportsAlike)
          xlsxtest::Worksheet(withRow(3000, "<row r=\"3000\"><x:c xmlns:x=\"" + xlsxtest::kMainNs + "\" r=\"A3000\"><v>3000</v></x:c></row>")),
          false},
         {"cut in the middle of a row", xlsxtest::Worksheet(SheetRows(1, Rows)).substr(0, 600000), false},
+        {"a far value written again as an empty cell",
+         xlsxtest::Worksheet(withRow(10, "<row r=\"10\"><c r=\"A10\"><v>10</v></c><c r=\"K10\"><v>1</v></c><c r=\"K10\"/></row>")), false},
+        {"a trailing row of an open empty cell",
+         xlsxtest::Worksheet(SheetRows(1, Rows) + "<row r=\"" + std::to_string(Rows + 5) + "\"><c r=\"A" + std::to_string(Rows + 5) +
+                             "\" s=\"2\"></c></row>"),
+         true},
+        {"a far empty open cell in an early row", xlsxtest::Worksheet(withRow(500, "<row r=\"500\"><c r=\"A500\"><v>1</v></c><c r=\"K500\" s=\"2\"></c></row>")), true},
+        {"a far value written again as an empty cell, under a declared area",
+         xlsxtest::Worksheet(withRow(10, "<row r=\"10\"><c r=\"A10\"><v>10</v></c><c r=\"K10\"><v>1</v></c><c r=\"K10\"/></row>"), Dimension("A1:K8000")), false},
+        {"row markup in an extension block and alternate content",
+         xlsxtest::Worksheet(withRow(4000, "<row r=\"4000\"><c r=\"A4000\"><v>1</v></c><mc:AlternateContent xmlns:mc=\"urn:mc\"><mc:Choice><c r=\"Z4000\"><v>1</v></c></mc:Choice></mc:AlternateContent></row>")) ,
+         true},
+        {"cell markup in a CDATA section and an instruction",
+         xlsxtest::Worksheet(withRow(4000, "<row r=\"4000\"><c r=\"A4000\" t=\"str\"><v><![CDATA[<c r=\"Z4000\"><v>1</v></c>]]></v></c><?x <c r=\"Z4000\"> ?></row>")),
+         true},
+        {"escaped markup in an inline text",
+         xlsxtest::Worksheet(withRow(4000, "<row r=\"4000\"><c r=\"A4000\" t=\"inlineStr\"><is><t>&lt;c r=\"ZZ9\"&gt;</t></is></c></row>")), true},
+        {"attributes in another order, single quotes, spaces around the equals sign",
+         xlsxtest::Worksheet(withRow(4000, "<row spans='1:2' r = '4000' ><c s='1' r = 'B4000' ><v>1</v></c></row>")), true},
+        {"a reference with dollar signs", xlsxtest::Worksheet(withRow(4000, "<row r=\"4000\"><c r=\"$B$4000\"><v>1</v></c></row>")), false},
+        {"a reference in lower case", xlsxtest::Worksheet(withRow(4000, "<row r=\"4000\"><c r=\"b4000\"><v>1</v></c></row>")), false},
+        {"a row in another namespace", xlsxtest::Worksheet(withRow(4000, "<row xmlns=\"urn:other\" r=\"4000\"><c r=\"K4000\"><v>1</v></c></row>")), false},
+        {"a repeated row", xlsxtest::Worksheet(withRow(4000, "<row r=\"3999\"><c r=\"B3999\"><v>1</v></c></row>")), false},
+        {"a document type", "<!DOCTYPE worksheet>" + xlsxtest::Worksheet(SheetRows(1, Rows)), false},
     };
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
@@ -265,9 +290,11 @@ TEST(PipelinedRead, ASheetThatDeclaresNoAreaIsMeasuredAheadAndImportsAlike)
         if (!whole.Error.isEmpty()) continue;
         EXPECT_GT(whole.Stored.size(), Rows / 2);
         qint64 wholeRows = 0, earlyRows = 0;
-        EXPECT_FALSE(SizedEarly(path, true, wholeRows));
-        EXPECT_EQ(SizedEarly(path, false, earlyRows), c.Early);
+        qsizetype wholeCols = 0, earlyCols = 0;
+        EXPECT_FALSE(SizedEarly(path, true, wholeRows, wholeCols));
+        EXPECT_EQ(SizedEarly(path, false, earlyRows, earlyCols), c.Early);
         EXPECT_EQ(earlyRows, wholeRows);
+        EXPECT_EQ(earlyCols, wholeCols);
     }
 }
 
@@ -297,6 +324,11 @@ TEST(PipelinedRead, ASheetFailingAfterItsFirstRowsKeepsThoseRowsAndEndsWithTheSa
         {"a row out of order after rows were handed on",
          xlsxtest::Worksheet(SheetRows(1, 5999) + "<row r=\"20\"><c r=\"A20\"><v>1</v></c></row>" + SheetRows(6000, Rows), dimension),
          6000},
+        // the empty rows before it are not handed on either: the empty cell may have left it empty too
+        {"a cell written again as an empty cell after rows were handed on",
+         xlsxtest::Worksheet(SheetRows(1, Rows - 1) + "<row r=\"9000\"><c r=\"A9000\"><v>1</v></c><c r=\"A9000\"/></row>",
+                             Dimension("A1:F9000")),
+         Rows},
     };
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
@@ -320,7 +352,8 @@ TEST(PipelinedRead, ASheetFailingAfterItsFirstRowsKeepsThoseRowsAndEndsWithTheSa
         EXPECT_EQ(early.Failed, (early.Stored.size() + early.Failed) / 500);
         const QList<QByteArray> badRows = early.BadRows.split('\n');
         EXPECT_EQ(badRows.mid(0, badRows.size() - 1), soundBadRows.mid(0, badRows.size() - 1));
-        if (QByteArray(c.Name).startsWith("a value past") || QByteArray(c.Name).startsWith("a row out")) {
+        if (QByteArray(c.Name).startsWith("a value past") || QByteArray(c.Name).startsWith("a row out") ||
+            QByteArray(c.Name).startsWith("a cell written again")) {
             EXPECT_TRUE(early.Error.contains(QStringLiteral("RONDELO_WHOLE_SHEET_READ=1"))) << early.Error.toStdString();
             continue;
         }

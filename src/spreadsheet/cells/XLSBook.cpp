@@ -148,7 +148,7 @@ bool TXLSBook::ReadOn()
     } catch (...) {
         // The rows already handed on stay as they were stored; the read is over.
         FPendingError = std::current_exception();
-        FRowsBeforeFailure = FPending->Progress().RowsComplete;
+        FBeforeFailure = FPending->Progress();
         AbandonPendingRead();
         throw;
     }

@@ -33,6 +33,9 @@ struct TXLSReadProgress {
     bool HasDeclaredArea = false;
     int DeclaredLastCol = -1, DeclaredLastRow = -1;
     int LastValueCol = -1, LastValueRow = -1;  // over the stored cells that hold a value
+    // An empty cell came at or before the place of the cell before it: it may have replaced a value
+    // (the later one of a place is kept), so the last value column and row above may hold none.
+    bool BlankOutOfOrder = false;
 };
 
 // How far the sheet still being read reaches, as a scan of its bytes ahead of the parse measured it:
@@ -111,7 +114,9 @@ public:
     void ReadToEnd();
     // After ReadOn raised: the rows below this were complete before the error (no cell of theirs
     // came after it).
-    int RowsBeforeFailure() const { return FRowsBeforeFailure; }
+    int RowsBeforeFailure() const { return FBeforeFailure.RowsComplete; }
+    // and the last of those rows that holds a value
+    int LastValueRowBeforeFailure() const { return FBeforeFailure.LastValueRow; }
 
     // Empties the model and adds count empty sheets ("Sheet1", ...; count clamped to 0..255).
     void ClearWorkbook(int count);
@@ -144,5 +149,5 @@ private:
     TXLSWorkbookReader *FPending = nullptr;  // the reader whose read goes on
     std::unique_ptr<QIODevice> FPendingFile;
     std::exception_ptr FPendingError;
-    int FRowsBeforeFailure = 0;
+    TXLSReadProgress FBeforeFailure;
 };

@@ -220,6 +220,12 @@ std::size_t TXLSExtentScan::StartTag(const char *data, std::size_t size)
 void TXLSExtentScan::Element(std::string_view name, std::string_view r, bool hasR, bool empty)
 {
     const int depth = FDepth + 1;
+    // a child element (a value, formula or text) makes the cell open one that may hold a value
+    if (depth == 5 && FKinds[4] == kCell && !FCellCounted) {
+        FCellCounted = true;
+        FResult.LastCol = std::max(FResult.LastCol, FCol);
+        FResult.LastRow = std::max(FResult.LastRow, FRow);
+    }
     // The tokeniser knows these elements by place and local name, in the namespace a prefix may
     // name: the scan does not follow namespaces, so a prefixed one in such a place is beyond it.
     const std::string_view local = LocalName(name);
@@ -245,13 +251,13 @@ void TXLSExtentScan::Row(std::string_view r, bool hasR)
     // rows out of order would change rows already handed on
     if (number <= FRow || number > XLSMaxRow) return MakeUnsure();
     FRow = number;
+    FCol = -1;
 }
 
 void TXLSExtentScan::Cell(std::string_view r, bool hasR, bool empty)
 {
     int col, row;
-    if (!hasR || !ReadCellRef(r, col, row) || row != FRow) return MakeUnsure();
-    if (empty) return;
-    FResult.LastCol = std::max(FResult.LastCol, col);
-    FResult.LastRow = std::max(FResult.LastRow, row);
+    if (!hasR || !ReadCellRef(r, col, row) || row != FRow || col <= FCol) return MakeUnsure();
+    FCol = col;
+    FCellCounted = empty;
 }

@@ -4,11 +4,12 @@
 // thread that inflates it, finds markup with memchr and allocates nothing per cell, so a sheet that
 // declares no area (streaming writers leave it out) can be sized long before its parse is done.
 //
-// What it measures is a bound of what the parse stores as values: every cell element with content
-// counts, an empty one (<c .../>) does not, as it is always read as a blank. Whatever the parse
+// What it measures is a bound of what the parse stores as values: every cell element with a child
+// element counts, one without (<c .../>, <c ...></c>) does not, as it is always read as a blank. Whatever the parse
 // could read otherwise than this scan does makes the result unsure, and the sheet is then read whole:
 // a cell without its reference, a reference that is not plain upper-case letters and digits or lies
-// in another row than its row element, rows out of order or numbered 0, a sheet, row or cell element
+// in another row than its row element, rows out of order or numbered 0, cells of a row out of order
+// (a later cell of a place replaces the value of an earlier one), a sheet, row or cell element
 // with a prefix, a document type or other unknown markup, a tag longer than any a writer makes.
 // Comments, processing instructions and CDATA sections are skipped as the parse skips them.
 #include "spreadsheet/cells/XLSBook.h"
@@ -51,4 +52,6 @@ private:
     int FDepth = 0;                        // elements open
     TKind FKinds[5] = {kOther, kOther, kOther, kOther, kOther};  // of the open elements at depths 1-4
     int FRow = -1;                         // 0-based, of the row element open
+    int FCol = -1;                         // 0-based, of the last cell element of that row
+    bool FCellCounted = true;              // the open cell element's place is in the result
 };

@@ -18,11 +18,45 @@ void TXLSRowTracker::Note(int row)
                             .arg(FProgress.RowsComplete + 1));
     // Rows listed in order: every row before the one begun is complete.
     FProgress.RowsComplete = std::max(FProgress.RowsComplete, row);
+    if (row != FRowOfValues) {
+        CountValues();
+        FRowOfValues = row;
+    }
+}
+
+// A row's values count once it is done: until then an empty cell may still replace them (the later
+// cell of a place is kept), and rows up to the last value are handed on as they are.
+void TXLSRowTracker::CountValues()
+{
+    if (FValuesLastCol < 0) return;
+    FProgress.LastValueCol = std::max(FProgress.LastValueCol, FValuesLastCol);
+    FProgress.LastValueRow = std::max(FProgress.LastValueRow, FRowOfValues);
+    FValuesLastCol = -1;
+}
+
+// An empty cell that may have replaced a value leaves the last value row and column unsure. Before
+// the area is relied on, that only keeps it from being trusted; after, its row may be the last one
+// handed on while it holds no value any more, so the read ends instead.
+void TXLSRowTracker::BlankAt(int col, int row)
+{
+    const bool outOfOrder = row < FLastRow || (row == FLastRow && col <= FLastCol);
+    FLastCol = col;
+    FLastRow = row;
+    if (!outOfOrder) return;
+    FProgress.BlankOutOfOrder = true;
+    if (FOnDeclaredArea)
+        throw Exception(QStringLiteral("empty cell %1 comes after a later cell of its row and may replace a value, and rows up "
+                                       "to %2 were already read on; set RONDELO_WHOLE_SHEET_READ=1 to read the whole sheet "
+                                       "before its rows")
+                            .arg(ColRowToRef(col, row))
+                            .arg(FProgress.RowsComplete + 1));
 }
 
 void TXLSRowTracker::Value(int col, int row)
 {
     Note(row);
+    FLastCol = col;
+    FLastRow = row;
     // Rows past the area only make the sheet longer than it said; a column past it would have changed
     // the fields of rows already handed on.
     if (FOnDeclaredArea && col > FProgress.DeclaredLastCol)
@@ -30,6 +64,5 @@ void TXLSRowTracker::Value(int col, int row)
                                        "by; set RONDELO_WHOLE_SHEET_READ=1 to read the whole sheet before its rows")
                             .arg(ColRowToRef(col, row), ColRowToRef(0, 0) + u':' +
                                                             ColRowToRef(FProgress.DeclaredLastCol, FProgress.DeclaredLastRow)));
-    FProgress.LastValueCol = std::max(FProgress.LastValueCol, col);
-    FProgress.LastValueRow = std::max(FProgress.LastValueRow, row);
+    FValuesLastCol = std::max(FValuesLastCol, col);
 }

@@ -20,11 +20,13 @@ public:
         // the row's end: its cells came before
         Note(row);
         FProgress.RowsComplete = std::max(FProgress.RowsComplete, row + 1);
+        CountValues();
         FStore.RowHeader(row, header);
     }
     void Blank(int col, int row, int xf) override
     {
         Note(row);
+        BlankAt(col, row);
         FStore.Blank(col, row, xf);
     }
     void Number(int col, int row, int xf, double value) override
@@ -67,15 +69,24 @@ public:
 
     void RelyOn(int rowsHandedOn, bool onDeclaredArea);
     // The sheet is done: every row is complete.
-    void End() { FProgress.RowsComplete = INT_MAX; }
+    void End()
+    {
+        FProgress.RowsComplete = INT_MAX;
+        CountValues();
+    }
     const TXLSReadProgress &Progress() const { return FProgress; }
 
 private:
     void Note(int row);
     void Value(int col, int row);
+    void BlankAt(int col, int row);
+    void CountValues();
 
     TXLSCellSink &FStore;
     TXLSReadProgress FProgress;
     int FHandedOn = 0;
+    int FLastCol = -1, FLastRow = -1;  // of the cell before, for every kind of cell
+    int FRowOfValues = -1;             // the row being read
+    int FValuesLastCol = -1;           // of its values so far; -1 for none
     bool FOnDeclaredArea = false;
 };
