@@ -10,9 +10,14 @@
 #include "spreadsheet/UAdaptiveExcelReader.h"
 #include "spreadsheet/UNativeExcelObject.h"
 #include "spreadsheet/cells/XLSBook.h"
+#include "spreadsheet/cells/XLSCellTypes.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "support/TestEnv.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -296,6 +301,53 @@ TEST(PipelinedRead, ASheetThatDeclaresNoAreaIsMeasuredAheadAndImportsAlike)
         EXPECT_EQ(earlyRows, wholeRows);
         EXPECT_EQ(earlyCols, wholeCols);
     }
+}
+
+// Everything a workbook's sheets hold as an import sees it, or the error that refuses it.
+QString Contents(const QString &path, bool wholeSheet)
+{
+    if (wholeSheet) qputenv("RONDELO_WHOLE_SHEET_READ", "1");
+    else qunsetenv("RONDELO_WHOLE_SHEET_READ");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QString out;
+    try {
+        TNativeExcelObject object;
+        object.Open(path);
+        for (int i = 0; i < object.SheetNames.size(); ++i) {
+            // a sheet read on may count rows it ends before: its count is taken once it is read
+            const int rows = object.GetSheetRowCount(i);
+            const qsizetype cols = object.GetFirstRowCells(i).size();
+            object.SetCurrentSheet(i);
+            // the first rows and columns are enough to see rows or columns lost, added or shifted
+            for (int r = 1; r <= std::min(rows, 3000); ++r)
+                for (int c = 1; c <= std::min(int(cols), 40); ++c) hash.addData((object.GetCellString(r, c) + u'\t').toUtf8());
+            object.GetCellString(XLSMaxRow + 1, 1);
+            out += object.SheetNames[i] + QStringLiteral(": %1 x %2; ").arg(object.GetSheetRowCountByName(object.SheetNames[i])).arg(cols);
+        }
+        out += QString::fromLatin1(hash.result().toHex());
+    } catch (const std::exception &error) {
+        out += QStringLiteral("error: ") + ErrorMessageOf(error);
+    }
+    qunsetenv("RONDELO_WHOLE_SHEET_READ");
+    return out;
+}
+
+// The bigger workbooks of the real-world corpus, damaged ones too, some of whose last sheets are
+// read on while their first rows are handed on: the same sheets, sizes and cells, or the same
+// refusal, either way.
+TEST(PipelinedRead, CorpusWorkbooksReadEarlyOrWholeAlike)
+{
+    REQUIRE_CORPUS(corpus);
+    QDirIterator it(corpus, {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")}, QDir::Files, QDirIterator::Subdirectories);
+    int compared = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).size() < 250 * 1024) continue;
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(Contents(path, false), Contents(path, true));
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 // A sheet whose read fails part-way, after its first rows were handed on: the rows before the
