@@ -7,6 +7,8 @@
 #include "WriterFixtures.h"
 #include "frame/LoopFixtures.h"
 
+#include <QThread>
+
 using namespace writertest;
 
 namespace {
@@ -68,11 +70,19 @@ protected:
             Exec(QStringLiteral("set session lock_wait_timeout = 10"));
     }
 
-    // Rows of the writer's connection in an open transaction, as the server sees them.
+    // Rows of the writer's connection in an open transaction, as the server sees them. The server
+    // serves this table from a cache it refreshes at most every 100 ms, for every session: a read
+    // by another test just before may still show a transaction that has ended, so a count above 0
+    // is asked again for a while before it stands.
     QString OpenTransactions(unsigned long session)
     {
-        return Single(QStringLiteral("select count(*) from information_schema.innodb_trx where trx_mysql_thread_id = %1")
-                          .arg(session));
+        const QString query = QStringLiteral("select count(*) from information_schema.innodb_trx where trx_mysql_thread_id = %1").arg(session);
+        QString count = Single(query);
+        for (int attempt = 0; attempt < 50 && count != QStringLiteral("0"); ++attempt) {
+            QThread::msleep(100);
+            count = Single(query);
+        }
+        return count;
     }
 };
 
