@@ -11,6 +11,19 @@ using namespace writertest;
 
 class TableWriterTest : public DestinationTest {};
 
+namespace {
+// Each refused row failed alone: its position is one of the refused rows and its bad values are
+// that row's own texts.
+void ExpectEachRefusedRowAlone(const TRunResult &result, const QList<QStringList> &rows, const QSet<int> &refused)
+{
+    for (int i = 0; i < result.FailedPositions.size(); ++i) {
+        const int row = result.FailedPositions[i].mid(QStringLiteral("Row: ").size()).toInt();
+        EXPECT_TRUE(refused.contains(row)) << result.FailedPositions[i].toStdString();
+        EXPECT_EQ(result.BadValues[i], rows[row - 1]);
+    }
+}
+}
+
 // One table with a primary key, a unique key and a NOT NULL column, loaded with each load type.
 struct LoadTypeCase {
     const char *loadType;
@@ -371,12 +384,9 @@ TEST_F(TableWriterTest, RefusedRowsOfOverlappedBatchesFailAlone)
                                                                      : QStringLiteral("r%1").arg(i % 1000)};
     const TRunResult result = RunRows(*writer, rows);
     ASSERT_EQ(result.FailedPositions.size(), refused.size()) << result.MessageText();
-    for (int i = 0; i < result.FailedPositions.size(); ++i) {
-        const int row = result.FailedPositions[i].mid(QStringLiteral("Row: ").size()).toInt();
-        EXPECT_TRUE(refused.contains(row)) << result.FailedPositions[i].toStdString();
-        EXPECT_EQ(result.BadValues[i], rows[row - 1]);
-        EXPECT_TRUE(result.Messages[i].contains(QStringLiteral("label"))) << result.Messages[i].toStdString();
-    }
+    ExpectEachRefusedRowAlone(result, rows, refused);
+    for (const QString &message : result.Messages)
+        EXPECT_TRUE(message.contains(QStringLiteral("label"))) << message.toStdString();
     EXPECT_EQ(result.Converted, count - int(refused.size()));
     EXPECT_EQ(result.Converted + result.Failed, result.Read);
     EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count - refused.size()));
@@ -455,11 +465,7 @@ TEST_F(TableWriterTest, RefusedRowsKeepTheTextsTheyWereReadWith)
         auto writer = MakeWriter<TMethodWriter>(Factory->GetConnection(), structure.get(), QString::fromLatin1(method));
         const TRunResult result = RunRows(*writer, rows);
         ASSERT_EQ(result.FailedPositions.size(), refused.size()) << result.MessageText();
-        for (int i = 0; i < result.FailedPositions.size(); ++i) {
-            const int row = result.FailedPositions[i].mid(QStringLiteral("Row: ").size()).toInt();
-            EXPECT_TRUE(refused.contains(row)) << result.FailedPositions[i].toStdString();
-            EXPECT_EQ(result.BadValues[i], rows[row - 1]);
-        }
+        ExpectEachRefusedRowAlone(result, rows, refused);
         EXPECT_EQ(result.Converted, count - int(refused.size()));
         EXPECT_EQ(Rows(QStringLiteral("select * from `%1` where id in (1, 2, 9)").arg(table)),
                   QStringList({QStringLiteral("1|M\u00e4rz|7|3.00|NULL|0|ok"), QStringLiteral("2||0|-0.50|2024-12-31|1|ok"),
