@@ -31,6 +31,15 @@ struct TRun {
     QString BadRows;
 };
 
+// A run that read the sheet early said, stored and refused what the whole-sheet run did.
+void ExpectAlike(const TRun &early, const TRun &whole)
+{
+    EXPECT_EQ(early.ExitCode, whole.ExitCode);
+    EXPECT_EQ(early.Said, whole.Said);
+    EXPECT_EQ(early.Table, whole.Table);
+    EXPECT_EQ(early.BadRows, whole.BadRows);
+}
+
 class EarlyRowsImportTest : public CmdLineTest {
 protected:
     TRun Import(const QString &workbook, bool wholeSheet)
@@ -81,10 +90,7 @@ TEST_F(EarlyRowsImportTest, ABigSheetImportsAlikeReadEarlyOrWhole)
     EXPECT_GT(whole.Table.size(), SheetRows / 2);
     EXPECT_TRUE(whole.BadRows.contains(QString(80, u'x')));
     const TRun early = Import(workbook, false);
-    EXPECT_EQ(early.ExitCode, whole.ExitCode);
-    EXPECT_EQ(early.Said, whole.Said);
-    EXPECT_EQ(early.Table, whole.Table);
-    EXPECT_EQ(early.BadRows, whole.BadRows);
+    ExpectAlike(early, whole);
 
     // Cut in the middle of a row past the rows the area is checked on.
     ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(workbook, sound.substr(0, sound.size() * 2 / 3)));
@@ -135,10 +141,7 @@ if len(part) < (1 << 20) or b'<dimension' in part: sys.exit('unexpected sheet pa
     EXPECT_EQ(whole.Table.size(), 5999 - 8);
     EXPECT_TRUE(whole.BadRows.contains(QString(80, u'x')));
     const TRun early = Import(workbook, false);
-    EXPECT_EQ(early.ExitCode, whole.ExitCode);
-    EXPECT_EQ(early.Said, whole.Said);
-    EXPECT_EQ(early.Table, whole.Table);
-    EXPECT_EQ(early.BadRows, whole.BadRows);
+    ExpectAlike(early, whole);
 }
 
 }  // namespace

@@ -106,6 +106,16 @@ testing::AssertionResult SameRows(const QList<QStringList> &got, const QList<QSt
     return testing::AssertionSuccess();
 }
 
+// An import read early gives what the whole-sheet read gives: error, rows, counts and bad rows.
+void ExpectAlike(const TImport &early, const TImport &whole)
+{
+    EXPECT_EQ(early.Error, whole.Error);
+    EXPECT_TRUE(SameRows(early.Stored, whole.Stored));
+    EXPECT_EQ(early.Converted, whole.Converted);
+    EXPECT_EQ(early.Failed, whole.Failed);
+    EXPECT_EQ(early.BadRows, whole.BadRows);
+}
+
 std::string Dimension(const std::string &ref) { return "<dimension ref=\"" + ref + "\"/>"; }
 
 TEST(PipelinedRead, AnImportGivesTheSameRowsErrorsAndBadRowsEitherWay)
@@ -188,11 +198,7 @@ TEST(PipelinedRead, RowsHandedOnBeforeTheSheetIsDoneGiveWhatTheWholeSheetGives)
         EXPECT_EQ(whole.Error, QString());
         EXPECT_GT(whole.Stored.size(), Rows / 2);
         const TImport early = Import(path, rmEarlyRows);
-        EXPECT_EQ(early.Error, whole.Error);
-        EXPECT_TRUE(SameRows(early.Stored, whole.Stored));
-        EXPECT_EQ(early.Converted, whole.Converted);
-        EXPECT_EQ(early.Failed, whole.Failed);
-        EXPECT_EQ(early.BadRows, whole.BadRows);
+        ExpectAlike(early, whole);
     }
 }
 
@@ -287,11 +293,7 @@ TEST(PipelinedRead, ASheetThatDeclaresNoAreaIsMeasuredAheadAndImportsAlike)
         ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(path, c.Sheet));
         const TImport whole = Import(path, rmWholeSheet);
         const TImport early = Import(path, rmEarlyRows);
-        EXPECT_EQ(early.Error, whole.Error);
-        EXPECT_TRUE(SameRows(early.Stored, whole.Stored));
-        EXPECT_EQ(early.Converted, whole.Converted);
-        EXPECT_EQ(early.Failed, whole.Failed);
-        EXPECT_EQ(early.BadRows, whole.BadRows);
+        ExpectAlike(early, whole);
         if (!whole.Error.isEmpty()) continue;
         EXPECT_GT(whole.Stored.size(), Rows / 2);
         qint64 wholeRows = 0, earlyRows = 0;
@@ -427,11 +429,7 @@ TEST(PipelinedRead, EndingWhileTheSheetIsParsedStopsTheWorker)
     const TImport early = Import(path, rmEarlyRows, 2);
     EXPECT_EQ(whole.Failed, 3);
     EXPECT_EQ(whole.Stored.size(), 1500 - 1 - 3);
-    EXPECT_EQ(early.Error, whole.Error);
-    EXPECT_TRUE(SameRows(early.Stored, whole.Stored));
-    EXPECT_EQ(early.Converted, whole.Converted);
-    EXPECT_EQ(early.Failed, whole.Failed);
-    EXPECT_EQ(early.BadRows, whole.BadRows);
+    ExpectAlike(early, whole);
 
     for (int rowsRead : {0, 3, 1200}) {
         SCOPED_TRACE(rowsRead);
