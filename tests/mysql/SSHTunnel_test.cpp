@@ -44,12 +44,34 @@ QStringList ListeningAddresses(int port)
     return addresses;
 }
 
+// True when no socket of any state, IPv4 or IPv6, has the port as its local port.
+bool PortUnused(int port)
+{
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QStringList fields = QString::fromLatin1(file.readLine()).simplified().split(u' ');
+            if (fields.size() < 2) continue;
+            if (fields[1].section(u':', -1).toInt(nullptr, 16) == port) return false;
+        }
+    }
+    return true;
+}
+
+// A run of unused ports below the range the kernel hands out for outgoing connections and for the
+// test servers' ports (bound to port 0): a port found unused there is not taken by a connection
+// made meanwhile, as one inside that range may be.
 int FreePortBase(int count)
 {
-    for (int base = 41000; base < 60000; base += 97) {
-        bool free = true;
-        for (int p = base; p < base + count && free; ++p) free = ListeningAddresses(p).isEmpty();
-        if (free) return base;
+    int ephemeralLow = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) ephemeralLow = QString::fromLatin1(range.readAll()).simplified().section(u' ', 0, 0).toInt();
+    for (int base = 20000; base + count <= ephemeralLow; base += 97) {
+        bool unused = true;
+        for (int p = base; p < base + count && unused; ++p) unused = PortUnused(p);
+        if (unused) return base;
     }
     return 0;
 }
