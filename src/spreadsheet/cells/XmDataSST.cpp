@@ -5,11 +5,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr size_t MinHashBuckets = size_t(1) << 16;
-constexpr size_t ArenaChunk = 256 * 1024;
+// The arena's chunks grow fourfold from the first to a huge page: a small workbook takes a little
+// memory from malloc, a big one soon lies in huge pages, where a first write faults once per
+// 2 MB instead of once per 4 KB (the faults of the small pages were most of its time).
+constexpr size_t FirstArenaChunk = size_t(64) << 10;
+constexpr size_t LastArenaChunk = BigPages::HugePageBytes;
+// A piece bigger than this takes memory of its own instead of a chunk.
+constexpr size_t LargestArenaPiece = LastArenaChunk / 4;
+
+constexpr size_t RoundUp8(size_t bytes) { return (bytes + 7) & ~size_t(7); }
 
 // FNV-1a over the UTF-16 code units, the same for a text held in one byte or two per character.
 // A sheet of a few hundred thousand similar texts ("Note 1", "Note 2", ...) must spread evenly:
@@ -56,21 +65,29 @@ size_t BucketCountFor(size_t entries)
 
 }  // namespace
 
-// Texts are copied into large chunks instead of one allocation each; a text larger than a chunk
-// gets a chunk of its own. Chunks are not cleared first: a page of memory costs only once written.
+// Texts and entry chunks are copied into large chunks instead of one allocation each. Chunks are
+// not cleared first: a page of memory costs only once written, and only the part written is paid for.
 class TXmDataSST::Arena {
 public:
+    Arena() = default;
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+    ~Arena()
+    {
+        for (const Chunk &chunk : FChunks) BigPages::Free(chunk.Memory, chunk.Size);
+    }
+
+    // Memory aligned to 8 bytes; at least 8 bytes even for an empty request.
     uint8_t *Allocate(size_t size)
     {
-        size = (size + 7) & ~size_t(7);
-        if (size > ArenaChunk / 4) {
-            FChunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
-            return FChunks.back().get();
-        }
-        if (FChunks.empty() || FUsed + size > ArenaChunk || FCurrent == nullptr) {
-            FChunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(ArenaChunk));
-            FCurrent = FChunks.back().get();
+        size = std::max(RoundUp8(size), size_t(8));
+        if (size > LargestArenaPiece) return Take(size);
+        if (FChunkSize - FUsed < size) {
+            const size_t chunkSize = std::max(FNextSize, size);
+            FCurrent = Take(chunkSize);
+            FChunkSize = chunkSize;
             FUsed = 0;
+            FNextSize = std::min(FNextSize * 4, LastArenaChunk);
         }
         uint8_t *result = FCurrent + FUsed;
         FUsed += size;
@@ -78,9 +95,23 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<uint8_t[]>> FChunks;
+    struct Chunk {
+        void *Memory;
+        size_t Size;
+    };
+    uint8_t *Take(size_t size)
+    {
+        FChunks.reserve(FChunks.size() + 1);  // so the push below cannot fail and leak the memory
+        void *memory = BigPages::Allocate(size);
+        FChunks.push_back({memory, size});
+        return static_cast<uint8_t *>(memory);
+    }
+
+    std::vector<Chunk> FChunks;
     uint8_t *FCurrent = nullptr;
+    size_t FChunkSize = 0;
     size_t FUsed = 0;
+    size_t FNextSize = FirstArenaChunk;
 };
 
 TXmDataSST::TXmDataSST() : FArena(std::make_unique<Arena>()) {}
@@ -96,55 +127,63 @@ void TXmDataSST::Clear()
     FHashBuilt = false;
 }
 
-int TXmDataSST::Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs,
-                       bool rich, bool findable)
+uint8_t *TXmDataSST::NewEntry(int64_t length, bool oneByte, std::span<const TXmFontRun> runs, bool rich,
+                              bool findable, Entry &entry)
 {
     if (length < 0 || length > INT32_MAX / 2) throw Exception(QStringLiteral("SST: string too long"));
-    const size_t textBytes = size_t(length) * (oneByte ? 1 : 2);
+    if (runs.size() > size_t(INT32_MAX / 2)) throw Exception(QStringLiteral("SST: string too long"));
+    if (FCount == INT32_MAX) throw Exception(QStringLiteral("SST: too many strings"));
+    const size_t textBytes = RoundUp8(size_t(length) * (oneByte ? 1 : 2));
     const size_t runBytes = runs.size() * sizeof(TXmFontRun);
-    uint8_t *memory = FArena->Allocate(textBytes + runBytes + 1);
-    if (textBytes) std::memcpy(memory, bytes, textBytes);
-    Entry entry;
+    uint8_t *memory = FArena->Allocate(textBytes + runBytes);
+    if (!runs.empty()) std::memcpy(memory + textBytes, runs.data(), runBytes);
     entry.Data = memory;
     entry.Length = int32_t(length);
+    entry.RunCount = int32_t(runs.size());
     entry.OneByte = oneByte;
     entry.Rich = rich;
     entry.Findable = findable && !rich;
-    if (!runs.empty()) {
-        auto *runMemory = reinterpret_cast<TXmFontRun *>(FArena->Allocate(runBytes));
-        std::memcpy(runMemory, runs.data(), runBytes);
-        entry.Runs = runMemory;
-        entry.RunCount = int32_t(runs.size());
-    }
-    if (FCount == INT32_MAX) throw Exception(QStringLiteral("SST: too many strings"));
+    return memory;
+}
+
+int TXmDataSST::FileEntry(const Entry &entry)
+{
     const int index = FCount;
-    if (size_t(index) >> ChunkBits >= FChunks.size()) FChunks.push_back(std::make_unique<Entry[]>(size_t(1) << ChunkBits));
-    EntryAt(size_t(index)) = entry;
+    if (size_t(index) >> ChunkBits >= FChunks.size()) {
+        FChunks.reserve(FChunks.size() + 1);
+        FChunks.push_back(reinterpret_cast<Entry *>(FArena->Allocate(ChunkEntries * sizeof(Entry))));
+    }
+    new (&EntryAt(size_t(index))) Entry(entry);
     ++FCount;
-    if (entry.Findable) ++FFindable;
-    if (FHashBuilt && entry.Findable && size_t(FFindable) > FBuckets.size() * 2) {
+    if (!entry.Findable) return index;
+    ++FFindable;
+    if (FHashBuilt && size_t(FFindable) > FBuckets.size() * 2) {
         RebuildHash();  // takes in the new entry too
-    } else if (FHashBuilt && entry.Findable) {
-        HashInsert(index, oneByte ? Latin1Hash(entry.Data, length) : Utf16Hash(entry.Data, length));
+    } else if (FHashBuilt) {
+        HashInsert(index, entry.OneByte ? Latin1Hash(entry.Data, entry.Length) : Utf16Hash(entry.Data, entry.Length));
     }
     return index;
+}
+
+int TXmDataSST::Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs,
+                       bool rich, bool findable)
+{
+    Entry entry;
+    uint8_t *memory = NewEntry(length, oneByte, runs, rich, findable, entry);
+    if (length > 0) std::memcpy(memory, bytes, size_t(length) * (oneByte ? 1 : 2));
+    return FileEntry(entry);
 }
 
 int TXmDataSST::AppendText(QStringView text, std::span<const TXmFontRun> runs, bool rich, bool findable)
 {
     if (!Is8BitText(text))
         return Append(reinterpret_cast<const uint8_t *>(text.utf16()), text.size(), false, runs, rich, findable);
-    // One byte per character, the byte being the character's code (Latin-1).
-    const qsizetype n = text.size();
-    uint8_t small[256];
-    std::unique_ptr<uint8_t[]> large;
-    uint8_t *bytes = small;
-    if (n > qsizetype(sizeof small)) {
-        large = std::make_unique<uint8_t[]>(size_t(n));
-        bytes = large.get();
-    }
-    for (qsizetype i = 0; i < n; ++i) bytes[i] = uint8_t(text[i].unicode());
-    return Append(bytes, n, true, runs, rich, findable);
+    // One byte per character, the byte being the character's code (Latin-1), written in place.
+    Entry entry;
+    uint8_t *bytes = NewEntry(text.size(), true, runs, rich, findable, entry);
+    const char16_t *chars = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) bytes[i] = uint8_t(chars[i]);
+    return FileEntry(entry);
 }
 
 int TXmDataSST::AddRaw8(const uint8_t *bytes, int length)
@@ -251,5 +290,7 @@ bool TXmDataSST::IsOneByte(int index) const { return At(index).OneByte; }
 std::span<const TXmFontRun> TXmDataSST::GetRuns(int index) const
 {
     const Entry &e = At(index);
-    return {e.Runs, size_t(e.RunCount)};
+    if (e.RunCount == 0) return {};
+    const size_t textBytes = RoundUp8(size_t(e.Length) * (e.OneByte ? 1 : 2));
+    return {reinterpret_cast<const TXmFontRun *>(e.Data + textBytes), size_t(e.RunCount)};
 }

@@ -2,6 +2,8 @@
 // The shared-string table: every cell text of a workbook, kept once. Texts whose characters are all
 // below 256 take one byte per character (Latin-1); others are kept as UTF-16. Cells keep only the
 // index of their text.
+#include "frame/base/UBigPages.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -58,18 +60,23 @@ public:
     bool IsBiff() const { return FIsBiff; }
 
 private:
-    // One text: its characters (and runs) live in the arena.
+    // One text: its characters, then its runs (at the next multiple of 8 bytes), live in the arena.
     struct Entry {
         const uint8_t *Data = nullptr;  // Length bytes (one-byte) or Length UTF-16 code units
-        const TXmFontRun *Runs = nullptr;
         int32_t Length = 0;
-        int32_t RunCount = 0;
         int32_t UseCount = 0;
+        int32_t RunCount = 0;
         bool OneByte = true;
         bool Rich = false;
         bool Findable = true;  // FindOrAdd may answer it (plain texts not added unshared)
     };
     class Arena;
+    // Room in the arena for a text of `length` characters and its runs, which are copied there;
+    // the caller writes the characters at entry.Data. Limits are checked before anything is taken.
+    uint8_t *NewEntry(int64_t length, bool oneByte, std::span<const TXmFontRun> runs, bool rich, bool findable,
+                      Entry &entry);
+    // Files the entry made by NewEntry once its characters are written; answers its index.
+    int FileEntry(const Entry &entry);
     int Append(const uint8_t *bytes, int64_t length, bool oneByte, std::span<const TXmFontRun> runs, bool rich,
                bool findable = true);
     int AppendText(QStringView text, std::span<const TXmFontRun> runs, bool rich, bool findable = true);
@@ -78,16 +85,18 @@ private:
     void HashInsert(int index, uint32_t hash);
     void RebuildHash();
 
-    // Entries in chunks that never move: a table of a million cell texts grows without copying.
-    static constexpr int ChunkBits = 12;
-    Entry &EntryAt(size_t index) { return FChunks[index >> ChunkBits][index & ((size_t(1) << ChunkBits) - 1)]; }
-    const Entry &EntryAt(size_t index) const { return FChunks[index >> ChunkBits][index & ((size_t(1) << ChunkBits) - 1)]; }
-    std::vector<std::unique_ptr<Entry[]>> FChunks;
+    // Entries in chunks that never move, taken from the arena: a table of a million cell texts
+    // grows without copying, and a big one lies in huge pages with its texts.
+    static constexpr int ChunkBits = 11;
+    static constexpr size_t ChunkEntries = size_t(1) << ChunkBits;
+    Entry &EntryAt(size_t index) { return FChunks[index >> ChunkBits][index & (ChunkEntries - 1)]; }
+    const Entry &EntryAt(size_t index) const { return FChunks[index >> ChunkBits][index & (ChunkEntries - 1)]; }
+    std::vector<Entry *> FChunks;
     int32_t FCount = 0;
     int32_t FFindable = 0;  // entries FindOrAdd may answer
     std::unique_ptr<Arena> FArena;
-    std::vector<int32_t> FBuckets;   // first entry of each hash chain, -1 when empty
-    std::vector<int32_t> FNextInChain;
+    std::vector<int32_t, TBigPageAllocator<int32_t>> FBuckets;  // first entry of each hash chain, -1 when empty
+    std::vector<int32_t, TBigPageAllocator<int32_t>> FNextInChain;
     bool FHashBuilt = false;
     bool FIsBiff = false;
 };

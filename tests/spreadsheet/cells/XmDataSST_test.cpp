@@ -178,3 +178,77 @@ TEST(SharedStrings, TextsReadBeforeAndAfterTheEndOfAReadAreFound)
     EXPECT_EQ(sst.FindOrAdd(QStringLiteral("new")), 5);
     EXPECT_EQ(sst.Count(), 6);
 }
+
+namespace {
+
+// A text of `length` characters made from its index, so every entry differs from its neighbours.
+QString MadeText(int index, int length, bool wide)
+{
+    QString text(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i) text[i] = QChar(char16_t((wide ? 0x3041 : 'a') + (index + i) % 26));
+    return text;
+}
+
+}  // namespace
+
+TEST(SharedStrings, TextsAcrossTheStorageChunksReadBackEqual)
+{
+    // The store's memory grows in chunks (small ones first, then huge pages) and texts above a
+    // size get memory of their own: every entry must read back whole wherever it landed, with its
+    // runs, however the lengths fall against the chunk edges.
+    struct Case {
+        const char *name;
+        int count;
+        int minLength;
+        int maxLength;  // lengths cycle from min to max
+        bool wide;
+        bool rich;
+    };
+    const Case cases[] = {
+        {"many short one-byte texts past several chunks", 300000, 0, 40, false, false},
+        {"short UTF-16 texts with runs", 40000, 1, 30, true, true},
+        {"texts near a quarter of a huge page", 12, 260000, 262200, false, false},
+        {"texts of a whole huge page and more", 3, 1048570, 1048580, true, false},
+        {"odd lengths whose runs follow unaligned text", 5000, 1, 7, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXmDataSST sst;
+        std::vector<int> lengths;
+        const TXmFontRun runs[] = {{0, 3}, {1, 5}, {2, 7}};
+        const int span = c.maxLength - c.minLength + 1;
+        for (int i = 0; i < c.count; ++i) {
+            const int length = c.minLength + i % span;
+            const QString text = MadeText(i, length, c.wide);
+            const std::span<const TXmFontRun> its(runs, size_t(i % 4 == 3 ? 0 : i % 4 + 1));
+            ASSERT_EQ(c.rich ? sst.AddRich(text, its) : sst.AddUnshared(text), i);
+            lengths.push_back(length);
+        }
+        ASSERT_EQ(sst.Count(), c.count);
+        for (int i = 0; i < c.count; ++i) {
+            ASSERT_EQ(sst.GetItemLength(i), lengths[size_t(i)]) << i;
+            ASSERT_EQ(sst.GetItemText(i), MadeText(i, lengths[size_t(i)], c.wide)) << i;
+            ASSERT_EQ(sst.IsOneByte(i), !c.wide || lengths[size_t(i)] == 0) << i;
+            const int runCount = c.rich ? (i % 4 == 3 ? 0 : i % 4 + 1) : 0;
+            ASSERT_EQ(sst.GetRunCount(i), runCount) << i;
+            for (int r = 0; r < runCount; ++r) ASSERT_EQ(sst.GetRuns(i)[size_t(r)].FontIndex, runs[r].FontIndex) << i;
+        }
+        // Texts added unshared are never found; a text added to be found is, among all of them.
+        EXPECT_EQ(sst.FindOrAdd(MadeText(0, lengths[0], c.wide)), c.count);
+        EXPECT_EQ(sst.FindOrAdd(MadeText(0, lengths[0], c.wide)), c.count);
+    }
+}
+
+TEST(SharedStrings, ATextPastTheLengthLimitIsRefusedBeforeItIsStored)
+{
+    TXmDataSST sst;
+    const uint8_t byte = 'x';
+    const char16_t wide = u'x';
+    // The length is checked before the bytes are read or memory is taken for them.
+    EXPECT_THROW(sst.AddRaw8(&byte, INT32_MAX / 2 + 1), Exception);
+    EXPECT_THROW(sst.AddRaw16(&wide, INT32_MAX), Exception);
+    EXPECT_THROW(sst.AddRaw8(&byte, -1), Exception);
+    EXPECT_EQ(sst.Count(), 0);
+    EXPECT_EQ(sst.AddRaw8(&byte, 1), 0);
+    EXPECT_EQ(sst.GetItemText(0), QStringLiteral("x"));
+}
