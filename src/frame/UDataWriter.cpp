@@ -24,11 +24,12 @@ void TDataWriter::RejectRow(const TRejectedRow &row)
                                    QStringLiteral("\r\n") + row.Message);
 }
 
-void TDataWriter::DropRows(int count)
+void TDataWriter::DropRows(int count, const TRowPosition &first)
 {
     if (count <= 0)
         return;
-    LeaveRowsUnstored(count);
+    if (FRejectedRowSink)
+        FRejectedRowSink->RowsDropped(count, &first);
     TLog::GetGlobalLogger()->Debug(QStringLiteral("TDataWriter: %1 rows after the error limit were not stored").arg(count));
 }
 

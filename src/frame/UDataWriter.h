@@ -43,7 +43,8 @@ public:
     virtual bool ErrorLimitPassed() const { return false; }
     // Rows a writer held and did not store because the error limit was passed before them, or
     // because the run ended by an error while it held them: they are neither converted nor failed.
-    virtual void RowsDropped(int count) {}
+    // For the error limit, `first` is where the first of them was read.
+    virtual void RowsDropped(int count, const TRowPosition *first = nullptr) {}
 };
 
 class TDataWriter : public TObject {
@@ -96,7 +97,7 @@ protected:
     // listening (outside a run) the row is only logged, never silently counted as stored.
     void RejectRow(const TRejectedRow &row);
     bool IsErrorLimitPassed() const { return FRejectedRowSink && FRejectedRowSink->ErrorLimitPassed(); }
-    void DropRows(int count);
+    void DropRows(int count, const TRowPosition &first);
     // Rows given to the writer that it gave up without storing or refusing them (it held them when
     // the run ended by an error): they leave the run's converted rows.
     void LeaveRowsUnstored(int count);

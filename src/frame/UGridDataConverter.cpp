@@ -17,6 +17,7 @@ void TGridDataConverter::Init()
 {
     FWriterEndFailed = false;
     FUnconfirmedRows = 0;
+    FFirstDroppedRow.reset();
     FCountsStarted = false;
     FEndAttempted = false;
     GetStatus().HasWriteCounts = false;
@@ -267,8 +268,16 @@ bool TGridDataConverter::DropFailedRowPastLimit()
     }
     if (!IsErrorLimitPassed())
         return false;
-    AddDroppedRows(1);
+    const TRowPosition here = FReader->GetPosition();
+    RowsDropped(1, &here);
     return true;
+}
+
+void TGridDataConverter::RowsDropped(int count, const TRowPosition *first)
+{
+    AddDroppedRows(count);
+    if (first && !FFirstDroppedRow)
+        FFirstDroppedRow = *first;
 }
 
 void TGridDataConverter::ReadFailed(const QString &message)
@@ -350,6 +359,24 @@ void TGridDataConverter::RowRejected(const TRejectedRow &row)
                    row.Message);
 }
 
+QString TGridDataConverter::UnreadRowsText()
+{
+    // Rows read but dropped at the limit come before the reader's current row.
+    if (FFirstDroppedRow)
+        return QStringLiteral("The workbook was not imported from") + FFirstDroppedRow->Text() + QStringLiteral(" on.");
+    try {
+        if (FReader->HasData())
+            return NotImportedFromHereText();
+    } catch (const std::exception &) {
+    }
+    return {};
+}
+
+QString TGridDataConverter::NotImportedFromHereText()
+{
+    return QStringLiteral("The workbook was not imported from") + FReader->GetPositionText() + QStringLiteral(" on.");
+}
+
 void TGridDataConverter::DestinationLost(const QString &message, bool currentRowFailed)
 {
     if (currentRowFailed) {
@@ -364,8 +391,7 @@ void TGridDataConverter::DestinationLost(const QString &message, bool currentRow
         try {
             FReader->Next();
             if (FReader->HasData())
-                text += QStringLiteral(" The workbook was not imported from") + FReader->GetPositionText() +
-                        QStringLiteral(" on.");
+                text += QLatin1Char(' ') + NotImportedFromHereText();
         } catch (const std::exception &) {
         }
     }

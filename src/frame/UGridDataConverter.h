@@ -5,6 +5,8 @@
 #include "frame/UDataWriter.h"
 #include "frame/UIterativeConverter.h"
 
+#include <optional>
+
 class IConvertItem;
 class TDataReader;
 class TBadFileCreator;
@@ -37,6 +39,7 @@ protected:
     bool IsTotalUnknown() override;
     void CalcTotalRows() override;
     int GetCurrentIndex() override;
+    QString UnreadRowsText() override;
 
 private:
     void ReadFailed(const QString &message);
@@ -49,8 +52,10 @@ private:
     [[noreturn]] void DestinationLost(const QString &message, bool currentRowFailed);
     // " n rows read but not confirmed as stored are in the bad-rows file <name>.", or empty.
     QString UnconfirmedRowsText() const;
+    // "The workbook was not imported from <the reader's position> on."
+    QString NotImportedFromHereText();
     bool ErrorLimitPassed() const override { return IsErrorLimitPassed(); }
-    void RowsDropped(int count) override { AddDroppedRows(count); }
+    void RowsDropped(int count, const TRowPosition *first) override;
     // A row of the loop failed: with an error limit the rows the writer holds before it settle
     // first, since their refusals come before this row's. True when the limit was passed before
     // this row, which is then dropped: neither counted nor written to the bad-rows file.
@@ -73,6 +78,8 @@ private:
     bool FEndedWriterCommitsEachItem = false;
     // Rows handed back unconfirmed in this run (see TRejectedRow::Unconfirmed).
     int FUnconfirmedRows = 0;
+    // Where the first row dropped at the error limit was read: the rows from there on are not imported.
+    std::optional<TRowPosition> FFirstDroppedRow;
     // The writer's counts were reset for this item: they belong to it.
     bool FCountsStarted = false;
     // EndConvert ran in this run: it ended or flushed the writer, or tried to.

@@ -104,7 +104,7 @@ bool TIterativeConverter::ErrorLimitReached()
         return true;
     FLimitMessageGiven = true;
     FStatus->MessageText = QStringLiteral("Maxinum error count (") + QString::number(FErrorsToAllow) +
-                           QStringLiteral(") exceeded. ");
+                           QStringLiteral(") exceeded. ") + UnreadRowsText();
     TLog::GetGlobalLogger()->Info(FStatus->MessageText);
     FStatus->DoMessage();
     return true;

@@ -61,6 +61,9 @@ protected:
     virtual bool IsTotalUnknown();
     virtual void CalcTotalRows() = 0;
     virtual int GetCurrentIndex() = 0;
+    // Where the rows the loop leaves unread begin, said when the error limit stops it ("" when none
+    // are left). The loop stops before the current row, so that is the first of them.
+    virtual QString UnreadRowsText() { return {}; }
 
     void SetErrorsToAllow(int errorsToAllow) { FErrorsToAllow = errorsToAllow; }
     // Rows that passed the loop but were not stored because the error limit was passed before

@@ -306,14 +306,17 @@ bool TBoundRowsExecutor::DropRowsPastLimit(int slot, int end)
     if (!Host->ErrorLimitPassed())
         return false;
     int dropped = 0;
+    int first = -1;
     for (int s = slot; s < end; ++s) {
         if (!FRejected[size_t(s)]) {
             FRejected[size_t(s)] = 1;
             FHeld[size_t(s)] = 0;
-            ++dropped;
+            if (dropped++ == 0)
+                first = s;
         }
     }
-    Host->RowsDropped(dropped);
+    if (dropped > 0)
+        Host->RowsDropped(dropped, FPositions[size_t(first)]);
     return true;
 }
 

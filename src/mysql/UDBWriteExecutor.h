@@ -31,7 +31,9 @@ public:
     virtual TWriteCounts &Counts() = 0;
     // The run's error limit is passed: rows still held are not to be stored.
     virtual bool ErrorLimitPassed() const = 0;
-    virtual void RowsDropped(int count) = 0;
+    // Held rows not stored because the error limit was passed before them; `first` is where the
+    // first of them was read.
+    virtual void RowsDropped(int count, const TRowPosition &first) = 0;
 };
 
 class TDBWriteExecutor : public TObject {

@@ -69,7 +69,7 @@ protected:
     void RowRejected(const TRejectedRow &row) override;
     TWriteCounts &Counts() override { return FCounts; }
     bool ErrorLimitPassed() const override { return IsErrorLimitPassed(); }
-    void RowsDropped(int count) override { DropRows(count); }
+    void RowsDropped(int count, const TRowPosition &first) override { DropRows(count, first); }
 
 private:
     void ClearTable();

@@ -72,12 +72,12 @@ TEST_F(RecordLoop, ErrorLimitStopsAfterTheFailureThatPassesIt)
         int Failed;
         QString Message;
     };
-    // Rows 1 to 10 of 12 fail to be written.
+    // Rows 1 to 10 of 12 fail to be written. The message names the first row left unread.
     const Case cases[] = {
         {0, 12, 10, {}},
         {-1, 12, 10, {}},
-        {3, 4, 4, QStringLiteral("Maxinum error count (3) exceeded. ")},
-        {9, 10, 10, QStringLiteral("Maxinum error count (9) exceeded. ")},
+        {3, 4, 4, QStringLiteral("Maxinum error count (3) exceeded. The workbook was not imported from Row 5 on.")},
+        {9, 10, 10, QStringLiteral("Maxinum error count (9) exceeded. The workbook was not imported from Row 11 on.")},
         {10, 12, 10, {}},
     };
     for (const Case &c : cases) {
@@ -91,7 +91,7 @@ TEST_F(RecordLoop, ErrorLimitStopsAfterTheFailureThatPassesIt)
         EXPECT_TRUE(Converter.Execute());
         EXPECT_EQ(rowsRun, c.RowsRun);
         EXPECT_EQ(Converter.GetStatus().FailedRows, c.Failed);
-        EXPECT_EQ(messages, c.Message.isEmpty() ? QStringList() : QStringList{c.Message});
+        EXPECT_EQ(messages.join(u'|').toStdString(), c.Message.toStdString());
     }
 }
 

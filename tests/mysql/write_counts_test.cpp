@@ -279,7 +279,11 @@ TEST_F(WriteCountsTest, ErrorLimitHoldsForRowsTheServerRefuses)
             EXPECT_EQ(run.Failed, failures) << run.Text();
             EXPECT_EQ(run.BadRows, failures);
             EXPECT_EQ(run.Converted, c.storedRows);
-            EXPECT_EQ(run.Says(QStringLiteral("Maxinum error count (3) exceeded. ")), c.refused.size() > 3)
+            // The limit's message names the first row left out, unless the failure was the last row.
+            const QString unread = lastKept < 300
+                                       ? QStringLiteral("The workbook was not imported from Row %1 on.").arg(lastKept + 1)
+                                       : QString();
+            EXPECT_EQ(run.Says(QStringLiteral("Maxinum error count (3) exceeded. ") + unread), c.refused.size() > 3)
                 << run.Text();
             EXPECT_EQ(run.LastLine(),
                       QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused %2")
@@ -309,7 +313,9 @@ TEST_F(WriteCountsTest, ErrorLimitCountsLoopAndServerFailuresInRowOrder)
     EXPECT_EQ(run.Failed, 4) << run.Text();
     EXPECT_EQ(run.BadRows, 3);  // a row that could not be read is not in the bad-rows file
     EXPECT_EQ(run.Converted, 26);
-    EXPECT_TRUE(run.Says(QStringLiteral("Maxinum error count (3) exceeded. "))) << run.Text();
+    // Rows 31 to 35 were read but dropped at the limit, 36 to 40 never read: the message names 31.
+    EXPECT_TRUE(run.Says(QStringLiteral("Maxinum error count (3) exceeded. The workbook was not imported from Row 31 on.")))
+        << run.Text();
 }
 
 // A "Replace" whose table cannot be emptied (its rows are referenced) stops before any row and

@@ -51,7 +51,7 @@ struct TLimitedRun : TRunResult {
     int Limit = -1;  // none
     int Dropped = 0;
     bool ErrorLimitPassed() const override { return Limit >= 0 && Failed > Limit; }
-    void RowsDropped(int count) override { Dropped += count; }
+    void RowsDropped(int count, const TRowPosition *) override { Dropped += count; }
 };
 
 // The rows refused by the table's check in the error-limit case, as offsets into the second batch.
