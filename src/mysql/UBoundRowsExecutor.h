@@ -6,6 +6,7 @@
 // at last one row at a time in transactions of their own, so only a row that keeps conflicting is
 // rejected. Rows lost with the connection are sent once more after reconnecting; rows of a refused
 // statement are sent one at a time, so only the rows that fail are handed to the record loop.
+#include "frame/base/UBigPages.h"
 #include "mysql/UBoundValue.h"
 #include "mysql/UBulkStatement.h"
 #include "mysql/UDBWriteExecutor.h"
@@ -134,12 +135,18 @@ protected:
 
     TStatementKind FKind = skInsert;
     int FFieldCount = 0;
-    std::vector<TBoundValue> FCells;  // capacity x fields
-    std::vector<QString> FTexts;      // capacity x fields: the source texts for the bad-rows file
+    // The slots' storage is reserved whole for a run and lies in huge pages once it is big: its
+    // first use touches megabytes (two batches of thousands of rows), which in small pages cost
+    // more page faults than anything else on the main thread; one huge page is cheaper than the
+    // small ones from about 32 KB touched.
+    template <class T>
+    using TSlots = std::vector<T, TBigPageAllocator<T>>;
+    TSlots<TBoundValue> FCells;  // capacity x fields
+    TSlots<QString> FTexts;      // capacity x fields: the source texts for the bad-rows file
     // capacity x fields: where each source text is kept; most are read back from the bound value
     // and never copied, since only a failing row needs them.
-    std::vector<TFieldValueConverter::TSourceText> FSourceTexts;
-    std::vector<TRowPosition> FPositions;
+    TSlots<TFieldValueConverter::TSourceText> FSourceTexts;
+    TSlots<TRowPosition> FPositions;
     std::vector<char> FRejected;
     std::vector<char> FHeld;  // appended, neither confirmed nor rejected yet
     std::vector<char> FOutcome;  // TRowOutcome of each row executed and not yet confirmed
