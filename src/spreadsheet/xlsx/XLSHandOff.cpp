@@ -2,17 +2,28 @@
 
 #include <algorithm>
 
-std::vector<char> TXLSHandOff::Spare()
+namespace {
+// Whether a consumed chunk's memory is worth keeping for the producer: a vector's is; a shared
+// chunk goes back to its pool instead, once every reader of it is done.
+bool Reusable(const std::vector<char> &chunk) { return chunk.capacity() > 0; }
+bool Reusable(const TXLSSharedChunk &) { return false; }
+void Empty(std::vector<char> &chunk) { chunk.clear(); }
+void Empty(TXLSSharedChunk &chunk) { chunk.reset(); }
+}  // namespace
+
+template <class TChunk>
+TChunk TXLSHandOffOf<TChunk>::Spare()
 {
     std::lock_guard lock(FMutex);
     if (FSpare.empty()) return {};
-    std::vector<char> chunk = std::move(FSpare.back());
+    TChunk chunk = std::move(FSpare.back());
     FSpare.pop_back();
-    chunk.clear();
+    Empty(chunk);
     return chunk;
 }
 
-bool TXLSHandOff::Push(std::vector<char> &&chunk)
+template <class TChunk>
+bool TXLSHandOffOf<TChunk>::Push(TChunk &&chunk)
 {
     {
         std::unique_lock lock(FMutex);
@@ -24,7 +35,8 @@ bool TXLSHandOff::Push(std::vector<char> &&chunk)
     return true;
 }
 
-void TXLSHandOff::Finish(std::exception_ptr error)
+template <class TChunk>
+void TXLSHandOffOf<TChunk>::Finish(std::exception_ptr error)
 {
     {
         std::lock_guard lock(FMutex);
@@ -34,11 +46,14 @@ void TXLSHandOff::Finish(std::exception_ptr error)
     FChanged.notify_all();
 }
 
-bool TXLSHandOff::Pop(std::vector<char> &chunk)
+template <class TChunk>
+bool TXLSHandOffOf<TChunk>::Pop(TChunk &chunk)
 {
+    // a chunk not kept is let go outside the lock: the last reader of a shared one gives its block back
+    TChunk done = std::move(chunk);
+    chunk = TChunk();
     std::unique_lock lock(FMutex);
-    if (chunk.capacity() > 0 && FSpare.size() < MaxSpare) FSpare.push_back(std::move(chunk));
-    chunk = std::vector<char>();
+    if (Reusable(done) && FSpare.size() < MaxSpare) FSpare.push_back(std::move(done));
     FChanged.wait(lock, [this] { return !FFull.empty() || FEnd; });
     if (FFull.empty()) {
         if (FError) std::rethrow_exception(FError);
@@ -51,7 +66,8 @@ bool TXLSHandOff::Pop(std::vector<char> &chunk)
     return true;
 }
 
-void TXLSHandOff::Stop()
+template <class TChunk>
+void TXLSHandOffOf<TChunk>::Stop()
 {
     {
         std::lock_guard lock(FMutex);
@@ -60,7 +76,8 @@ void TXLSHandOff::Stop()
     FChanged.notify_all();
 }
 
-void TXLSHandOff::Widen(std::size_t chunksAhead)
+template <class TChunk>
+void TXLSHandOffOf<TChunk>::Widen(std::size_t chunksAhead)
 {
     {
         std::lock_guard lock(FMutex);
@@ -68,3 +85,6 @@ void TXLSHandOff::Widen(std::size_t chunksAhead)
     }
     FChanged.notify_all();
 }
+
+template class TXLSHandOffOf<std::vector<char>>;
+template class TXLSHandOffOf<TXLSSharedChunk>;

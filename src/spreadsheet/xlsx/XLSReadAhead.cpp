@@ -9,8 +9,8 @@ TXLSReadAhead::TXLSReadAhead(TXLSZipEntryReader &entry, bool measure) : FEntry(e
     if (measure) {
         FScan = std::make_unique<TXLSExtentScan>();
         FExtent = FScan->Result();
-        FCopying = true;
-        FScanWorker = std::thread([this] { ScanCopies(); });
+        FSharing = true;
+        FScanWorker = std::thread([this] { Scan(); });
     }
     try {
         FWorker = std::thread([this] { Produce(); });
@@ -25,8 +25,16 @@ TXLSReadAhead::~TXLSReadAhead()
 {
     FHandOff.Stop();
     FWorker.join();
-    // the inflating worker has ended the copies: the scan ends with them
+    // the inflating worker has ended the scan's chunks: the scan ends with them
     if (FScanWorker.joinable()) FScanWorker.join();
+}
+
+std::size_t TXLSReadAhead::NextChunkBytes() const
+{
+    // The entry never holds more than its declared size (its reader fails first), so the last chunk
+    // of a part needs no more room than what is left of it; at least a little, to see the data end.
+    const std::uint64_t left = FEntry.Size() - std::min(FEntry.Size(), FEntry.Position());
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(left, MinChunkBytes, ChunkBytes));
 }
 
 void TXLSReadAhead::Produce()
@@ -34,48 +42,46 @@ void TXLSReadAhead::Produce()
     std::exception_ptr error;
     try {
         for (;;) {
-            std::vector<char> chunk = FHandOff.Spare();
-            chunk.resize(ChunkBytes);
-            const std::int64_t got = FEntry.Read(chunk.data(), static_cast<std::int64_t>(chunk.size()));
+            std::shared_ptr<TXLSChunk> chunk = FPool->Take(NextChunkBytes());
+            const std::int64_t got = FEntry.Read(chunk->Data(), static_cast<std::int64_t>(chunk->Capacity()));
             if (got <= 0) break;
-            chunk.resize(static_cast<std::size_t>(got));
-            CopyForScan(chunk);
-            if (!FHandOff.Push(std::move(chunk))) {
+            chunk->SetSize(static_cast<std::size_t>(got));
+            TXLSSharedChunk filled = std::move(chunk);
+            ShareWithScan(filled);
+            if (!FHandOff.Push(std::move(filled))) {
                 // the caller gave up: the part was not read to its end
-                EndCopies(std::make_exception_ptr(std::runtime_error("stopped")));
+                EndScan(std::make_exception_ptr(std::runtime_error("stopped")));
                 return;
             }
         }
     } catch (...) {
         error = std::current_exception();
     }
-    EndCopies(error);
+    EndScan(error);
     FHandOff.Finish(error);
 }
 
-void TXLSReadAhead::EndCopies(std::exception_ptr error)
+void TXLSReadAhead::EndScan(std::exception_ptr error)
 {
-    if (!FCopying) return;
-    FCopying = false;
+    if (!FSharing) return;
+    FSharing = false;
     FScanHandOff.Finish(error);
 }
 
-void TXLSReadAhead::CopyForScan(const std::vector<char> &chunk)
+void TXLSReadAhead::ShareWithScan(const TXLSSharedChunk &chunk)
 {
-    if (!FCopying) return;
-    if (!FMeasureWanted.load(std::memory_order_relaxed)) return EndCopies(std::make_exception_ptr(std::runtime_error("not wanted")));
-    std::vector<char> copy = FScanHandOff.Spare();
-    copy.assign(chunk.begin(), chunk.end());
-    FCopying = FScanHandOff.Push(std::move(copy));
+    if (!FSharing) return;
+    if (!FMeasureWanted.load(std::memory_order_relaxed)) return EndScan(std::make_exception_ptr(std::runtime_error("not wanted")));
+    FSharing = FScanHandOff.Push(TXLSSharedChunk(chunk));
 }
 
-void TXLSReadAhead::ScanCopies()
+void TXLSReadAhead::Scan()
 {
     bool sound = true;
     try {
-        std::vector<char> chunk;
-        // once unsure, the copies are still taken, so the inflating never waits for them
-        while (FScanHandOff.Pop(chunk)) FScan->Feed(chunk.data(), chunk.size());
+        TXLSSharedChunk chunk;
+        // once unsure, the chunks are still taken, so the inflating never waits for them
+        while (FScanHandOff.Pop(chunk)) FScan->Feed(chunk->Data(), chunk->Size());
     } catch (...) {
         sound = false;
     }
@@ -109,7 +115,7 @@ TXLSMeasuredExtent TXLSReadAhead::MeasureExtent()
 std::int64_t TXLSReadAhead::ReadBytes(char *buffer, std::int64_t maxBytes)
 {
     if (maxBytes <= 0) return 0;
-    if (FCurrentPos >= FCurrent.size()) {
+    if (!FCurrent || FCurrentPos >= FCurrent->Size()) {
         if (FEnd) return 0;
         FCurrentPos = 0;
         if (!FHandOff.Pop(FCurrent)) {
@@ -119,8 +125,8 @@ std::int64_t TXLSReadAhead::ReadBytes(char *buffer, std::int64_t maxBytes)
             return 0;
         }
     }
-    const std::size_t count = std::min(static_cast<std::size_t>(maxBytes), FCurrent.size() - FCurrentPos);
-    std::memcpy(buffer, FCurrent.data() + FCurrentPos, count);
+    const std::size_t count = std::min(static_cast<std::size_t>(maxBytes), FCurrent->Size() - FCurrentPos);
+    std::memcpy(buffer, FCurrent->Data() + FCurrentPos, count);
     FCurrentPos += count;
     return static_cast<std::int64_t>(count);
 }

@@ -81,8 +81,42 @@ TEST(ReadAhead, AStreamGivenUpHalfWayStopsItsWorker)
     EXPECT_EQ(ReadInPieces(*zip.Open(), 1 << 20), zip.Text);
 }
 
+// Chunks are sized to what the entry may still hold: parts that end on, just before or just after a
+// chunk's end read back whole (an entry that ends on a chunk's end still needs one more read to see
+// its data end), and a declared size that does not match the data still fails there.
+TEST(ReadAhead, PartsAroundTheChunkSizeReadBackWholeAndWrongSizesFail)
+{
+    constexpr qsizetype chunk = qsizetype(TXLSReadAhead::ChunkBytes), small = qsizetype(TXLSReadAhead::MinChunkBytes);
+    QByteArray pattern;
+    for (std::uint32_t i = 0, x = 12345; pattern.size() < 2 * chunk + small + 2; ++i) {
+        x = x * 1103515245u + 12345u;
+        pattern += char('a' + (x >> 16) % 26);
+    }
+    const struct {
+        qsizetype Size;
+        qsizetype Declared;  // -1: the true size
+    } cases[] = {{0, -1},          {1, -1},         {small - 1, -1}, {small, -1},     {chunk - 1, -1},
+                 {chunk, -1},      {chunk + 1, -1}, {2 * chunk, -1}, {2 * chunk + small + 1, -1},
+                 {chunk, chunk + 1}, {chunk, chunk - 1}, {chunk + 1, chunk}, {2 * chunk, 3 * chunk}};
+    for (const auto &c : cases) {
+        TBigEntryZip zip(c.Declared, pattern.left(c.Size));
+        for (const bool measuring : {false, true}) {
+            auto stream = zip.Open();
+            if (measuring) stream->ReadAheadMeasuring();
+            const std::string label = std::to_string(c.Size) + " declared " + std::to_string(c.Declared) +
+                                      (measuring ? " measuring" : "");
+            if (c.Declared >= 0) {
+                EXPECT_THROW(ReadInPieces(*stream, 65536), Exception) << label;
+                continue;
+            }
+            EXPECT_EQ(ReadInPieces(*stream, 65536), zip.Text) << label;
+            if (measuring) EXPECT_NE(stream->MeasureExtent().State, TXLSMeasuredExtent::Measuring) << label;
+        }
+    }
+}
+
 // Measuring, the bytes are the same; the extent is known by the time the end is read (the scan takes
-// its own copies), unsure for a damaged entry, and a stream given up half-way joins both workers.
+// the same chunks), unsure for a damaged entry, and a stream given up half-way joins both workers.
 TEST(ReadAhead, AMeasuredEntryReadsTheSameAndIsMeasuredByItsEnd)
 {
     QByteArray rows;
