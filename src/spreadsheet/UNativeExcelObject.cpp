@@ -112,8 +112,22 @@ void TNativeExcelObject::AfterReadOn()
     // The sheet is done: its size is now measured as for any other; it may end before the area it
     // declared, or after it.
     FOnDeclaredArea = false;
-    sheet->CalcDimensions();
+    if (!TakeValueExtent(*sheet, FBook->EndProgress())) sheet->CalcDimensions();
     Recount(*sheet, std::max(sheet->GetLastRow() + 1, 0));
+}
+
+bool TNativeExcelObject::TakeValueExtent(TXLSWorksheet &sheet, const TXLSReadProgress &end)
+{
+    // The read saw every value stored, and no empty cell that may have replaced one: the extent of
+    // its values is what a walk over the stored cells would measure, without the walk over a big
+    // sheet while the last rows wait for it.
+    if (end.BlankOutOfOrder || end.LastValueRow < 0) return false;
+    TXLSDimension &dimension = sheet.Data().Cells().Dimension();
+    dimension.FirstRow = end.FirstValueRow;
+    dimension.LastRow = end.LastValueRow;
+    dimension.FirstCol = end.FirstValueCol;
+    dimension.LastCol = end.LastValueCol;
+    return true;
 }
 
 void TNativeExcelObject::Recount(TXLSWorksheet &sheet, int rows)

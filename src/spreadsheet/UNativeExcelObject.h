@@ -47,6 +47,8 @@ private:
     // write "A1") is sized by a scan of its bytes ahead of the parse (TXLSExtentScan); what the scan
     // measured then stands for the declared area, on the same terms.
     bool TakeMeasuredArea();
+    // The size of a sheet read on, once done, from what its read saw; false when that can not tell.
+    bool TakeValueExtent(TXLSWorksheet &sheet, const TXLSReadProgress &end);
     // Reads on until the 0-based row of the sheet being read is complete.
     void ReadThrough(int row);
     void ReadOn();

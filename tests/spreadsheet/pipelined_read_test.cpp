@@ -268,6 +268,10 @@ TEST(PipelinedRead, ASheetThatDeclaresNoAreaIsMeasuredAheadAndImportsAlike)
                              "\" s=\"2\"></c></row>"),
          true},
         {"a far empty open cell in an early row", xlsxtest::Worksheet(withRow(500, "<row r=\"500\"><c r=\"A500\"><v>1</v></c><c r=\"K500\" s=\"2\"></c></row>")), true},
+        {"a far value written again as an empty cell after a value left of it, under a declared area",
+         xlsxtest::Worksheet(withRow(10, "<row r=\"10\"><c r=\"K10\"><v>1</v></c><c r=\"A10\"><v>10</v></c><c r=\"K10\"/></row>"),
+                             Dimension("A1:K8000")),
+         false},
         {"a far value written again as an empty cell, under a declared area",
          xlsxtest::Worksheet(withRow(10, "<row r=\"10\"><c r=\"A10\"><v>10</v></c><c r=\"K10\"><v>1</v></c><c r=\"K10\"/></row>"), Dimension("A1:K8000")), false},
         {"row markup in an extension block and alternate content",
@@ -302,6 +306,95 @@ TEST(PipelinedRead, ASheetThatDeclaresNoAreaIsMeasuredAheadAndImportsAlike)
         EXPECT_EQ(SizedEarly(path, false, earlyRows, earlyCols), c.Early);
         EXPECT_EQ(earlyRows, wholeRows);
         EXPECT_EQ(earlyCols, wholeCols);
+    }
+}
+
+// The size of the first sheet once an import has read all of it: its first and last row and column
+// with a value, and its row count. early: whether its first rows were handed on while it was parsed.
+struct TSheetSize {
+    int FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
+    qint64 Rows = 0;
+    bool operator==(const TSheetSize &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const TSheetSize &s)
+{
+    return out << "rows " << s.FirstRow << ".." << s.LastRow << ", columns " << s.FirstCol << ".." << s.LastCol << ", counted "
+               << s.Rows;
+}
+
+TSheetSize SizeOnceRead(const QString &path, bool wholeSheet, bool &early)
+{
+    if (wholeSheet) qputenv("RONDELO_WHOLE_SHEET_READ", "1");
+    else qunsetenv("RONDELO_WHOLE_SHEET_READ");
+    TNativeExcelObject object;
+    object.Open(path);
+    qunsetenv("RONDELO_WHOLE_SHEET_READ");
+    early = object.Book().ReadProgress().Sheet >= 0;
+    object.SetCurrentSheet(0);
+    object.GetCellString(2, 1);
+    object.GetCellString(XLSMaxRow + 1, 1);
+    const TXLSWorksheet &sheet = object.Book().GetItems(0);
+    return {sheet.GetFirstRow(), sheet.GetFirstCol(), sheet.GetLastRow(), sheet.GetLastCol(), object.TotalRows};
+}
+
+// A sheet whose rows were handed on while it was parsed has, once done, the size a walk over its
+// stored cells measures: what its read saw of its values stands for that walk, except where an
+// empty cell may have replaced a value.
+TEST(PipelinedRead, ASheetReadOnEndsWithTheSizeAWholeReadMeasures)
+{
+    const std::string last = std::to_string(Rows);
+    auto withRow = [](int at, const std::string &row) { return SheetRows(1, at - 1) + row + SheetRows(at + 1, Rows); };
+    // the rows from row 3 on, without their first column
+    std::string fromB3;
+    for (int r = 3; r <= Rows; ++r) {
+        std::string row = SheetRow(r);
+        const size_t cell = row.find("<c r=\"A");
+        row.erase(cell, row.find("</c>", cell) + 4 - cell);
+        fromB3 += row;
+    }
+    struct Case {
+        const char *Name;
+        std::string Sheet;
+        bool Early;
+    } cases[] = {
+        {"the declared area is right", xlsxtest::Worksheet(SheetRows(1, Rows), Dimension("A1:F" + last)), true},
+        {"values from column B and row 3", xlsxtest::Worksheet(fromB3, Dimension("B3:F" + last)), true},
+        {"empty rows before the first value but for formatted cells",
+         xlsxtest::Worksheet("<row r=\"1\"><c r=\"A1\" s=\"2\"/></row><row r=\"2\" s=\"2\" customFormat=\"1\"/>" + SheetRows(3, Rows),
+                             Dimension("A1:F" + last)),
+         true},
+        {"formatted empty cells right of the values and in rows past them",
+         xlsxtest::Worksheet(withRow(10, "<row r=\"10\"><c r=\"A10\"><v>10</v></c><c r=\"H10\" s=\"2\"/></row>") + "<row r=\"" +
+                                 std::to_string(Rows + 3) + "\"><c r=\"A" + std::to_string(Rows + 3) + "\" s=\"2\"/></row>",
+                             Dimension("A1:F" + std::to_string(Rows + 3))),
+         true},
+        {"cells of a late row out of order",
+         xlsxtest::Worksheet(withRow(6000, "<row r=\"6000\"><c r=\"F6000\"><v>1</v></c><c r=\"C6000\"><v>2</v></c><c r=\"A6000\"><v>3</v></c></row>"),
+                             Dimension("A1:F" + last)),
+         true},
+        {"values past the declared rows", xlsxtest::Worksheet(SheetRows(1, Rows), Dimension("A1:F" + std::to_string(Rows / 2))), true},
+        {"the last value in a row alone past a gap",
+         xlsxtest::Worksheet(SheetRows(1, Rows) + "<row r=\"" + std::to_string(Rows + 40) + "\"><c r=\"C" + std::to_string(Rows + 40) +
+                             "\"><v>1</v></c></row>"),
+         true},
+        {"no declared area", xlsxtest::Worksheet(SheetRows(1, Rows)), true},
+        {"an early value written again as an empty cell after a value left of it",
+         xlsxtest::Worksheet(withRow(10, "<row r=\"10\"><c r=\"K10\"><v>1</v></c><c r=\"A10\"><v>10</v></c><c r=\"K10\"/></row>"),
+                             Dimension("A1:K" + last)),
+         false},
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("orders.xlsx"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(xlsxtest::WriteOrdersWorkbook(path, c.Sheet));
+        bool wholeEarly = true, early = false;
+        const TSheetSize whole = SizeOnceRead(path, true, wholeEarly);
+        EXPECT_FALSE(wholeEarly);
+        EXPECT_GT(whole.LastRow, Rows / 2);
+        EXPECT_EQ(SizeOnceRead(path, false, early), whole);
+        EXPECT_EQ(early, c.Early);
     }
 }
 

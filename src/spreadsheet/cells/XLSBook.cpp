@@ -108,6 +108,7 @@ void TXLSBook::ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODe
     ClearWorkbook(0);
     FDamage.clear();
     FPendingError = nullptr;
+    FEndProgress = TXLSReadProgress();
     if (!reader)
         throw Exception(version == xvExcel2007 ? QStringLiteral("No reader for Open XML workbooks is available")
                                                : QStringLiteral("No reader for binary workbooks is available"));
@@ -177,6 +178,7 @@ void TXLSBook::ReadToEnd()
 void TXLSBook::EndPendingRead()
 {
     FDamage = FPending->Damage();
+    FEndProgress = FPending->Progress();
     FPending = nullptr;
     FPendingFile.reset();
     FModel.EndRead();

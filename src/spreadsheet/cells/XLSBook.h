@@ -33,8 +33,9 @@ struct TXLSReadProgress {
     bool HasDeclaredArea = false;
     int DeclaredLastCol = -1, DeclaredLastRow = -1;
     int LastValueCol = -1, LastValueRow = -1;  // over the stored cells that hold a value
-    // An empty cell came at or before the place of the cell before it: it may have replaced a value
-    // (the later one of a place is kept), so the last value column and row above may hold none.
+    int FirstValueCol = -1, FirstValueRow = -1; // and their first; -1 while there is none
+    // An empty cell came at or before the furthest place of a cell so far: it may have replaced a
+    // value (the later one of a place is kept), so the value columns and rows above may hold none.
     bool BlankOutOfOrder = false;
 };
 
@@ -117,6 +118,8 @@ public:
     int RowsBeforeFailure() const { return FBeforeFailure.RowsComplete; }
     // and the last of those rows that holds a value
     int LastValueRowBeforeFailure() const { return FBeforeFailure.LastValueRow; }
+    // Once the sheet read on is done: what its read saw of it (Sheet is then -1).
+    const TXLSReadProgress &EndProgress() const { return FEndProgress; }
 
     // Empties the model and adds count empty sheets ("Sheet1", ...; count clamped to 0..255).
     void ClearWorkbook(int count);
@@ -150,4 +153,5 @@ private:
     std::unique_ptr<QIODevice> FPendingFile;
     std::exception_ptr FPendingError;
     TXLSReadProgress FBeforeFailure;
+    TXLSReadProgress FEndProgress;
 };

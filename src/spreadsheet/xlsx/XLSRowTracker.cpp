@@ -29,9 +29,20 @@ void TXLSRowTracker::Note(int row)
 void TXLSRowTracker::CountValues()
 {
     if (FValuesLastCol < 0) return;
-    FProgress.LastValueCol = std::max(FProgress.LastValueCol, FValuesLastCol);
-    FProgress.LastValueRow = std::max(FProgress.LastValueRow, FRowOfValues);
-    FValuesLastCol = -1;
+    TXLSReadProgress &p = FProgress;
+    const bool first = p.LastValueRow < 0;
+    p.LastValueCol = std::max(p.LastValueCol, FValuesLastCol);
+    p.LastValueRow = std::max(p.LastValueRow, FRowOfValues);
+    p.FirstValueCol = first ? FValuesFirstCol : std::min(p.FirstValueCol, FValuesFirstCol);
+    p.FirstValueRow = first ? FRowOfValues : std::min(p.FirstValueRow, FRowOfValues);
+    FValuesFirstCol = FValuesLastCol = -1;
+}
+
+void TXLSRowTracker::Reach(int col, int row)
+{
+    if (Reached(col, row)) return;
+    FFarCol = col;
+    FFarRow = row;
 }
 
 // An empty cell that may have replaced a value leaves the last value row and column unsure. Before
@@ -39,9 +50,8 @@ void TXLSRowTracker::CountValues()
 // handed on while it holds no value any more, so the read ends instead.
 void TXLSRowTracker::BlankAt(int col, int row)
 {
-    const bool outOfOrder = row < FLastRow || (row == FLastRow && col <= FLastCol);
-    FLastCol = col;
-    FLastRow = row;
+    const bool outOfOrder = Reached(col, row);
+    Reach(col, row);
     if (!outOfOrder) return;
     FProgress.BlankOutOfOrder = true;
     if (FOnDeclaredArea)
@@ -55,8 +65,7 @@ void TXLSRowTracker::BlankAt(int col, int row)
 void TXLSRowTracker::Value(int col, int row)
 {
     Note(row);
-    FLastCol = col;
-    FLastRow = row;
+    Reach(col, row);
     // Rows past the area only make the sheet longer than it said; a column past it would have changed
     // the fields of rows already handed on.
     if (FOnDeclaredArea && col > FProgress.DeclaredLastCol)
@@ -64,5 +73,6 @@ void TXLSRowTracker::Value(int col, int row)
                                        "by; set RONDELO_WHOLE_SHEET_READ=1 to read the whole sheet before its rows")
                             .arg(ColRowToRef(col, row), ColRowToRef(0, 0) + u':' +
                                                             ColRowToRef(FProgress.DeclaredLastCol, FProgress.DeclaredLastRow)));
+    FValuesFirstCol = FValuesLastCol < 0 ? col : std::min(FValuesFirstCol, col);
     FValuesLastCol = std::max(FValuesLastCol, col);
 }

@@ -84,9 +84,15 @@ private:
 
     TXLSCellSink &FStore;
     TXLSReadProgress FProgress;
+    // Past every place so far: the furthest cell of any kind, by row, then column. An empty cell
+    // at or before it may land where a value was; one past it can not.
+    void Reach(int col, int row);
+    bool Reached(int col, int row) const { return row < FFarRow || (row == FFarRow && col <= FFarCol); }
+
     int FHandedOn = 0;
-    int FLastCol = -1, FLastRow = -1;  // of the cell before, for every kind of cell
+    int FFarCol = -1, FFarRow = -1;    // the furthest place so far (see Reach)
     int FRowOfValues = -1;             // the row being read
-    int FValuesLastCol = -1;           // of its values so far; -1 for none
+    int FValuesFirstCol = -1;          // of its values so far; -1 for none
+    int FValuesLastCol = -1;
     bool FOnDeclaredArea = false;
 };
