@@ -30,7 +30,9 @@ QString GetOSVersionText()
     return text;
 }
 
-bool IsWindows64() { return GetOSVersionText().contains(QLatin1String("64")); }
+// From the architecture alone: the description also names the system, which costs a read of the
+// release file, and every workbook opened asks this (its reader choice).
+bool IsWindows64() { return QSysInfo::currentCpuArchitecture().contains(QLatin1String("64")); }
 
 QString GetOSArchitecture() { return IsWindows64() ? QStringLiteral("x64") : QStringLiteral("x86"); }
 

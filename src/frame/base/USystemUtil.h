@@ -3,7 +3,7 @@
 #include <QString>
 
 QString GetOSVersionText();
-bool IsWindows64();          // the system description names a 64-bit system
+bool IsWindows64();          // the system runs on a 64-bit architecture
 QString GetOSArchitecture();  // "x64" or "x86"
 // This program's version (compiled in) and its architecture: "1.0.0.0 (x64)".
 QString GetAppVersionText();

@@ -185,6 +185,10 @@ TEST(SystemUtilTest, VersionTexts)
     EXPECT_TRUE(GetFileVersionBuildText(QCoreApplication::applicationFilePath()).startsWith("v"));
     EXPECT_FALSE(GetOSVersionText().isEmpty());
     EXPECT_EQ(GetOSArchitecture(), IsWindows64() ? "x64" : "x86");
+#if defined(__x86_64__) || defined(__aarch64__)
+    // a 64-bit system is told as one, without the release file the description reads
+    EXPECT_EQ(GetOSArchitecture(), "x64");
+#endif
     EXPECT_FALSE(GetSystemLanguageName().isEmpty());
 }
 
