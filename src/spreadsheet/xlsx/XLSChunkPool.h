@@ -1,9 +1,10 @@
 #pragma once
 // Blocks of bytes for the chunks a big part is inflated into, handed out again once their readers
-// are done with them. A part read ahead passes through a few dozen megabytes of chunks in flight,
-// and fresh memory costs a fault per page on its first write: a block of the pool's size is taken
-// in whole huge pages where the kernel gives them, and a few freed ones are kept for the next
-// chunks. A block is not cleared: the inflating writes every byte that is read.
+// are done with them. A part read ahead passes through a few chunks at a time, and fresh memory
+// costs a fault per page on its first write: a block of the pool's size is taken in whole huge
+// pages where the kernel gives them, and freed ones are kept for the next chunks, so a part of
+// any size is inflated into the same few blocks. A block is not cleared: the inflating writes
+// every byte that is read.
 //
 // A chunk is filled by one thread and then only read, by any number of threads sharing it
 // (std::shared_ptr<const TXLSChunk>); its block goes back to the pool when the last one lets go.

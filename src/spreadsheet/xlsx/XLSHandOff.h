@@ -5,8 +5,8 @@
 // chunk; a consumer that gives up stops the producer at its next Push.
 //
 // Chunks are byte vectors, whose memory the producer reuses once the consumer has finished with them
-// (Spare), or shared chunks of a pool (TXLSChunk), which go back to their pool when the last of
-// those sharing them lets go: a chunk handed to two consumers is never copied.
+// (Spare), or chunks of a pool (TXLSChunk), which go back to their pool when the last of those
+// holding them lets go.
 #include "spreadsheet/xlsx/XLSChunkPool.h"
 
 #include <condition_variable>

@@ -6,16 +6,20 @@
 
 TXLSReadAhead::TXLSReadAhead(TXLSZipEntryReader &entry, bool measure) : FEntry(entry)
 {
-    if (measure) {
-        FScan = std::make_unique<TXLSExtentScan>();
-        FExtent = FScan->Result();
-        FSharing = true;
-        FScanWorker = std::thread([this] { Scan(); });
-    }
     try {
-        FWorker = std::thread([this] { Produce(); });
+        if (measure) {
+            FTwin = entry.Twin();
+            FScan = std::make_unique<TXLSExtentScan>();
+            FExtent = FScan->Result();
+            FScanWorker = std::thread([this] { Scan(); });
+            FTwinWorker = std::thread([this] { Inflate(*FTwin, FScanHandOff, true); });
+        }
+        FWorker = std::thread([this] { Inflate(FEntry, FHandOff, false); });
     } catch (...) {
-        FScanHandOff.Finish();
+        // a twin that runs ends the scan's chunks when it sees the stop; else they end here
+        FScanHandOff.Stop();
+        if (FTwinWorker.joinable()) FTwinWorker.join();
+        else FScanHandOff.Finish(std::make_exception_ptr(std::runtime_error("stopped")));
         if (FScanWorker.joinable()) FScanWorker.join();
         throw;
     }
@@ -24,55 +28,38 @@ TXLSReadAhead::TXLSReadAhead(TXLSZipEntryReader &entry, bool measure) : FEntry(e
 TXLSReadAhead::~TXLSReadAhead()
 {
     FHandOff.Stop();
+    FScanHandOff.Stop();
     FWorker.join();
-    // the inflating worker has ended the scan's chunks: the scan ends with them
+    // the twin ends the scan's chunks: the scan ends with them
+    if (FTwinWorker.joinable()) FTwinWorker.join();
     if (FScanWorker.joinable()) FScanWorker.join();
 }
 
-std::size_t TXLSReadAhead::NextChunkBytes() const
+std::size_t TXLSReadAhead::NextChunkBytes(const TXLSZipEntryReader &entry) const
 {
     // The entry never holds more than its declared size (its reader fails first), so the last chunk
     // of a part needs no more room than what is left of it; at least a little, to see the data end.
-    const std::uint64_t left = FEntry.Size() - std::min(FEntry.Size(), FEntry.Position());
+    const std::uint64_t left = entry.Size() - std::min(entry.Size(), entry.Position());
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(left, MinChunkBytes, ChunkBytes));
 }
 
-void TXLSReadAhead::Produce()
+void TXLSReadAhead::Inflate(TXLSZipEntryReader &entry, TXLSChunkHandOff &handOff, bool scanning)
 {
     std::exception_ptr error;
     try {
         for (;;) {
-            std::shared_ptr<TXLSChunk> chunk = FPool->Take(NextChunkBytes());
-            const std::int64_t got = FEntry.Read(chunk->Data(), static_cast<std::int64_t>(chunk->Capacity()));
+            if (scanning && !FMeasureWanted.load(std::memory_order_relaxed)) throw std::runtime_error("not wanted");
+            std::shared_ptr<TXLSChunk> chunk = FPool->Take(NextChunkBytes(entry));
+            const std::int64_t got = entry.Read(chunk->Data(), static_cast<std::int64_t>(chunk->Capacity()));
             if (got <= 0) break;
             chunk->SetSize(static_cast<std::size_t>(got));
-            TXLSSharedChunk filled = std::move(chunk);
-            ShareWithScan(filled);
-            if (!FHandOff.Push(std::move(filled))) {
-                // the caller gave up: the part was not read to its end
-                EndScan(std::make_exception_ptr(std::runtime_error("stopped")));
-                return;
-            }
+            // a consumer that stopped did not read the part to its end
+            if (!handOff.Push(std::move(chunk))) throw std::runtime_error("stopped");
         }
     } catch (...) {
         error = std::current_exception();
     }
-    EndScan(error);
-    FHandOff.Finish(error);
-}
-
-void TXLSReadAhead::EndScan(std::exception_ptr error)
-{
-    if (!FSharing) return;
-    FSharing = false;
-    FScanHandOff.Finish(error);
-}
-
-void TXLSReadAhead::ShareWithScan(const TXLSSharedChunk &chunk)
-{
-    if (!FSharing) return;
-    if (!FMeasureWanted.load(std::memory_order_relaxed)) return EndScan(std::make_exception_ptr(std::runtime_error("not wanted")));
-    FSharing = FScanHandOff.Push(TXLSSharedChunk(chunk));
+    handOff.Finish(error);
 }
 
 void TXLSReadAhead::Scan()
@@ -80,7 +67,7 @@ void TXLSReadAhead::Scan()
     bool sound = true;
     try {
         TXLSSharedChunk chunk;
-        // once unsure, the chunks are still taken, so the inflating never waits for them
+        // once unsure, the chunks are still taken, so the twin never waits for them
         while (FScanHandOff.Pop(chunk)) FScan->Feed(chunk->Data(), chunk->Size());
     } catch (...) {
         sound = false;
@@ -104,10 +91,6 @@ void TXLSReadAhead::WaitForScan()
 TXLSMeasuredExtent TXLSReadAhead::MeasureExtent()
 {
     if (!FScan) return {};
-    if (!FAsked) {
-        FAsked = true;
-        FHandOff.Widen(MeasureChunksAhead);
-    }
     std::lock_guard lock(FExtentMutex);
     return FExtent;
 }
@@ -120,7 +103,7 @@ std::int64_t TXLSReadAhead::ReadBytes(char *buffer, std::int64_t maxBytes)
         FCurrentPos = 0;
         if (!FHandOff.Pop(FCurrent)) {
             FEnd = true;
-            // the whole part was inflated and handed to the scan, which ends soon after
+            // the whole part was inflated; its twin and the scan end soon after
             WaitForScan();
             return 0;
         }

@@ -111,8 +111,8 @@ struct TXLSZipEntryReader::Inflater {
     }
 };
 
-TXLSZipEntryReader::TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFile &entry)
-    : FArchive(archive), FEntry(entry)
+TXLSZipEntryReader::TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFile &entry, bool counted)
+    : FArchive(archive), FEntry(entry), FCounted(counted)
 {
     if (FEntry.Encrypted()) throw Exception(QStringLiteral("ZIP entry %1 is encrypted; encrypted entries are not supported").arg(FEntry.Name));
     if (FEntry.Method != 0 && FEntry.Method != 8)
@@ -136,6 +136,11 @@ TXLSZipEntryReader::TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFil
 
 TXLSZipEntryReader::~TXLSZipEntryReader() = default;
 
+std::unique_ptr<TXLSZipEntryReader> TXLSZipEntryReader::Twin() const
+{
+    return std::make_unique<TXLSZipEntryReader>(FArchive, FEntry, false);
+}
+
 void TXLSZipEntryReader::Damaged(const QString &what) const
 {
     throw Exception(QStringLiteral("ZIP entry %1 is damaged: %2").arg(FEntry.Name, what));
@@ -151,9 +156,7 @@ std::int64_t TXLSZipEntryReader::ReadStored(char *buffer, std::int64_t maxBytes)
 {
     const std::uint64_t left = FEntry.CompressedSize - FConsumed;
     const std::int64_t count = static_cast<std::int64_t>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(maxBytes)));
-    QIODevice *device = FArchive.Device();
-    if (!device->seek(static_cast<qint64>(FEntry.DataOffset + FConsumed)) || device->read(buffer, count) != count)
-        Damaged(QStringLiteral("its data can not be read"));
+    if (!FArchive.ReadData(FEntry.DataOffset + FConsumed, buffer, count)) Damaged(QStringLiteral("its data can not be read"));
     FConsumed += static_cast<std::uint64_t>(count);
     Account(buffer, count);
     if (FConsumed == FEntry.CompressedSize) Finish();
@@ -164,9 +167,7 @@ void TXLSZipEntryReader::FillInput()
 {
     const std::uint64_t left = FEntry.CompressedSize - FConsumed;
     const std::int64_t count = static_cast<std::int64_t>(std::min<std::uint64_t>(left, InputBlockSize));
-    QIODevice *device = FArchive.Device();
-    if (!device->seek(static_cast<qint64>(FEntry.DataOffset + FConsumed)) || device->read(FInput.data(), count) != count)
-        Damaged(QStringLiteral("its data can not be read"));
+    if (!FArchive.ReadData(FEntry.DataOffset + FConsumed, FInput.data(), count)) Damaged(QStringLiteral("its data can not be read"));
     FConsumed += static_cast<std::uint64_t>(count);
     FInflater->Stream.next_in = reinterpret_cast<Bytef *>(FInput.data());
     FInflater->Stream.avail_in = static_cast<uInt>(count);
@@ -204,8 +205,9 @@ std::int64_t TXLSZipEntryReader::ReadDeflated(char *buffer, std::int64_t maxByte
 void TXLSZipEntryReader::Account(const char *data, std::int64_t count)
 {
     if (count <= 0) return;
-    FCrc = static_cast<std::uint32_t>(crc32(FCrc, reinterpret_cast<const Bytef *>(data), static_cast<uInt>(count)));
     FProduced += static_cast<std::uint64_t>(count);
+    if (!FCounted) return;
+    FCrc = static_cast<std::uint32_t>(crc32(FCrc, reinterpret_cast<const Bytef *>(data), static_cast<uInt>(count)));
     FArchive.AddInflated(static_cast<std::uint64_t>(count), FEntry.Name);
 }
 
@@ -437,6 +439,12 @@ std::unique_ptr<TXLSZipEntryReader> TXLSZipArchive::OpenEntry(int index)
 {
     if (!FDevice) throw Exception(QStringLiteral("ZIP file is not open"));
     return std::make_unique<TXLSZipEntryReader>(*this, Items(index));
+}
+
+bool TXLSZipArchive::ReadData(std::uint64_t position, char *buffer, std::int64_t count)
+{
+    std::lock_guard lock(FDeviceMutex);
+    return FDevice && FDevice->seek(static_cast<qint64>(position)) && FDevice->read(buffer, count) == count;
 }
 
 void TXLSZipArchive::Warn(const QString &text) const

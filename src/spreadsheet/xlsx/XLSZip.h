@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QIODevice;
@@ -57,19 +58,24 @@ public:
 // data that other readers show; the reader of the part warns about it.
 class TXLSZipEntryReader {
 public:
-    TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFile &entry);
+    TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFile &entry, bool counted = true);
     ~TXLSZipEntryReader();
     TXLSZipEntryReader(const TXLSZipEntryReader &) = delete;
     TXLSZipEntryReader &operator=(const TXLSZipEntryReader &) = delete;
 
     // Up to maxBytes uncompressed bytes; 0 at the end of the entry. Damage raises Exception.
     std::int64_t Read(char *buffer, std::int64_t maxBytes);
+    // Another reader of the same entry from its start, for a look ahead at data this one reads too:
+    // it counts nothing against the archive's bound on what a workbook inflates, as that data is
+    // counted once by this reader, and checks no checksum. It may read on another thread than
+    // this one: the archive's device is read under a lock.
+    std::unique_ptr<TXLSZipEntryReader> Twin() const;
     std::uint64_t Size() const { return FEntry.UncompressedSize; }
     std::uint64_t Position() const { return FProduced; }
     bool AtEnd() const { return FFinished; }
     // At the end: whether the data's CRC-32 differs from the declared one. Reported through the
     // archive's warning by whoever reads in the caller's thread (WarnChecksum).
-    bool ChecksumDiffers() const { return FFinished && FCrc != FEntry.Crc32; }
+    bool ChecksumDiffers() const { return FCounted && FFinished && FCrc != FEntry.Crc32; }
     void WarnChecksum() const;
 
 private:
@@ -89,6 +95,7 @@ private:
     std::uint64_t FProduced = 0;   // uncompressed bytes handed out
     std::uint32_t FCrc = 0;
     bool FFinished = false;
+    bool FCounted = true;  // against the archive's bound, with a checksum
 };
 
 class TXLSZipArchive {
@@ -114,8 +121,8 @@ public:
     std::unique_ptr<TXLSZipEntryReader> OpenFile(const QString &name);
     std::unique_ptr<TXLSZipEntryReader> OpenEntry(int index);
 
-    // Used by the entry readers.
-    QIODevice *Device() const { return FDevice; }
+    // Used by the entry readers: count bytes at position of the device, under a lock.
+    bool ReadData(std::uint64_t position, char *buffer, std::int64_t count);
     std::uint64_t DeviceSize() const { return FSize; }
     void AddInflated(std::uint64_t bytes, const QString &entryName);
     void Warn(const QString &text) const;
@@ -132,6 +139,7 @@ private:
     QByteArray ReadAt(std::uint64_t position, std::uint64_t count);
 
     QIODevice *FDevice = nullptr;
+    std::mutex FDeviceMutex;  // an entry and its twin read on two threads
     std::uint64_t FSize = 0;
     std::uint64_t FTotalInflated = 0;
     TXLSZipLimits FLimits;

@@ -116,7 +116,7 @@ TEST(ReadAhead, PartsAroundTheChunkSizeReadBackWholeAndWrongSizesFail)
 }
 
 // Measuring, the bytes are the same; the extent is known by the time the end is read (the scan takes
-// the same chunks), unsure for a damaged entry, and a stream given up half-way joins both workers.
+// a twin of the entry), unsure for a damaged entry, and a stream given up half-way joins both workers.
 TEST(ReadAhead, AMeasuredEntryReadsTheSameAndIsMeasuredByItsEnd)
 {
     QByteArray rows;
@@ -150,7 +150,7 @@ TEST(ReadAhead, AMeasuredEntryReadsTheSameAndIsMeasuredByItsEnd)
 
     auto halfWay = plain.Open();
     halfWay->ReadAheadMeasuring();
-    EXPECT_EQ(halfWay->MeasureExtent().State, TXLSMeasuredExtent::Measuring);  // lets it run ahead
+    EXPECT_NE(halfWay->MeasureExtent().State, TXLSMeasuredExtent::None);
     char buffer[4096];
     ASSERT_GT(halfWay->ReadBytes(buffer, sizeof buffer), 0);
     halfWay.reset();

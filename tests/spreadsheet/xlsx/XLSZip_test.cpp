@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -94,6 +95,39 @@ TEST(ZipReader, TwoEntriesReadInterleavedShareTheDevice)
     }
     EXPECT_EQ(got1, one);
     EXPECT_EQ(got2, two);
+}
+
+// A twin reads the same bytes on another thread while its first reader reads (the device is shared
+// under a lock), counts nothing against the bound on what a workbook inflates (the first reader
+// counts that data) and tells no checksum: stored and deflated, with a wrong checksum.
+TEST(ZipReader, ATwinReadsTheSameBytesOnAnotherThreadAndCountsNothing)
+{
+    const std::string text = Repeated("<row><c><v>3.25</v></c><c t=\"s\"><v>17</v></c></row>", 40000);
+    for (const bool deflated : {true, false}) {
+        ziptest::Builder b;
+        b.Add("sheet.xml", text, deflated).DeclaredCrc = 1234;
+        TXLSZipLimits limits;
+        limits.MaxTotalInflated = text.size() + text.size() / 2;
+        OpenedZip z(b.Build(), limits);
+        auto reader = z.Zip.OpenFile(QStringLiteral("sheet.xml"));
+        auto twin = reader->Twin();
+        auto readWhole = [](TXLSZipEntryReader &r) {
+            std::string out;
+            char buf[3000];
+            for (std::int64_t got; (got = r.Read(buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(got));
+            return out;
+        };
+        std::string twinText;
+        std::thread other([&] { twinText = readWhole(*twin); });
+        const std::string readerText = readWhole(*reader);
+        other.join();
+        EXPECT_EQ(readerText, text) << deflated;
+        EXPECT_EQ(twinText, text) << deflated;
+        EXPECT_TRUE(reader->ChecksumDiffers()) << deflated;
+        EXPECT_FALSE(twin->ChecksumDiffers()) << deflated;
+        // the twin's bytes were not counted: the bound is reached by a second count of the first's
+        EXPECT_TRUE(ErrorOf([&] { ReadAll(z.Zip, QStringLiteral("sheet.xml")); }).contains(QStringLiteral("inflates to more than")));
+    }
 }
 
 TEST(ZipReader, EndRecordFoundBehindLongComments)
