@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 // Row vector: [ColumnCount u16][LastGroupOffset u32][row header 6 bytes][groups...]
 // Group: skip byte 0x80 + n (n empty columns, 1..127); fixed [count][code][count cells];
@@ -222,6 +223,13 @@ struct TXLSCellMMU::Block {
     }
 };
 
+void TXLSCellMMU::BlockDeleter::operator()(Block *block) const noexcept
+{
+    TXLSBlockArena *arena = block->Data.get_allocator().Arena();
+    block->~Block();
+    arena->Release(block, sizeof(Block));
+}
+
 // Where the last FindCell ended, so a walk along a row does not start from its first group again.
 struct TXLSCellMMU::FindCache {
     int Row = -1;
@@ -292,7 +300,10 @@ TXLSCellMMU::Block &TXLSCellMMU::SelectBlock(int row)
             lastSize = last.size();
             if (last.capacity() - last.size() > last.size() / 8) last.shrink_to_fit();
         }
-        while (FBlocks.size() <= index) FBlocks.push_back(std::make_unique<Block>(FArena));
+        while (FBlocks.size() <= index) {
+            FBlocks.reserve(FBlocks.size() + 1);  // so the push below cannot fail and leak the block
+            FBlocks.emplace_back(new (FArena.Allocate(sizeof(Block))) Block(FArena));
+        }
         // Rows of a sheet are much alike, so the next block is about as big as the last: taking
         // that room at once spares the copies of growing there by doubling.
         if (lastSize > 0) FBlocks.back()->Data.reserve(lastSize + lastSize / 16);

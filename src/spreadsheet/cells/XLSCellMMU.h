@@ -179,8 +179,13 @@ private:
 
     TXmDataSST *FSST;
     TXmDataStyleSheet *FStyleSheet;
+    // A block lives in the arena too, whose chunks a big sheet takes in huge pages: a block from
+    // the heap cost a page fault for every four of them.
+    struct BlockDeleter {
+        void operator()(Block *block) const noexcept;
+    };
     TXLSBlockArena FArena;  // before the blocks: they give their memory back to it
-    std::vector<std::unique_ptr<Block>> FBlocks;
+    std::vector<std::unique_ptr<Block, BlockDeleter>> FBlocks;
     std::unique_ptr<TXLSFormulaHelper> FFormula;
     std::unique_ptr<FindCache> FFind;
     std::vector<uint8_t> FScratch;

@@ -10,9 +10,10 @@
 namespace {
 
 constexpr size_t MinHashBuckets = size_t(1) << 16;
-// The arena's chunks grow fourfold from the first to a huge page: a small workbook takes a little
-// memory from malloc, a big one soon lies in huge pages, where a first write faults once per
-// 2 MB instead of once per 4 KB (the faults of the small pages were most of its time).
+// The arena's first chunk comes from malloc, the next ones are huge pages: a small workbook takes
+// a little memory, a bigger one lies in huge pages, where a first write faults once per 2 MB
+// instead of once per 4 KB (the faults of the small pages were most of its time). A huge page is
+// the cheaper from about 32 KB written, which a store that filled its first chunk soon writes.
 constexpr size_t FirstArenaChunk = size_t(64) << 10;
 constexpr size_t LastArenaChunk = BigPages::HugePageBytes;
 // A piece bigger than this takes memory of its own instead of a chunk.
@@ -87,7 +88,7 @@ public:
             FCurrent = Take(chunkSize);
             FChunkSize = chunkSize;
             FUsed = 0;
-            FNextSize = std::min(FNextSize * 4, LastArenaChunk);
+            FNextSize = LastArenaChunk;
         }
         uint8_t *result = FCurrent + FUsed;
         FUsed += size;
