@@ -36,17 +36,31 @@ bool TBoundValue::SetText(QStringView text)
     Kind = bvText;
     const char16_t *in = text.utf16();
     const qsizetype size = text.size();
-    // Most texts are ASCII, whose UTF-8 is the text itself, so the buffer asks for no more room
-    // than the text (a buffer that kept its room from row to row then rarely grows); the rest is
-    // encoded in place, where three bytes per UTF-16 unit are always enough.
-    if (Text.size() != size)
-        Text.resize(size);
-    const qsizetype ascii = CopyAsciiPrefix(in, size, Text.data());
+    // Most texts are ASCII, whose UTF-8 is the text itself; the rest is encoded in place, where
+    // three bytes per UTF-16 unit are always enough. Short texts go inside the value; a longer
+    // buffer asks for no more room than the text (a buffer that kept its room from row to row
+    // then rarely grows).
+    if (size <= kInlineBytes) {
+        const qsizetype ascii = CopyAsciiPrefix(in, size, Inline);
+        InlineSize = static_cast<unsigned char>(ascii);
+        if (ascii == size)
+            return true;
+        if (ascii + (size - ascii) * 3 <= kInlineBytes) {
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            char *end = encoder.appendToBuffer(Inline + ascii, text.mid(ascii));
+            InlineSize = static_cast<unsigned char>(end - Inline);
+            return false;
+        }
+    }
+    InlineSize = kInLong;
+    if (Long.size() != size)
+        Long.resize(size);
+    const qsizetype ascii = CopyAsciiPrefix(in, size, Long.data());
     if (ascii == size)
         return true;
-    Text.resize(ascii + (size - ascii) * 3);
+    Long.resize(ascii + (size - ascii) * 3);
     QStringEncoder encoder(QStringEncoder::Utf8);
-    char *end = encoder.appendToBuffer(Text.data() + ascii, text.mid(ascii));
-    Text.truncate(end - Text.constData());
+    char *end = encoder.appendToBuffer(Long.data() + ascii, text.mid(ascii));
+    Long.truncate(end - Long.constData());
     return false;
 }

@@ -108,8 +108,8 @@ void TBulkStatement::BindAndExecute(const TBoundValue *const *values)
         case TBoundValue::bvBytes:
             type = value.Kind == TBoundValue::bvText ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
             isUnsigned = 0;
-            buffer = const_cast<char *>(value.Text.constData());
-            length = static_cast<unsigned long>(value.Text.size());
+            buffer = const_cast<char *>(value.Bytes().data());
+            length = static_cast<unsigned long>(value.Bytes().size());
             break;
         }
         FNulls[size_t(i)] = 0;

@@ -218,7 +218,7 @@ TFieldValueConverter::TSourceText TFieldValueConverter::Convert(int index, const
 
 QString TFieldValueConverter::SourceTextOf(const TBoundValue &value, TSourceText kept)
 {
-    return kept == stBoundInteger ? QString::number(value.Integer) : QString::fromLatin1(value.Text);
+    return kept == stBoundInteger ? QString::number(value.Integer) : QString::fromLatin1(value.Bytes());
 }
 
 TFieldValueConverter::TSourceText TFieldValueConverter::ConvertNumber(int index, TFieldClass fieldClass, const QString &text, TBoundValue &value)

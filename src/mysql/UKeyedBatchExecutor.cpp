@@ -339,7 +339,7 @@ bool TBatchUpdateExecutor::StartsNextBatch(int slot)
     if (key.Kind == TBoundValue::bvNull)
         return false;  // matches no row, and repeats no other key
     const size_t hash = key.Kind == TBoundValue::bvText || key.Kind == TBoundValue::bvBytes
-                            ? size_t(qHash(key.Text))
+                            ? size_t(qHash(key.Bytes()))
                             : std::hash<qint64>()(key.Integer);
     if (FBatchKeys.insert(hash).second)
         return false;

@@ -87,7 +87,7 @@ void TLoaderExecutor::AppendRowToBuffer(int slot)
             break;
         case TBoundValue::bvText:
         case TBoundValue::bvBytes:
-            FBuffer.AppendBytes(value.Text);
+            FBuffer.AppendBytes(value.Bytes());
             break;
         }
     }

@@ -88,7 +88,7 @@ TEST_F(FieldValueConverterTest, DatesAreBoundAsTheParserPreparesThem)
             }
             const QString prepared = Creator.PrepareDateValue(QStringLiteral("Order Date"), date);
             EXPECT_EQ(bound.Kind, TBoundValue::bvText) << setting << " / " << value;
-            EXPECT_EQ(bound.Text, Utf8(prepared)) << setting << " / " << value;
+            EXPECT_EQ(bound.Bytes(), Utf8(prepared)) << setting << " / " << value;
         }
     }
 }
@@ -116,7 +116,7 @@ TEST_F(FieldValueConverterTest, TextsThatStandForNoNumberAreNullInAnyLetterCase)
         if (c.kind == TBoundValue::bvInteger) {
             EXPECT_EQ(QByteArray::number(bound.Integer), QByteArray(c.text)) << c.value;
         } else if (c.kind == TBoundValue::bvText) {
-            EXPECT_EQ(bound.Text, QByteArray(c.text)) << c.value;
+            EXPECT_EQ(bound.Bytes(), QByteArray(c.text)) << c.value;
         }
     }
     // Letters that only look like the words are no number.
@@ -189,7 +189,7 @@ TEST_F(FieldValueConverterTest, NumbersBindWhatTheGeneralParsingGives)
                 ASSERT_NO_THROW(Converter.Convert(index, text, bound)) << where;
                 EXPECT_EQ(bound.Kind, expected->Kind) << where;
                 if (bound.Kind == TBoundValue::bvText)
-                    EXPECT_EQ(bound.Text, expected->Text) << where;
+                    EXPECT_EQ(bound.Bytes(), expected->Bytes()) << where;
                 else if (bound.Kind != TBoundValue::bvNull)
                     EXPECT_EQ(bound.Integer, expected->Integer) << where;
             }
@@ -211,13 +211,35 @@ TEST(BoundValue, TextIsItsUtf8)
                              Text("1234567"), Text("12345678"), Text("123456789"), Text("1234567812345678"),
                              Text("\u00e91234567"), Text("1234567\u00e9"), Text("12345678\u00e9"),
                              Text("123456781234567\u0080"), Text("1234\u01004567"), Text("12\u00ff45678"),
-                             Text("")};
+                             Text(""),
+                             // Texts kept inside the value and in its buffer, and their edges: ASCII
+                             // of 45, 46 and 47 bytes; UTF-8 that fills the value exactly or needs one
+                             // byte more, though its characters would fit; a short text after a long
+                             // one and the other way round.
+                             QString(45, QLatin1Char('a')), QString(46, QLatin1Char('b')),
+                             QString(47, QLatin1Char('c')), QString(46, QLatin1Char('d')),
+                             QString(43, QLatin1Char('e')) + Text("\u20ac"), QString(44, QLatin1Char('f')) + Text("\u20ac"),
+                             QString(15, QChar(0x20AC)), QString(16, QChar(0x20AC)), Text("x\u00e9"),
+                             QString(23, QChar(0x00E9)), QString(24, QChar(0x00E9)), Text("short")};
     TBoundValue bound;
     for (const QString &text : texts) {
-        bound.SetText(text);  // the buffer is reused from text to text
+        const bool ascii = bound.SetText(text);  // the buffer is reused from text to text
         EXPECT_EQ(bound.Kind, TBoundValue::bvText);
-        EXPECT_EQ(bound.Text, Utf8(text)) << text.toStdString();
+        EXPECT_EQ(bound.Bytes(), Utf8(text)) << text.toStdString();
+        EXPECT_EQ(ascii, Utf8(text).size() == text.size()) << text.toStdString();
+        EXPECT_EQ(bound.PacketBytes(), Utf8(text).size() + 9) << text.toStdString();
+        // A value moved to another slot (a row that starts the next batch) keeps its bytes.
+        TBoundValue moved = std::move(bound);
+        EXPECT_EQ(moved.Bytes(), Utf8(text)) << text.toStdString();
+        bound = std::move(moved);
+        EXPECT_EQ(bound.Bytes(), Utf8(text)) << text.toStdString();
     }
+    // Bytes of a binary column, then a short text in the same value.
+    bound.SetBytes(QByteArray("\0\x01\xff", 3));
+    EXPECT_EQ(bound.Kind, TBoundValue::bvBytes);
+    EXPECT_EQ(bound.Bytes(), QByteArray("\0\x01\xff", 3));
+    bound.SetText(Text("after"));
+    EXPECT_EQ(bound.Bytes(), QByteArray("after"));
 }
 
 // Where the parser says a format takes every text as it is, it does, for every format it offers.
