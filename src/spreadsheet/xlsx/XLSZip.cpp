@@ -240,6 +240,7 @@ void TXLSZipArchive::Close()
 QByteArray TXLSZipArchive::ReadAt(std::uint64_t position, std::uint64_t count)
 {
     if (position > FSize || count > FSize - position) return {};
+    std::lock_guard lock(FDeviceMutex);
     if (!FDevice->seek(static_cast<qint64>(position))) return {};
     QByteArray bytes = FDevice->read(static_cast<qint64>(count));
     if (static_cast<std::uint64_t>(bytes.size()) != count) return {};

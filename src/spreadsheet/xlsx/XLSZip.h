@@ -139,7 +139,7 @@ private:
     QByteArray ReadAt(std::uint64_t position, std::uint64_t count);
 
     QIODevice *FDevice = nullptr;
-    std::mutex FDeviceMutex;  // an entry and its twin read on two threads
+    std::mutex FDeviceMutex;  // every read of the device: an entry and its twin read on two threads
     std::uint64_t FSize = 0;
     std::uint64_t FTotalInflated = 0;
     TXLSZipLimits FLimits;

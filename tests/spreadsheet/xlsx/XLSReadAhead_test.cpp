@@ -116,7 +116,8 @@ TEST(ReadAhead, PartsAroundTheChunkSizeReadBackWholeAndWrongSizesFail)
 }
 
 // Measuring, the bytes are the same; the extent is known by the time the end is read (the scan takes
-// a twin of the entry), unsure for a damaged entry, and a stream given up half-way joins both workers.
+// a twin of the entry), unsure for a damaged entry, ended for a measure no longer wanted, and a
+// stream given up half-way joins its workers.
 TEST(ReadAhead, AMeasuredEntryReadsTheSameAndIsMeasuredByItsEnd)
 {
     QByteArray rows;
@@ -147,6 +148,13 @@ TEST(ReadAhead, AMeasuredEntryReadsTheSameAndIsMeasuredByItsEnd)
     broken->ReadAheadMeasuring();
     EXPECT_THROW(ReadInPieces(*broken, 65536), Exception);
     EXPECT_NE(broken->MeasureExtent().State, TXLSMeasuredExtent::Known);
+
+    // a measure no longer wanted ends (either way) by the end, and the bytes are the same
+    auto unwanted = zip.Open();
+    unwanted->ReadAheadMeasuring();
+    unwanted->StopMeasuring();
+    EXPECT_EQ(ReadInPieces(*unwanted, 65536), zip.Text);
+    EXPECT_NE(unwanted->MeasureExtent().State, TXLSMeasuredExtent::Measuring);
 
     auto halfWay = plain.Open();
     halfWay->ReadAheadMeasuring();
