@@ -19,7 +19,10 @@ constexpr size_t LastArenaChunk = BigPages::HugePageBytes;
 // A piece bigger than this takes memory of its own instead of a chunk.
 constexpr size_t LargestArenaPiece = LastArenaChunk / 4;
 
-constexpr size_t RoundUp8(size_t bytes) { return (bytes + 7) & ~size_t(7); }
+constexpr size_t RoundUp(size_t bytes, size_t alignment) { return (bytes + alignment - 1) & ~(alignment - 1); }
+// The longest text, and the most uses of one: what an entry's fields hold.
+constexpr int64_t MaxTextLength = (int64_t(1) << 30) - 1;
+constexpr uint32_t MaxUseCount = (uint32_t(1) << 31) - 1;
 
 // FNV-1a over the UTF-16 code units, the same for a text held in one byte or two per character.
 // A sheet of a few hundred thousand similar texts ("Note 1", "Note 2", ...) must spread evenly:
@@ -78,21 +81,22 @@ public:
         for (const Chunk &chunk : FChunks) BigPages::Free(chunk.Memory, chunk.Size);
     }
 
-    // Memory aligned to 8 bytes; at least 8 bytes even for an empty request.
-    uint8_t *Allocate(size_t size)
+    // Memory aligned to `alignment` (a power of two up to 16), at least one byte even for an
+    // empty request: a text's characters are packed without gaps.
+    uint8_t *Allocate(size_t size, size_t alignment)
     {
-        size = std::max(RoundUp8(size), size_t(8));
+        size = std::max(size, size_t(1));
         if (size > LargestArenaPiece) return Take(size);
-        if (FChunkSize - FUsed < size) {
+        size_t at = RoundUp(FUsed, alignment);
+        if (at > FChunkSize || FChunkSize - at < size) {
             const size_t chunkSize = std::max(FNextSize, size);
             FCurrent = Take(chunkSize);
             FChunkSize = chunkSize;
-            FUsed = 0;
+            at = 0;
             FNextSize = LastArenaChunk;
         }
-        uint8_t *result = FCurrent + FUsed;
-        FUsed += size;
-        return result;
+        FUsed = at + size;
+        return FCurrent + at;
     }
 
 private:
@@ -131,16 +135,23 @@ void TXmDataSST::Clear()
 uint8_t *TXmDataSST::NewEntry(int64_t length, bool oneByte, std::span<const TXmFontRun> runs, bool rich,
                               bool findable, Entry &entry)
 {
-    if (length < 0 || length > INT32_MAX / 2) throw Exception(QStringLiteral("SST: string too long"));
+    if (length < 0 || length > MaxTextLength) throw Exception(QStringLiteral("SST: string too long"));
     if (runs.size() > size_t(INT32_MAX / 2)) throw Exception(QStringLiteral("SST: string too long"));
     if (FCount == INT32_MAX) throw Exception(QStringLiteral("SST: too many strings"));
-    const size_t textBytes = RoundUp8(size_t(length) * (oneByte ? 1 : 2));
-    const size_t runBytes = runs.size() * sizeof(TXmFontRun);
-    uint8_t *memory = FArena->Allocate(textBytes + runBytes);
-    if (!runs.empty()) std::memcpy(memory + textBytes, runs.data(), runBytes);
+    const size_t textBytes = size_t(length) * (oneByte ? 1 : 2);
+    uint8_t *memory;
+    if (rich) {
+        // The run count and runs behind the characters, aligned for their 32-bit fields.
+        const size_t runsAt = RoundUp(textBytes, 4);
+        memory = FArena->Allocate(runsAt + 4 + runs.size() * sizeof(TXmFontRun), 4);
+        const int32_t runCount = int32_t(runs.size());
+        std::memcpy(memory + runsAt, &runCount, 4);
+        if (!runs.empty()) std::memcpy(memory + runsAt + 4, runs.data(), runs.size() * sizeof(TXmFontRun));
+    } else {
+        memory = FArena->Allocate(textBytes, 1);
+    }
     entry.Data = memory;
-    entry.Length = int32_t(length);
-    entry.RunCount = int32_t(runs.size());
+    entry.Length = uint32_t(length);
     entry.OneByte = oneByte;
     entry.Rich = rich;
     entry.Findable = findable && !rich;
@@ -149,10 +160,11 @@ uint8_t *TXmDataSST::NewEntry(int64_t length, bool oneByte, std::span<const TXmF
 
 int TXmDataSST::FileEntry(const Entry &entry)
 {
+    static_assert(sizeof(Entry) == 16, "a big sheet holds millions of entries");
     const int index = FCount;
     if (size_t(index) >> ChunkBits >= FChunks.size()) {
         FChunks.reserve(FChunks.size() + 1);
-        FChunks.push_back(reinterpret_cast<Entry *>(FArena->Allocate(ChunkEntries * sizeof(Entry))));
+        FChunks.push_back(reinterpret_cast<Entry *>(FArena->Allocate(ChunkEntries * sizeof(Entry), alignof(Entry))));
     }
     new (&EntryAt(size_t(index))) Entry(entry);
     ++FCount;
@@ -271,7 +283,9 @@ const TXmDataSST::Entry &TXmDataSST::At(int index) const
 int TXmDataSST::Reference(int index)
 {
     At(index);
-    return ++EntryAt(size_t(index)).UseCount;
+    Entry &entry = EntryAt(size_t(index));
+    if (entry.UseCount < MaxUseCount) entry.UseCount = entry.UseCount + 1;
+    return int(entry.UseCount);
 }
 
 QString TXmDataSST::GetItemText(int index) const
@@ -291,7 +305,10 @@ bool TXmDataSST::IsOneByte(int index) const { return At(index).OneByte; }
 std::span<const TXmFontRun> TXmDataSST::GetRuns(int index) const
 {
     const Entry &e = At(index);
-    if (e.RunCount == 0) return {};
-    const size_t textBytes = RoundUp8(size_t(e.Length) * (e.OneByte ? 1 : 2));
-    return {reinterpret_cast<const TXmFontRun *>(e.Data + textBytes), size_t(e.RunCount)};
+    if (!e.Rich) return {};
+    const uint8_t *at = e.Data + RoundUp(size_t(e.Length) * (e.OneByte ? 1 : 2), 4);
+    int32_t runCount;
+    std::memcpy(&runCount, at, 4);
+    if (runCount == 0) return {};
+    return {reinterpret_cast<const TXmFontRun *>(at + 4), size_t(runCount)};
 }

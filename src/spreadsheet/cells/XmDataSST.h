@@ -60,15 +60,15 @@ public:
     bool IsBiff() const { return FIsBiff; }
 
 private:
-    // One text: its characters, then its runs (at the next multiple of 8 bytes), live in the arena.
+    // One text: its characters live in the arena; a rich text's run count and runs follow them
+    // at the next multiple of 4 bytes. Sixteen bytes, as a big sheet holds millions of entries.
     struct Entry {
         const uint8_t *Data = nullptr;  // Length bytes (one-byte) or Length UTF-16 code units
-        int32_t Length = 0;
-        int32_t UseCount = 0;
-        int32_t RunCount = 0;
-        bool OneByte = true;
-        bool Rich = false;
-        bool Findable = true;  // FindOrAdd may answer it (plain texts not added unshared)
+        uint32_t Length : 30 = 0;       // the limit of a text's length fills these bits
+        uint32_t OneByte : 1 = 1;
+        uint32_t Rich : 1 = 0;
+        uint32_t UseCount : 31 = 0;
+        uint32_t Findable : 1 = 1;  // FindOrAdd may answer it (plain texts not added unshared)
     };
     class Arena;
     // Room in the arena for a text of `length` characters and its runs, which are copied there;
