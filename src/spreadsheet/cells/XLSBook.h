@@ -64,8 +64,8 @@ public:
     // ends the read with an error instead of changing what was already handed on.
     virtual void RelyOn(int /*rowsHandedOn*/, bool /*onDeclaredArea*/) {}
     // For a sheet whose declared area its first rows do not bear out: the extent a scan ahead of the
-    // parse measures. The first call lets the scan run ahead to the end of the part; it stays
-    // Measuring until it gets there, while the caller reads on.
+    // parse measures. The scan runs from the start of the sheet's read to the end of its part, on
+    // its own, faster than the parse; it stays Measuring until it gets there, while the caller reads on.
     virtual TXLSMeasuredExtent MeasureExtent() { return {}; }
     // The caller takes the measured extent for the sheet's area: the read holds the values to it as
     // to a declared area (see RelyOn).
