@@ -301,7 +301,8 @@ TXLSCellMMU::Block &TXLSCellMMU::SelectBlock(int row)
             if (last.capacity() - last.size() > last.size() / 8) last.shrink_to_fit();
         }
         while (FBlocks.size() <= index) {
-            FBlocks.reserve(FBlocks.size() + 1);  // so the push below cannot fail and leak the block
+            // room first, so the push below cannot fail and leak the block; doubling, as a push would
+            if (FBlocks.size() == FBlocks.capacity()) FBlocks.reserve(2 * FBlocks.capacity() + 16);
             FBlocks.emplace_back(new (FArena.Allocate(sizeof(Block))) Block(FArena));
         }
         // Rows of a sheet are much alike, so the next block is about as big as the last: taking

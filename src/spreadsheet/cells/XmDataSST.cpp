@@ -106,7 +106,8 @@ private:
     };
     uint8_t *Take(size_t size)
     {
-        FChunks.reserve(FChunks.size() + 1);  // so the push below cannot fail and leak the memory
+        // room first, so the push below cannot fail and leak the memory; doubling, as a push would
+        if (FChunks.size() == FChunks.capacity()) FChunks.reserve(2 * FChunks.capacity() + 16);
         void *memory = BigPages::Allocate(size);
         FChunks.push_back({memory, size});
         return static_cast<uint8_t *>(memory);
@@ -163,7 +164,7 @@ int TXmDataSST::FileEntry(const Entry &entry)
     static_assert(sizeof(Entry) == 16, "a big sheet holds millions of entries");
     const int index = FCount;
     if (size_t(index) >> ChunkBits >= FChunks.size()) {
-        FChunks.reserve(FChunks.size() + 1);
+        if (FChunks.size() == FChunks.capacity()) FChunks.reserve(2 * FChunks.capacity() + 16);
         FChunks.push_back(reinterpret_cast<Entry *>(FArena->Allocate(ChunkEntries * sizeof(Entry), alignof(Entry))));
     }
     new (&EntryAt(size_t(index))) Entry(entry);

@@ -76,15 +76,5 @@ void TXLSHandOffOf<TChunk>::Stop()
     FChanged.notify_all();
 }
 
-template <class TChunk>
-void TXLSHandOffOf<TChunk>::Widen(std::size_t chunksAhead)
-{
-    {
-        std::lock_guard lock(FMutex);
-        FChunksAhead = std::max(FChunksAhead, chunksAhead);
-    }
-    FChanged.notify_all();
-}
-
 template class TXLSHandOffOf<std::vector<char>>;
 template class TXLSHandOffOf<TXLSSharedChunk>;

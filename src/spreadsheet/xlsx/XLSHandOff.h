@@ -38,13 +38,11 @@ public:
     bool Pop(TChunk &chunk);
     // The consumer gives up: the producer's next Push answers false.
     void Stop();
-    // Lets the producer run up to chunksAhead chunks ahead from now on.
-    void Widen(std::size_t chunksAhead);
 
 private:
     // Chunks kept for reuse: a hand-off widened for a while does not keep its peak's memory.
     static constexpr std::size_t MaxSpare = 4;
-    std::size_t FChunksAhead;
+    const std::size_t FChunksAhead;
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<TChunk> FFull;
