@@ -11,6 +11,12 @@ void Debug(const QString &text)
 {
     TLog::GetGlobalLogger()->Debug(text);
 }
+
+// Where the rows of the workbook left out begin.
+QString NotImportedFrom(const TRowPosition &first)
+{
+    return QStringLiteral("The workbook was not imported from") + first.Text() + QStringLiteral(" on.");
+}
 }  // namespace
 
 void TGridDataConverter::Init()
@@ -363,18 +369,13 @@ QString TGridDataConverter::UnreadRowsText()
 {
     // Rows read but dropped at the limit come before the reader's current row.
     if (FFirstDroppedRow)
-        return QStringLiteral("The workbook was not imported from") + FFirstDroppedRow->Text() + QStringLiteral(" on.");
+        return NotImportedFrom(*FFirstDroppedRow);
     try {
         if (FReader->HasData())
-            return NotImportedFromHereText();
+            return NotImportedFrom(FReader->GetPosition());
     } catch (const std::exception &) {
     }
     return {};
-}
-
-QString TGridDataConverter::NotImportedFromHereText()
-{
-    return QStringLiteral("The workbook was not imported from") + FReader->GetPositionText() + QStringLiteral(" on.");
 }
 
 void TGridDataConverter::DestinationLost(const QString &message, bool currentRowFailed)
@@ -391,7 +392,7 @@ void TGridDataConverter::DestinationLost(const QString &message, bool currentRow
         try {
             FReader->Next();
             if (FReader->HasData())
-                text += QLatin1Char(' ') + NotImportedFromHereText();
+                text += QLatin1Char(' ') + NotImportedFrom(FReader->GetPosition());
         } catch (const std::exception &) {
         }
     }

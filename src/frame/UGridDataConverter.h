@@ -52,8 +52,6 @@ private:
     [[noreturn]] void DestinationLost(const QString &message, bool currentRowFailed);
     // " n rows read but not confirmed as stored are in the bad-rows file <name>.", or empty.
     QString UnconfirmedRowsText() const;
-    // "The workbook was not imported from <the reader's position> on."
-    QString NotImportedFromHereText();
     bool ErrorLimitPassed() const override { return IsErrorLimitPassed(); }
     void RowsDropped(int count, const TRowPosition *first) override;
     // A row of the loop failed: with an error limit the rows the writer holds before it settle
