@@ -1,7 +1,7 @@
 # Debian packages the build, the tests and the sample run need. Sourced by scripts/test and scripts/demo.
 RONDELO_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev libqscintilla2-qt6-dev libmariadb-dev libssh-dev libssl-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev
+  qt6-base-dev libqscintilla2-qt6-dev libmariadb-dev libssh-dev libssl-dev libpcre2-dev zlib1g-dev libisal-dev libjpeg62-turbo-dev
   libgtest-dev googletest
   mariadb-server mariadb-client openssh-server openssl python3
   python3-openpyxl python3-xlwt python3-xlrd libxlsxwriter-dev gnumeric

@@ -5,7 +5,8 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
 namespace {
 
@@ -38,6 +39,16 @@ std::uint32_t U32(const char *p)
 std::uint64_t U64(const char *p) { return U32(p) | (static_cast<std::uint64_t>(U32(p + 4)) << 32); }
 
 QString NotValid(const QString &why) { return QStringLiteral("File is not a valid ZIP file: ") + why; }
+
+QString InflateError(int code)
+{
+    switch (code) {
+    case ISAL_INVALID_BLOCK: return QStringLiteral("invalid block");
+    case ISAL_INVALID_SYMBOL: return QStringLiteral("invalid code");
+    case ISAL_INVALID_LOOKBACK: return QStringLiteral("invalid distance too far back");
+    default: return QStringLiteral("inflate error %1").arg(code);
+    }
+}
 
 // Some writers separate the folders of a name with a backslash; the parts are then looked for under
 // their "/" names, so the separator is read as "/".
@@ -102,13 +113,10 @@ QDateTime TXLSZipFile::ModificationTime() const
 // ---------------------------------------------------------------------------------------------
 // Entry reader
 
+// The inflater's state (its code tables and a 64 KB output window, some 90 KB) is made once per
+// reader and left uncleared: its start sets what it keeps, and each read sets the buffers.
 struct TXLSZipEntryReader::Inflater {
-    z_stream Stream{};
-    bool Initialised = false;
-    ~Inflater()
-    {
-        if (Initialised) inflateEnd(&Stream);
-    }
+    inflate_state State;
 };
 
 TXLSZipEntryReader::TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFile &entry, bool counted)
@@ -124,13 +132,15 @@ TXLSZipEntryReader::TXLSZipEntryReader(TXLSZipArchive &archive, const TXLSZipFil
         if (FEntry.CompressedSize != FEntry.UncompressedSize)
             Damaged(QStringLiteral("a stored entry whose sizes differ"));
     } else {
-        FInflater = std::make_unique<Inflater>();
-        if (inflateInit2(&FInflater->Stream, -15) != Z_OK) throw Exception(QStringLiteral("Can not start inflating ZIP entry %1").arg(FEntry.Name));
-        FInflater->Initialised = true;
+        FInflater.reset(new Inflater);
+        isal_inflate_init(&FInflater->State);
+        FInflater->State.next_in = nullptr;
+        FInflater->State.avail_in = 0;
+        // Raw deflate; a counted reader has the CRC-32 of what it inflates made on the way.
+        FInflater->State.crc_flag = FCounted ? ISAL_GZIP_NO_HDR : ISAL_DEFLATE;
         // A small part's compressed bytes need no full block (nor its zeroing).
         FInput.resize(std::size_t(std::clamp<std::uint64_t>(FEntry.CompressedSize, 1, InputBlockSize)));
     }
-    FCrc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     if (FEntry.UncompressedSize == 0 && FEntry.Method == 0) Finish();
 }
 
@@ -169,36 +179,36 @@ void TXLSZipEntryReader::FillInput()
     const std::int64_t count = static_cast<std::int64_t>(std::min<std::uint64_t>(left, InputBlockSize));
     if (!FArchive.ReadData(FEntry.DataOffset + FConsumed, FInput.data(), count)) Damaged(QStringLiteral("its data can not be read"));
     FConsumed += static_cast<std::uint64_t>(count);
-    FInflater->Stream.next_in = reinterpret_cast<Bytef *>(FInput.data());
-    FInflater->Stream.avail_in = static_cast<uInt>(count);
+    FInflater->State.next_in = reinterpret_cast<std::uint8_t *>(FInput.data());
+    FInflater->State.avail_in = static_cast<std::uint32_t>(count);
 }
 
+// Once the compressed bytes are all taken the inflater may still hold output (a match that a full
+// buffer cut, the last bytes of the data): the data ends early only when a call with no more input
+// gives nothing and the stream is not at its end.
 std::int64_t TXLSZipEntryReader::ReadDeflated(char *buffer, std::int64_t maxBytes)
 {
-    z_stream &zs = FInflater->Stream;
-    const std::int64_t want = std::min<std::int64_t>(maxBytes, 1 << 30);
-    zs.next_out = reinterpret_cast<Bytef *>(buffer);
-    zs.avail_out = static_cast<uInt>(want);
-    bool ended = false;
-    while (zs.avail_out > 0) {
-        if (zs.avail_in == 0) {
-            if (FConsumed == FEntry.CompressedSize) Damaged(QStringLiteral("its deflate data ends early"));
-            FillInput();
-        }
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) {
-            ended = true;
-            break;
-        }
-        if (rc == Z_BUF_ERROR) continue;  // no progress without more input: the loop fetches it
-        if (rc != Z_OK)
-            Damaged(QStringLiteral("its deflate data is corrupt (%1)").arg(QString::fromLatin1(zs.msg ? zs.msg : "inflate error")));
+    inflate_state &state = FInflater->State;
+    const auto want = static_cast<std::uint32_t>(std::min<std::int64_t>(maxBytes, 1 << 30));
+    state.next_out = reinterpret_cast<std::uint8_t *>(buffer);
+    state.avail_out = want;
+    while (state.avail_out > 0 && state.block_state != ISAL_BLOCK_FINISH) {
+        if (state.avail_in == 0 && FConsumed < FEntry.CompressedSize) FillInput();
+        const std::uint32_t inBefore = state.avail_in, outBefore = state.avail_out;
+        const int rc = isal_inflate(&state);
+        if (rc < 0) Damaged(QStringLiteral("its deflate data is corrupt (%1)").arg(InflateError(rc)));
+        if (state.block_state == ISAL_BLOCK_FINISH || state.avail_in != inBefore || state.avail_out != outBefore) continue;
+        if (state.avail_in == 0 && FConsumed == FEntry.CompressedSize) Damaged(QStringLiteral("its deflate data ends early"));
+        Damaged(QStringLiteral("its deflate data is corrupt (the inflater takes and gives nothing)"));
     }
-    const std::int64_t produced = want - static_cast<std::int64_t>(zs.avail_out);
+    const std::int64_t produced = want - state.avail_out;
     if (FProduced + static_cast<std::uint64_t>(produced) > FEntry.UncompressedSize)
         Damaged(QStringLiteral("it holds more data than its declared size of %1 bytes").arg(FEntry.UncompressedSize));
     Account(buffer, produced);
-    if (ended) Finish();
+    if (state.block_state == ISAL_BLOCK_FINISH) {
+        FCrc = state.crc;
+        Finish();
+    }
     return produced;
 }
 
@@ -207,7 +217,8 @@ void TXLSZipEntryReader::Account(const char *data, std::int64_t count)
     if (count <= 0) return;
     FProduced += static_cast<std::uint64_t>(count);
     if (!FCounted) return;
-    FCrc = static_cast<std::uint32_t>(crc32(FCrc, reinterpret_cast<const Bytef *>(data), static_cast<uInt>(count)));
+    // the inflater makes a deflated entry's checksum itself
+    if (FEntry.Method == 0) FCrc = crc32_gzip_refl(FCrc, reinterpret_cast<const unsigned char *>(data), static_cast<std::uint64_t>(count));
     FArchive.AddInflated(static_cast<std::uint64_t>(count), FEntry.Name);
 }
 

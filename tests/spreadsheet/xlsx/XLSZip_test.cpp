@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
+#include <variant>
+#include <zlib.h>
 
 namespace {
 
@@ -261,6 +264,179 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZipDamage, ::testing::ValuesIn(kDamageCases), []
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// Sheet-like text of `size` bytes: rows of numbers from a fixed sequence, so that it compresses
+// as a real part does, matches and literals mixed.
+QByteArray SheetText(qsizetype size)
+{
+    QByteArray out;
+    std::uint32_t x = 12345;
+    for (int row = 1; out.size() < size; ++row) {
+        out += "<row r=\"" + QByteArray::number(row) + "\">";
+        for (int c = 0; c < 4; ++c) {
+            x = x * 1103515245u + 12345u;
+            out += "<c><v>" + QByteArray::number(x >> 20) + "</v></c>";
+        }
+        out += "</row>";
+    }
+    out.truncate(size);
+    return out;
+}
+
+// A raw deflate stream of the data; flushEvery > 0 ends a block (and adds an empty stored one) every
+// so many bytes; a dictionary is one the stream's matches may reach into.
+QByteArray RawDeflate(const QByteArray &data, int level = 6, int strategy = Z_DEFAULT_STRATEGY, qsizetype flushEvery = 0,
+                      const QByteArray &dictionary = QByteArray())
+{
+    z_stream zs{};
+    deflateInit2(&zs, level, Z_DEFLATED, -15, 8, strategy);
+    if (!dictionary.isEmpty())
+        deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary.constData()), static_cast<uInt>(dictionary.size()));
+    QByteArray out;
+    char buf[16384];
+    for (qsizetype at = 0;;) {
+        const qsizetype step = flushEvery > 0 ? std::min(flushEvery, data.size() - at) : data.size() - at;
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + at));
+        zs.avail_in = static_cast<uInt>(step);
+        at += step;
+        const int flush = at == data.size() ? Z_FINISH : Z_FULL_FLUSH;
+        int rc;
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(buf);
+            zs.avail_out = sizeof buf;
+            rc = deflate(&zs, flush);
+            out.append(buf, static_cast<qsizetype>(sizeof buf - zs.avail_out));
+        } while (flush == Z_FINISH ? rc != Z_STREAM_END : zs.avail_out == 0);
+        if (flush == Z_FINISH) break;
+    }
+    deflateEnd(&zs);
+    return out;
+}
+
+// What zlib makes of a raw deflate stream: its bytes when it reaches the stream's end, else nothing.
+std::optional<QByteArray> ZlibInflated(const QByteArray &stream)
+{
+    z_stream zs{};
+    inflateInit2(&zs, -15);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
+    zs.avail_in = static_cast<uInt>(stream.size());
+    QByteArray out;
+    char buf[16384];
+    int rc;
+    do {
+        zs.next_out = reinterpret_cast<Bytef *>(buf);
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(buf, static_cast<qsizetype>(sizeof buf - zs.avail_out));
+    } while (rc == Z_OK);
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? std::optional(out) : std::nullopt;
+}
+
+struct InflateCase {
+    const char *name;
+    QByteArray (*data)();
+    QByteArray (*stream)(const QByteArray &data);  // its stored bytes, perhaps damaged; nullptr: RawDeflate(data)
+    const char *refusal;  // in the message when the stream is refused (zlib refuses it too); nullptr: read whole
+};
+
+const InflateCase kInflateCases[] = {
+    {"sheet text", [] { return SheetText(300000); }, nullptr, nullptr},
+    {"stored blocks inside deflate", [] { return SheetText(200000); }, [](const QByteArray &d) { return RawDeflate(d, 0); }, nullptr},
+    {"many tiny blocks", [] { return SheetText(20000); }, [](const QByteArray &d) { return RawDeflate(d, 6, Z_DEFAULT_STRATEGY, 3); },
+     nullptr},
+    {"fixed codes", [] { return SheetText(100000); }, [](const QByteArray &d) { return RawDeflate(d, 6, Z_FIXED); }, nullptr},
+    {"long matches", [] { return QByteArray(150000, 'a') + SheetText(1000) + QByteArray(70000, 'b'); },
+     [](const QByteArray &d) { return RawDeflate(d, 9); }, nullptr},
+    {"exactly one chunk", [] { return SheetText(65536); }, nullptr, nullptr},
+    {"empty", [] { return QByteArray(""); }, nullptr, nullptr},
+    {"truncated", [] { return SheetText(100000); }, [](const QByteArray &d) { return RawDeflate(d).first(RawDeflate(d).size() / 2); },
+     "ends early"},
+    {"last byte missing", [] { return SheetText(100000); }, [](const QByteArray &d) { return RawDeflate(d).chopped(1); }, "ends early"},
+    {"no bytes at all", [] { return SheetText(100); }, [](const QByteArray &) { return QByteArray(""); }, "ends early"},
+    {"invalid block type", [] { return SheetText(1000); }, [](const QByteArray &d) { return QByteArray("\x07", 1) + RawDeflate(d); },
+     "is corrupt"},
+    {"matches into a dictionary it lacks", [] { return SheetText(3000).mid(1000); },
+     [](const QByteArray &d) { return RawDeflate(d, 6, Z_DEFAULT_STRATEGY, 0, SheetText(1000)); }, "is corrupt"},
+};
+
+class ZipInflate : public ::testing::TestWithParam<InflateCase> {};
+
+// Up to `chunk` bytes a call, until the end or damage: the bytes, or the message of the damage.
+std::variant<QByteArray, QString> ReadInChunks(TXLSZipEntryReader &reader, std::int64_t chunk)
+{
+    QByteArray out;
+    std::vector<char> buf(static_cast<std::size_t>(chunk));
+    try {
+        for (std::int64_t got; (got = reader.Read(buf.data(), chunk)) > 0;) out.append(buf.data(), static_cast<qsizetype>(got));
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return out;
+}
+
+// Deflate streams of every kind a writer makes, whole and damaged, read a byte at a time up to a
+// megabyte at a time, by a reader and by its twin: the same bytes as zlib gives, a checksum that
+// agrees, or the same refusal. A call that fills its buffer exactly at the end of the compressed
+// bytes leaves the stream's end (or the rest of a match) for the next call, which must not be
+// taken for data that ends early.
+TEST_P(ZipInflate, ReadsAsZlibDoesInChunksOfEverySize)
+{
+    const InflateCase &c = GetParam();
+    const QByteArray data = c.data();
+    const QByteArray stream = c.stream ? c.stream(data) : RawDeflate(data);
+    const std::optional<QByteArray> zlib = ZlibInflated(stream);
+    ASSERT_EQ(zlib.has_value(), c.refusal == nullptr) << "zlib reads the case otherwise";
+    ASSERT_TRUE(!zlib || *zlib == data);
+
+    ziptest::Builder b;
+    b.Add("sheet.xml", data).Payload = stream;
+    OpenedZip z(b.Build());
+    for (const std::int64_t chunk : {std::int64_t(1), std::int64_t(7), std::int64_t(4096), std::int64_t(65536), std::int64_t(1) << 20}) {
+        auto reader = z.Zip.OpenFile(QStringLiteral("sheet.xml"));
+        auto twin = reader->Twin();
+        for (TXLSZipEntryReader *r : {reader.get(), twin.get()}) {
+            const auto got = ReadInChunks(*r, chunk);
+            const char *who = r == twin.get() ? "twin" : "reader";
+            if (c.refusal) {
+                ASSERT_TRUE(std::holds_alternative<QString>(got)) << who << " " << chunk;
+                EXPECT_TRUE(std::get<QString>(got).contains(QLatin1String(c.refusal))) << std::get<QString>(got).toStdString();
+            } else {
+                ASSERT_TRUE(std::holds_alternative<QByteArray>(got)) << who << " " << chunk << ": " << std::get<QString>(got).toStdString();
+                EXPECT_TRUE(std::get<QByteArray>(got) == data) << who << " " << chunk;
+                EXPECT_TRUE(r->AtEnd()) << who << " " << chunk;
+                EXPECT_FALSE(r->ChecksumDiffers()) << who << " " << chunk;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ZipInflate, ::testing::ValuesIn(kInflateCases), [](const auto &info) {
+    std::string n = info.param.name;
+    for (char &ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// Small parts (relationships, properties) of every length up to a few hundred bytes, read a few
+// bytes at a time: the inflater takes a part's last compressed byte while it still owes output
+// (the last literal, the rest of a match), which comes on the next call with no input left.
+TEST(ZipReader, SmallPartsReadAFewBytesAtATime)
+{
+    for (int length = 0; length < 400; length += 3) {
+        const QByteArray text = "<Relationships>" + SheetText(length) + QByteArray(length % 37, 'a') + "</Relationships>";
+        ziptest::Builder b;
+        b.Add("a.rels", text);
+        OpenedZip z(b.Build());
+        for (const std::int64_t chunk : {1, 2, 7}) {
+            auto reader = z.Zip.OpenFile(QStringLiteral("a.rels"));
+            const auto got = ReadInChunks(*reader, chunk);
+            ASSERT_TRUE(std::holds_alternative<QByteArray>(got)) << length << " " << chunk << ": " << std::get<QString>(got).toStdString();
+            EXPECT_TRUE(std::get<QByteArray>(got) == text) << length << " " << chunk;
+            EXPECT_FALSE(reader->ChecksumDiffers()) << length << " " << chunk;
+        }
+    }
+}
 
 TEST(ZipReader, NotAZipFileIsRefused)
 {

@@ -18,6 +18,7 @@ struct Entry {
     std::int64_t DeclaredSize = -1; // uncompressed size written to the headers; -1 the real one
     std::int64_t DeclaredCrc = -1;
     int SharesDataWith = -1;        // index of an earlier entry whose local header it points to
+    QByteArray Payload;             // the entry's bytes as stored, when not null: a stream the test made or damaged
 };
 
 inline QByteArray Deflated(const QByteArray &data)
@@ -64,7 +65,7 @@ public:
         for (std::size_t i = 0; i < FEntries.size(); ++i) {
             const Entry &e = FEntries[i];
             const std::uint16_t method = e.Method != 0xFFFF ? e.Method : (e.Deflate ? 8 : 0);
-            const QByteArray payload = method == 8 ? Deflated(e.Data) : e.Data;
+            const QByteArray payload = !e.Payload.isNull() ? e.Payload : method == 8 ? Deflated(e.Data) : e.Data;
             const std::uint32_t crc = e.DeclaredCrc >= 0 ? static_cast<std::uint32_t>(e.DeclaredCrc)
                                                          : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(e.Data.constData()), static_cast<uInt>(e.Data.size())));
             const std::uint32_t size = e.DeclaredSize >= 0 ? static_cast<std::uint32_t>(e.DeclaredSize) : static_cast<std::uint32_t>(e.Data.size());
