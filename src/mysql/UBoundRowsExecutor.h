@@ -67,6 +67,8 @@ protected:
     // Sends every pending row but the last one appended, which then starts the next batch.
     void SendPendingBeforeLastRow();
     qsizetype PendingBytes() const { return FPendingBytes; }
+    // Bytes the row in `slot` adds to a statement packet.
+    qsizetype RowBytes(int slot) const;
     bool Transactional() const { return Host->IsTransactionalTable(); }
 
     // Runs `statement` over `count` rows from slot `first`; its markers repeat `markerFields` per row.
@@ -183,7 +185,6 @@ private:
     // Stores one row in a transaction of its own; the error that made it fail, else empty.
     QString StoreRowAlone(int slot);
     QStringList RowTexts(int slot) const;
-    qsizetype RowBytes(int slot) const;
     // Makes the slots up to and including `slot` (and perhaps a few more) usable. Only the main
     // thread calls it; the storage never changes while a batch is on the worker thread.
     void MakeSlotsUpTo(int slot)

@@ -41,6 +41,7 @@ protected:
     qint64 ExecuteBatch(int first, int rows) override;
     bool WantsLoads() const override { return FReplaceable; }
     bool LoadReplaces() const override { return true; }
+    bool LoadsWholeBatches() const override { return false; }
 
 private:
     bool FReplaceable = false;
@@ -75,6 +76,7 @@ protected:
     bool WantsLoads() const override { return !FThroughStoredKeys || FReplaceable; }
     bool LoadReplaces() const override { return FThroughStoredKeys; }
     QString LoadTable() const override;
+    bool LoadsWholeBatches() const override { return false; }
 
 private:
     // The bound key of the row in `slot` can be compared in the temporary table as it would be

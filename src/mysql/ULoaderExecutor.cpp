@@ -32,6 +32,19 @@ void TLoaderExecutor::Prepare()
     FLoadSql = FLoadsStopped ? QString() : BuildLoadSql();
 }
 
+int TLoaderExecutor::MaxRowsPerBatch(int rowsPerStatement) const
+{
+    if (!WantsLoads() || !LoadsWholeBatches())
+        return rowsPerStatement;
+    return qMax(rowsPerStatement, MaxRowsPerLoad(FFieldCount));
+}
+
+// Once loads have stopped, the batch being filled goes as one INSERT statement again.
+bool TLoaderExecutor::BatchSpansStatements() const
+{
+    return !FLoadsStopped.load(std::memory_order_relaxed) && RowsPerBatch() > RowsPerStatement();
+}
+
 QString TLoaderExecutor::LoadTable() const
 {
     return SqlCreator->GetQualifiedTableName();

@@ -8,12 +8,17 @@
 // stored fewer rows than it was given, is rolled back and the same rows go as the multi-row
 // INSERT of "values_array", with its duplicate-key skipping and its row-by-row replay of a
 // refused statement. Every row therefore ends as "values_array" would leave it, with the same
-// failures and counts. Where the server refuses local data, or loads keep being taken back, the
-// later batches go as that INSERT straight away. On a table without transactions every row is a
+// failures and counts. A load is not bound by the markers and packet of one statement, so its
+// batch holds several statements' rows: fewer batches, each with its commit and the pause between
+// them. A batch taken back goes as several INSERT statements in its one transaction, and a refused
+// one rolls the whole batch back, whose rows then go one at a time as a refused statement's do.
+// Where the server refuses local data, or loads keep being taken back, the later batches go as that
+// INSERT straight away, one statement each. On a table without transactions every row is a
 // statement of its own, as there.
 #include "mysql/UValuesArrayExecutor.h"
 #include "mysql/db/ULoadDataBuffer.h"
 
+#include <atomic>
 #include <optional>
 
 class TLoaderExecutor : public TValuesArrayExecutor {
@@ -23,6 +28,16 @@ public:
     // After this many batches in a row whose load was taken back, the run's later batches go
     // straight as the INSERT: its rows are of a kind the loads keep warning about.
     static constexpr int kTakenBackBeforeStop = 3;
+    // The most values and rows of one loaded batch. Past about this many the server's time per
+    // row no longer falls, while a batch taken back costs more to replay and memory grows.
+    static constexpr int kMaxValuesPerLoad = 200000;
+    static constexpr int kMaxRowsPerLoad = 20000;
+    // The most rows of one loaded batch of `fieldCount` fields (a batch never holds fewer than
+    // one statement's).
+    static constexpr int MaxRowsPerLoad(int fieldCount)
+    {
+        return qMin(kMaxRowsPerLoad, kMaxValuesPerLoad / qMax(1, fieldCount));
+    }
 
     void Prepare() override;
 
@@ -39,6 +54,11 @@ protected:
     virtual bool LoadReplaces() const { return false; }
     // The table the rows are loaded into, quoted and qualified.
     virtual QString LoadTable() const;
+    // Whether a batch holds as many rows as a load takes, rather than one statement's: a strategy
+    // whose batch is more than the load keeps the statement's.
+    virtual bool LoadsWholeBatches() const { return true; }
+    int MaxRowsPerBatch(int rowsPerStatement) const override;
+    bool BatchSpansStatements() const override;
     bool LoadsStopped() const { return FLoadsStopped; }
     // Loads the rows; the rows stored when the load stored them all cleanly, nothing when they
     // must go as the INSERT instead (the load is then still to be rolled back).
@@ -59,6 +79,7 @@ private:
     TLoadDataBuffer FBuffer;
     int FTakenBackInARow = 0;
     // No more loads in this run: the server refuses local data, or loads kept being taken back.
-    bool FLoadsStopped = false;
+    // Set by the batch's thread; the main thread reads it to size the batch it fills.
+    std::atomic<bool> FLoadsStopped = false;
     int FLoads = 0;
 };

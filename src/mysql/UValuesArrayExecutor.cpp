@@ -41,8 +41,9 @@ void TValuesArrayExecutor::Prepare()
     FRowMarkers = MarkersOf(insert.mid(head.size()).trimmed(), FRowFields);
     const int perRow = qMax<int>(1, int(FRowFields.size()));
     FRowsPerStatement = qBound(1, kMaxParametersPerStatement / perRow, MaxRowsPerStatement());
-    BatchSize = FRowsPerStatement;
-    PrepareRows(FRowsPerStatement, oneRow, true);
+    FRowsPerBatch = qMax(RowsPerStatement(), MaxRowsPerBatch(RowsPerStatement()));
+    BatchSize = FRowsPerBatch;
+    PrepareRows(FRowsPerBatch, oneRow, true);
     FKind = skInsert;
     FFullStatement.reset();
     FShortStatement.reset();
@@ -52,7 +53,7 @@ void TValuesArrayExecutor::Prepare()
 
 TBulkStatement &TValuesArrayExecutor::StatementFor(int rows)
 {
-    std::unique_ptr<TBulkStatement> &slot = rows == FRowsPerStatement ? FFullStatement : FShortStatement;
+    std::unique_ptr<TBulkStatement> &slot = rows == RowsPerStatement() ? FFullStatement : FShortStatement;
     if (!slot || slot->ParamCount() != rows * int(FRowFields.size())) {
         QString text;
         text.reserve(FHead.size() + (FRowMarkers.size() + 1) * rows + FTail.size());
@@ -78,24 +79,48 @@ void TValuesArrayExecutor::EndRow(int)
     }
     if (StartsNextBatch(slot) && PendingCount() > 1)
         SendPendingBeforeLastRow();
-    const qsizetype limit = Host->MaxStatementBytes();
-    if (PendingCount() > 1 && PendingBytes() > limit) {
-        // The row would take the statement past the server's packet limit: the rows before it go
-        // now, and later statements carry as many rows as fitted, so the same prepared statement
-        // serves them instead of one prepared for every new row count.
-        if (PendingCount() - 1 < FRowsPerStatement) {
-            FRowsPerStatement = PendingCount() - 1;
-            BatchSize = FRowsPerStatement;
-        }
-        SendPendingBeforeLastRow();
+    const qsizetype statementLimit = Host->MaxStatementBytes();
+    if (PendingCount() > 1 && PendingBytes() > statementLimit &&
+        PendingBytes() - RowBytes(PendingFirst() + PendingCount() - 1) <= statementLimit &&
+        PendingCount() - 1 < FRowsPerStatement) {
+        // The row takes the rows before it past the server's packet limit: later statements carry
+        // as many rows as fitted, so the same prepared statement serves them instead of one
+        // prepared for every new row count.
+        FRowsPerStatement = PendingCount() - 1;
     }
-    if (PendingCount() >= FRowsPerStatement || PendingBytes() >= limit)
+    const bool spans = BatchSpansStatements();
+    const qsizetype limit = spans ? kMaxBytesPerBatch : statementLimit;
+    BatchSize = spans ? FRowsPerBatch : RowsPerStatement();
+    // The rows before the row that would take the batch past its limit go now.
+    if (PendingCount() > 1 && PendingBytes() > limit)
+        SendPendingBeforeLastRow();
+    if (PendingCount() >= BatchSize || PendingBytes() >= limit)
         SendPendingBatch();
 }
 
+// A batch EndRow cut to one statement goes as that statement. A bigger one goes as statements as
+// full as the rows per statement and the server's limit allow, each cut where EndRow would have cut
+// a batch of its own.
 qint64 TValuesArrayExecutor::ExecuteBatch(int first, int rows)
 {
-    return ExecuteRows(StatementFor(rows), FRowFields, first, rows);
+    const qsizetype limit = Host->MaxStatementBytes();
+    const int perStatement = FRowsPerStatement;
+    const int end = first + rows;
+    qint64 stored = 0;
+    for (int from = first; from < end;) {
+        int count = 0;
+        qsizetype bytes = 0;
+        while (from + count < end && count < perStatement) {
+            const qsizetype rowBytes = RowBytes(from + count);
+            if (count > 0 && bytes + rowBytes > limit)
+                break;
+            bytes += rowBytes;
+            ++count;
+        }
+        stored += ExecuteRows(StatementFor(count), FRowFields, from, count);
+        from += count;
+    }
+    return stored;
 }
 
 void TValuesArrayExecutor::Flush()

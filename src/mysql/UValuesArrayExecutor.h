@@ -5,8 +5,12 @@
 // skipped by the server (the key column is set onto itself), a value the server refuses fails
 // its row: the refused statement's rows are sent again one at a time, so every other row is
 // stored. While the server stores one statement the next one's rows are converted. On a table
-// without transactions every row is a statement of its own.
+// without transactions every row is a statement of its own. A strategy whose batches go to the
+// server otherwise may hold more rows in one batch; its INSERT then goes as several statements
+// in the batch's one transaction, and a refused one still rolls the whole batch back.
 #include "mysql/UBoundRowsExecutor.h"
+
+#include <atomic>
 
 class TValuesArrayExecutor : public TBoundRowsExecutor {
 public:
@@ -17,11 +21,16 @@ public:
     void EndRow(int rowIndex) override;
 
     int RowsPerStatement() const { return FRowsPerStatement; }
+    // The most rows one batch holds (RowsPerStatement, unless batches span statements).
+    int RowsPerBatch() const { return FRowsPerBatch; }
     int MultiRowStatements() const { return MultiRowBatches(); }
 
     static constexpr int kMaxParametersPerStatement = 65535;
     // Beyond this many rows a statement gains little and a refused one costs a long replay.
     static constexpr int kMaxRowsPerStatement = 5000;
+    // The most bytes of bound values one batch that spans statements holds: two such batches and
+    // one copy of the rows in another form are in memory at once.
+    static constexpr qsizetype kMaxBytesPerBatch = 16 * 1024 * 1024;
 
 protected:
     // The one-row INSERT whose rows the statement repeats.
@@ -38,6 +47,14 @@ protected:
     // Called for each row appended to the batch of a transactional table: true when the row must
     // start the next batch instead.
     virtual bool StartsNextBatch(int) { return false; }
+    // The most rows of a batch whose statement carries `rowsPerStatement`, asked once by Prepare:
+    // more when the batch may go otherwise than as that statement.
+    virtual int MaxRowsPerBatch(int rowsPerStatement) const { return rowsPerStatement; }
+    // Whether the batch being filled may go past one statement's rows and bytes, up to
+    // RowsPerBatch and kMaxBytesPerBatch. Asked on the main thread for every row.
+    virtual bool BatchSpansStatements() const { return false; }
+    // Runs the batch as one statement, or as several of at most RowsPerStatement rows and the
+    // server's statement limit each when it holds more.
     qint64 ExecuteBatch(int first, int rows) override;
     // The fields of one row's markers, in marker order, and that row's "(...)" with "?" markers.
     const std::vector<int> &RowFields() const { return FRowFields; }
@@ -50,7 +67,9 @@ private:
     QString FRowMarkers;    // one row's "(...)" with "?" markers
     QString FTail;
     std::vector<int> FRowFields;
-    int FRowsPerStatement = 1;
+    // Lowered on the main thread while a batch on the worker thread may read it.
+    std::atomic<int> FRowsPerStatement = 1;
+    int FRowsPerBatch = 1;
     std::unique_ptr<TBulkStatement> FFullStatement;
     std::unique_ptr<TBulkStatement> FShortStatement;
 };

@@ -4,6 +4,7 @@
 // and the rows are reported as "may be stored".
 #include "CommitCutter.h"
 #include "WriterFixtures.h"
+#include "mysql/ULoaderExecutor.h"
 
 #include <QSet>
 
@@ -20,9 +21,12 @@ struct LostCommitCase {
     const char *label;
 };
 
+// Append goes through the loader, whose batches hold more rows than a statement.
+constexpr int kLoad = TLoaderExecutor::MaxRowsPerLoad(2);
+
 const LostCommitCase kCases[] = {
-    {"Append", "", 12000, 2, TCommitCutter::cmAfterAnswer, "Append, committed"},
-    {"Append", "", 12000, 2, TCommitCutter::cmBeforeCommit, "Append, not committed"},
+    {"Append", "", kLoad * 12 / 5, 2, TCommitCutter::cmAfterAnswer, "Append, committed"},
+    {"Append", "", kLoad * 12 / 5, 2, TCommitCutter::cmBeforeCommit, "Append, not committed"},
     {"Upsert", "one_by_one", 300, 3, TCommitCutter::cmAfterAnswer, "Upsert row by row, committed"},
     {"Upsert", "one_by_one", 300, 3, TCommitCutter::cmBeforeCommit, "Upsert row by row, not committed"},
     {"Upsert", "", 12000, 2, TCommitCutter::cmAfterAnswer, "Upsert in batches, committed"},
@@ -87,15 +91,19 @@ TEST_F(LostCommitTest, TableWithoutKeyReportsTheUncertainRows)
     auto connection = ThroughCutter(cutter);
     auto structure = StructOf(table, QStringLiteral("Append"));
     auto writer = MakeWriter(connection.get(), structure.get());
-    const TRunResult result = RunRows(*writer, NumberedRows(12000));
+    const int rows = kLoad * 12 / 5;
+    const int lastBatch = rows - 2 * kLoad;
+    const TRunResult result = RunRows(*writer, NumberedRows(rows));
     ASSERT_TRUE(cutter.HasCut());
     ASSERT_GT(result.Failed, 0);
-    EXPECT_EQ(result.Converted + result.Failed, 12000);
+    EXPECT_EQ(result.Converted + result.Failed, rows);
     for (const QString &message : result.Messages)
         EXPECT_TRUE(message.contains(QStringLiteral("it may be stored"))) << message.toStdString();
     // The cut COMMIT went through: the uncertain rows are stored, and only they are both.
-    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QStringLiteral("12000"));
-    EXPECT_EQ(result.Failed, 2000);  // the last statement's rows
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(rows));
+    EXPECT_EQ(result.Failed, lastBatch);  // the last batch's rows
     EXPECT_EQ(writer->WriteCounts()->Text(),
-              QStringLiteral("Stored 10000, duplicate keys skipped 0, no row matched 0, refused 2000, uncertain 2000"));
+              QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused %2, uncertain %2")
+                  .arg(rows - lastBatch)
+                  .arg(lastBatch));
 }

@@ -2,6 +2,7 @@
 // multi-row path and its row-by-row replay, clearing for "Replace", lost connections, exact numbers.
 #include "WriterFixtures.h"
 
+#include "mysql/ULoaderExecutor.h"
 #include "mysql/UMysqlWriter.h"
 #include "mysql/UValuesArrayExecutor.h"
 
@@ -246,8 +247,10 @@ TEST_F(TableWriterTest, KilledConnectionLosesAndDuplicatesNoRow)
         int rows;
         std::vector<int> killBefore;  // row indexes before which the connection is killed
     };
+    // Append goes through the loader: its batches are `load` rows.
+    const int load = TLoaderExecutor::MaxRowsPerLoad(2);
     const std::vector<KillCase> cases = {
-        {"Append", "", 12000, {2500, 7000}},            // between and inside multi-row statements
+        {"Append", "", load * 12 / 5, {load / 2, load * 7 / 5}},  // between and inside batches
         {"Upsert", "", 12000, {2500, 7000}},            // between and inside batches
         {"Upsert", "one_by_one", 300, {30, 125, 260}},  // inside transactions of one-row statements
     };

@@ -394,7 +394,8 @@ struct IdentityCase {
 // The loader's LOAD DATA and the multi-row INSERT of "values_array" leave the same rows, the same
 // failures in the bad-rows file and the same counts line, for rows the server takes differently
 // through the two (it reads local data leniently) and on every path of the writer: batches
-// crossed, the error limit, "Replace", a table without transactions, a trigger's own writes.
+// crossed (the loader's one batch then goes as two INSERT statements), the error limit, also
+// passed inside such a batch, "Replace", a table without transactions, a trigger's own writes.
 TEST_F(WriteCountsTest, LoaderStoresExactlyWhatValuesArrayStores)
 {
     const std::vector<IdentityCase> cases = {
@@ -402,6 +403,7 @@ TEST_F(WriteCountsTest, LoaderStoresExactlyWhatValuesArrayStores)
         {"tricky", "Append", "InnoDB", 60, true, 0},
         {"tricky across batches", "Append", "InnoDB", 5100, true, 0},
         {"error limit", "Append", "InnoDB", 60, true, 3},
+        {"error limit in a big batch", "Append", "InnoDB", 5100, true, 8},
         {"replace", "Replace", "InnoDB", 60, true, 0},
         {"without transactions", "Append", "MyISAM", 60, true, 0},
     };

@@ -67,16 +67,18 @@ protected:
     }
 };
 
-// Enough rows to cross the batches of "batch_operate" (1000); one name too
-// long for its column fails alone, every other row is stored with its exact values.
+// Enough rows to cross the batches of "batch_operate" (1000), and for the loader three INSERT
+// statements of one batch, its load taken back; one name too long for its column (in the third
+// statement) fails alone, every other row is stored with its exact values.
 TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
 {
     for (const StrategyCase &c : kStrategies) {
         const QString method = QString::fromLatin1(c.method);
         SCOPED_TRACE(c.method);
         const bool perRow = method == QLatin1String("simple_upsert");
-        const int count = perRow ? 301 : 4501;
-        const int refused = perRow ? 150 : 2700;
+        const bool loader = method == QLatin1String("loader");
+        const int count = perRow ? 301 : loader ? 2 * TValuesArrayExecutor::kMaxRowsPerStatement + 2001 : 4501;
+        const int refused = perRow ? 150 : loader ? count - 1001 : 2700;
         const QString table = CreateTable(QStringLiteral("strat"),
                                           QStringLiteral("(id int primary key, code varchar(10) unique, name "
                                                          "varchar(20) not null, amount decimal(12,2), day date, flag "
@@ -110,8 +112,10 @@ TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
                       .arg(count)
                       .arg(count % 28 + 1, 2, 10, QLatin1Char('0'))
                       .arg(count % 2));
-        if (method == QLatin1String("loader")) {
+        if (loader) {
             EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, 1) << "one load per batch";
+            EXPECT_EQ(writer->WriteCounts()->Text(),
+                      QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 1").arg(count - 1));
         }
     }
 }
@@ -236,11 +240,12 @@ TEST_F(WriteStrategyTest, KilledConnectionLosesAndDuplicatesNoRow)
         SCOPED_TRACE(c.method);
         const bool perRow = std::string_view(c.method) == "simple_upsert";
         const bool loader = std::string_view(c.method) == "loader";
-        // Each kill after the writer has reconnected since the one before: the loader sends
-        // 5,000 rows at a time, one batch still on the server while the next is filled.
-        const int count = perRow ? 200 : loader ? 16000 : 6000;
+        // Each kill after the writer has reconnected since the one before: the loader sends a
+        // load's rows at a time (`load`), one batch still on the server while the next is filled.
+        const int load = TLoaderExecutor::MaxRowsPerLoad(2);
+        const int count = perRow ? 200 : loader ? load * 16 / 5 : 6000;
         const std::vector<int> killBefore = perRow   ? std::vector<int>{50, 120}
-                                            : loader ? std::vector<int>{1500, 7600, 12600}
+                                            : loader ? std::vector<int>{load * 3 / 10, load * 38 / 25, load * 63 / 25}
                                                      : std::vector<int>{1500, 2600, 4100};
         const QString table = CreateTable(QStringLiteral("kill"),
                                           QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
@@ -263,8 +268,11 @@ TEST_F(WriteStrategyTest, LoaderStopsLoadingRowsThatKeepWarning)
         CreateTable(QStringLiteral("rounded"), QStringLiteral("(id int primary key, amount decimal(8,2)) engine=InnoDB"));
     auto structure = StructOf(table, QStringLiteral("Append"));
     auto writer = MakeForcedWriter(QStringLiteral("loader"), Factory->GetConnection(), structure.get());
-    const int batches = TLoaderExecutor::kTakenBackBeforeStop + 2;
-    const int count = batches * TValuesArrayExecutor::kMaxRowsPerStatement;
+    // The batches taken back, each as many rows as a load takes, then two statements' rows that
+    // go as the INSERT straight away.
+    const int load = TLoaderExecutor::MaxRowsPerLoad(2);
+    const int perStatement = TValuesArrayExecutor::kMaxRowsPerStatement;
+    const int count = TLoaderExecutor::kTakenBackBeforeStop * load + 2 * perStatement;
     QList<QStringList> rows;
     for (int i = 1; i <= count; ++i)
         rows << QStringList{QString::number(i), QStringLiteral("%1.125").arg(i % 1000)};
@@ -274,6 +282,32 @@ TEST_F(WriteStrategyTest, LoaderStopsLoadingRowsThatKeepWarning)
     EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, TLoaderExecutor::kTakenBackBeforeStop);
     EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count));
     EXPECT_EQ(Single(QStringLiteral("select amount from `%1` where id = 7").arg(table)), QStringLiteral("7.13"));
+}
+
+// A batch whose load is taken back (here for a key its own earlier row stored) goes as several
+// INSERT statements in its one transaction: the later statement sees the rows of the earlier one,
+// so the repeated key is skipped as one statement would skip it, and the counts are exact.
+TEST_F(WriteStrategyTest, LoaderBatchTakenBackGoesAsSeveralStatements)
+{
+    const QString table =
+        CreateTable(QStringLiteral("spans"), QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+    auto structure = StructOf(table, QStringLiteral("Append"));
+    auto writer = MakeForcedWriter(QStringLiteral("loader"), Factory->GetConnection(), structure.get());
+    const int perStatement = TValuesArrayExecutor::kMaxRowsPerStatement;
+    const int count = 2 * perStatement + 2001;
+    QList<QStringList> rows = NumberedRows(count);
+    rows[count - 1001] = QStringList{QStringLiteral("3"), QStringLiteral("again")};
+    const qint64 loadsBefore = SessionStatus(QStringLiteral("Com_load"));
+    const qint64 executesBefore = SessionStatus(QStringLiteral("Com_stmt_execute"));
+    const TRunResult result = RunRows(*writer, rows);
+    EXPECT_EQ(result.Failed, 0) << result.MessageText();
+    EXPECT_EQ(writer->WriteCounts()->Text(),
+              QStringLiteral("Stored %1, duplicate keys skipped 1, no row matched 0, refused 0").arg(count - 1));
+    EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, 1);
+    // Three statements, and no statement per row: the writer's own few prepared queries aside.
+    EXPECT_LT(SessionStatus(QStringLiteral("Com_stmt_execute")) - executesBefore, 10);
+    EXPECT_EQ(Single(QStringLiteral("select label from `%1` where id = 3").arg(table)), QStringLiteral("r3"));
+    EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count - 1));
 }
 
 // A server that does not take local data (the default of MySQL 8): the loader's rows go as the
