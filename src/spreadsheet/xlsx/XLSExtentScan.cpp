@@ -33,10 +33,23 @@ bool ReadCellRef(std::string_view r, int &col, int &row)
     return col <= XLSMaxColumn && row <= XLSMaxRow;
 }
 
+// The first `c` in [from, from + size), or null. What a sheet holds between two marks is mostly a
+// few bytes (a number, a short text, a tag's name), where a library call costs more than a plain
+// loop; longer stretches still go to memchr.
+const char *FindByte(const char *from, std::size_t size, char c)
+{
+    const std::size_t near = std::min<std::size_t>(size, 32);
+    for (std::size_t i = 0; i < near; ++i)
+        if (from[i] == c) return from + i;
+    return size > near ? static_cast<const char *>(std::memchr(from + near, c, size - near)) : nullptr;
+}
+
 std::string_view LocalName(std::string_view name)
 {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    // names are a few letters: a plain loop, not a library call per tag
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == ':') return name.substr(i + 1);
+    return name;
 }
 
 }  // namespace
@@ -92,9 +105,9 @@ std::size_t TXLSExtentScan::Run(const char *data, std::size_t size, bool final)
             FSkipTo = {};
             continue;
         }
-        const void *lt = std::memchr(data + i, '<', size - i);
+        const char *lt = FindByte(data + i, size - i, '<');
         if (!lt) return size;
-        i = static_cast<std::size_t>(static_cast<const char *>(lt) - data);
+        i = static_cast<std::size_t>(lt - data);
         const std::size_t length = Markup(data + i, size - i, final);
         if (length == 0) return i;
         i += length;
@@ -133,12 +146,12 @@ std::size_t TXLSExtentScan::Markup(const char *data, std::size_t size, bool fina
 
 std::size_t TXLSExtentScan::EndTag(const char *data, std::size_t size)
 {
-    const void *gt = std::memchr(data + 2, '>', size - 2);
+    const char *gt = FindByte(data + 2, size - 2, '>');
     if (!gt) {
         if (size > MaxTagBytes) MakeUnsure();
         return 0;
     }
-    const std::size_t length = static_cast<std::size_t>(static_cast<const char *>(gt) - data) + 1;
+    const std::size_t length = static_cast<std::size_t>(gt - data) + 1;
     std::string_view name(data + 2, length - 3);
     while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
     if (FDepth <= 0) {
@@ -199,15 +212,20 @@ std::size_t TXLSExtentScan::StartTag(const char *data, std::size_t size)
         if (i >= size) return cut();
         const char quote = data[i];
         if (quote != '"' && quote != '\'') return odd();
+        // One pass over the value, which is a few bytes in a sheet: its end, a '<' (never in a
+        // value a writer makes) and any entity.
         const std::size_t valueStart = ++i;
-        const void *close = std::memchr(data + valueStart, quote, size - valueStart);
-        if (!close) return cut();
-        const std::size_t valueEnd = static_cast<std::size_t>(static_cast<const char *>(close) - data);
+        std::size_t valueEnd = valueStart;
+        bool entity = false;
+        for (; valueEnd < size && data[valueEnd] != quote; ++valueEnd) {
+            if (data[valueEnd] == '<') return odd();
+            entity |= data[valueEnd] == '&';
+        }
+        if (valueEnd >= size) return cut();
         const std::string_view value(data + valueStart, valueEnd - valueStart);
-        if (value.find('<') != std::string_view::npos) return odd();
         if (attribute == "r") {
             // a second one, or one with entities, could read otherwise than it looks
-            if (hasR || value.find('&') != std::string_view::npos) return odd();
+            if (hasR || entity) return odd();
             hasR = true;
             r = value;
         }

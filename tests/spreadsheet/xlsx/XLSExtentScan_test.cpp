@@ -55,6 +55,11 @@ TEST(ExtentScan, MeasuresTheCellsWithContentOrTellsItIsUnsure)
         {"elements after the sheet's data, prefixed ones too",
          Sheet(two, "<dimension ref=\"A1\"/>", "<extLst><ext><x14:c xmlns:x14=\"urn:x\"/></ext></extLst><mc:Fallback/>"), Known, 1, 1},
         {"no cells at all", Sheet(""), Known, -1, -1},
+        {"long texts and values, entities outside the reference",
+         Sheet("<row r=\"1\" x14ac:dyDescent=\"0.25 &amp; more\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(300, 'x') +
+               "</t></is></c><c r=\"E1\" s=\"" + std::string(100, '7') + "\"><v>" + std::string(80, '9') + "</v></c></row>"),
+         Known, 4, 0},
+        {"\"<\" in a long value", Sheet("<row r=\"1\"><c r=\"A1\" s=\"" + std::string(70, '1') + "<\"><v>1</v></c></row>"), Unsure, -1, -1},
         {"cells without a child element past the values do not count",
          Sheet(two + "<row r=\"3\"><c r=\"Z3\" s=\"1\"></c><c r=\"ZZ3\" t=\"s\">\n</c></row><row r=\"9\"><c r=\"A9\"> </c></row>"), Known, 1, 1},
         {"cells of a row out of order", Sheet("<row r=\"1\"><c r=\"C1\"><v>1</v></c><c r=\"B1\"><v>1</v></c></row>"), Unsure, -1, -1},
