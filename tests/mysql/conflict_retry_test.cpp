@@ -85,11 +85,13 @@ TEST_F(ConflictRetryTest, DeadlockWithAnotherSessionIsRetriedAndStoresEveryRow)
                 watch.SetProviderName(QStringLiteral("MySQL"));
                 ConfigureConnection(watch, *Server);
                 watch.Connect();
-                for (int i = 0; i < 1200 && !sawWait && !writerDone; ++i) {
+                // The server refreshes these tables only once nobody has read them for 100 ms:
+                // reads closer together would see the first read's picture for ever.
+                for (int i = 0; i < 400 && !sawWait && !writerDone; ++i) {
                     if (testdb::QueryRows(watch, waitForRow40).value(0) != QLatin1String("0"))
                         sawWait = true;
                     else
-                        QThread::msleep(50);
+                        QThread::msleep(150);
                 }
                 if (!sawWait)
                     sessionsSeen = testdb::QueryRows(
