@@ -43,6 +43,7 @@ void TValuesArrayExecutor::Prepare()
     FRowsPerStatement = qBound(1, kMaxParametersPerStatement / perRow, MaxRowsPerStatement());
     FRowsPerBatch = qMax(RowsPerStatement(), MaxRowsPerBatch(RowsPerStatement()));
     BatchSize = FRowsPerBatch;
+    FStatementBytes = Host->MaxStatementBytes();
     PrepareRows(FRowsPerBatch, oneRow, true);
     FKind = skInsert;
     FFullStatement.reset();
@@ -80,6 +81,7 @@ void TValuesArrayExecutor::EndRow(int)
     if (StartsNextBatch(slot) && PendingCount() > 1)
         SendPendingBeforeLastRow();
     const qsizetype statementLimit = Host->MaxStatementBytes();
+    FStatementBytes = statementLimit;
     if (PendingCount() > 1 && PendingBytes() > statementLimit &&
         PendingBytes() - RowBytes(PendingFirst() + PendingCount() - 1) <= statementLimit &&
         PendingCount() - 1 < FRowsPerStatement) {
@@ -103,7 +105,7 @@ void TValuesArrayExecutor::EndRow(int)
 // a batch of its own.
 qint64 TValuesArrayExecutor::ExecuteBatch(int first, int rows)
 {
-    const qsizetype limit = Host->MaxStatementBytes();
+    const qsizetype limit = FStatementBytes;
     const int perStatement = FRowsPerStatement;
     const int end = first + rows;
     qint64 stored = 0;

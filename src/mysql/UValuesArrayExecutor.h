@@ -69,6 +69,9 @@ private:
     std::vector<int> FRowFields;
     // Lowered on the main thread while a batch on the worker thread may read it.
     std::atomic<int> FRowsPerStatement = 1;
+    // The writer's statement limit as the main thread last read it: a batch on the worker thread
+    // must not call the writer, which may be going away while the batch is waited for.
+    std::atomic<qsizetype> FStatementBytes = 0;
     int FRowsPerBatch = 1;
     std::unique_ptr<TBulkStatement> FFullStatement;
     std::unique_ptr<TBulkStatement> FShortStatement;
