@@ -107,28 +107,37 @@ void TLoaderExecutor::AppendRowToBuffer(int slot)
     FBuffer.EndRow();
 }
 
+// The rows are written out a piece at a time while the server reads the ones before, so the
+// server starts on a batch at once instead of after all its rows are written out.
 std::optional<qint64> TLoaderExecutor::TryLoad(int first, int rows)
 {
-    FBuffer.Clear();
-    for (int slot = first; slot < first + rows; ++slot)
-        AppendRowToBuffer(slot);
-    return LoadBuffer(rows);
+    int next = first;
+    const int end = first + rows;
+    return LoadBuffer(rows, [&]() {
+        FBuffer.Clear();
+        while (next < end && FBuffer.Size() < kPieceBytes)
+            AppendRowToBuffer(next++);
+        return FBuffer.Data();
+    });
 }
 
 std::optional<qint64> TLoaderExecutor::TryLoadSlots(const std::vector<int> &rowSlots)
 {
-    FBuffer.Clear();
-    for (const int slot : rowSlots)
-        AppendRowToBuffer(slot);
-    return LoadBuffer(int(rowSlots.size()));
+    std::size_t next = 0;
+    return LoadBuffer(int(rowSlots.size()), [&]() {
+        FBuffer.Clear();
+        while (next < rowSlots.size() && FBuffer.Size() < kPieceBytes)
+            AppendRowToBuffer(rowSlots[next++]);
+        return FBuffer.Data();
+    });
 }
 
-std::optional<qint64> TLoaderExecutor::LoadBuffer(int rows)
+std::optional<qint64> TLoaderExecutor::LoadBuffer(int rows, const TUniConnection::TPieceSource &nextPiece)
 {
     unsigned warnings = 0;
     qint64 loaded = 0;
     try {
-        loaded = Connection()->LoadLocalData(FLoadSql, QLatin1String(kDataName), FBuffer.Data(), &warnings);
+        loaded = Connection()->LoadLocalData(FLoadSql, QLatin1String(kDataName), nextPiece, &warnings);
     } catch (const EDatabaseError &error) {
         // A conflict or a lost connection took the transaction with it: the batch is sent again.
         if (IsRolledBackByServer(error))

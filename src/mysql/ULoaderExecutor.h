@@ -17,6 +17,7 @@
 // statement of its own, as there.
 #include "mysql/UValuesArrayExecutor.h"
 #include "mysql/db/ULoadDataBuffer.h"
+#include "mysql/db/UUniConnection.h"
 
 #include <atomic>
 #include <optional>
@@ -72,7 +73,10 @@ protected:
 private:
     QString BuildLoadSql() const;
     void AppendRowToBuffer(int slot);
-    std::optional<qint64> LoadBuffer(int rows);
+    std::optional<qint64> LoadBuffer(int rows, const TUniConnection::TPieceSource &nextPiece);
+    // A piece of the rows written out for the server: small enough that the server starts at once
+    // and that the piece stays in the cache, big enough that the next one is asked for seldom.
+    static constexpr qsizetype kPieceBytes = 256 * 1024;
 
     QString FLoadSql;
     // Used by the batch's thread only; a batch starts when the one before it has finished.

@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -41,6 +42,18 @@ int LocalRead(void *state, char *buffer, unsigned int length)
     auto *reader = static_cast<TLocalReader *>(state);
     if (!reader->Data) return -1;
     TUniConnection::TLocalData &data = *reader->Data;
+    // Nothing may be thrown through the client library: a piece that cannot be made ends the
+    // statement with an error that carries the message.
+    while (data.Offset == data.Data.size() && data.NextPiece) {
+        try {
+            data.Data = (*data.NextPiece)();
+        } catch (const std::exception &error) {
+            reader->Error = QByteArray("The rows to load could not be written out: ") + error.what();
+            return -1;
+        }
+        data.Offset = 0;
+        if (data.Data.isEmpty()) data.NextPiece = nullptr;
+    }
     const qsizetype count = qMin<qsizetype>(length, data.Data.size() - data.Offset);
     if (count > 0) std::memcpy(buffer, data.Data.data() + data.Offset, size_t(count));
     data.Offset += count;
@@ -210,8 +223,20 @@ qint64 TUniConnection::LastMatchedRows() const
 qint64 TUniConnection::LoadLocalData(const QString &sql, const QString &fileName, QByteArrayView data,
                                      unsigned *warnings)
 {
+    TLocalData offered{fileName.toUtf8(), data, 0, nullptr};
+    return RunLocalDataStatement(sql, offered, warnings);
+}
+
+qint64 TUniConnection::LoadLocalData(const QString &sql, const QString &fileName, const TPieceSource &nextPiece,
+                                     unsigned *warnings)
+{
+    TLocalData offered{fileName.toUtf8(), {}, 0, &nextPiece};
+    return RunLocalDataStatement(sql, offered, warnings);
+}
+
+qint64 TUniConnection::RunLocalDataStatement(const QString &sql, TLocalData &offered, unsigned *warnings)
+{
     MYSQL *handle = Handle();
-    TLocalData offered{fileName.toUtf8(), data, 0};
     FLocalData = &offered;
     struct TWithdraw {
         TLocalData *&Slot;

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 struct st_mysql;
@@ -81,6 +82,14 @@ public:
     // rows; `warnings` receives the statement's warning count. A request for any other file name
     // (a server asking for what it was not offered) is refused, here and on every other statement.
     qint64 LoadLocalData(const QString &sql, const QString &fileName, QByteArrayView data, unsigned *warnings);
+    // The same with the data made piece by piece while the server reads it: `nextPiece` is asked
+    // for the next bytes each time the server has taken the last ones, and an empty piece ends
+    // the data. The server starts on the first rows instead of waiting for all of them to be
+    // written out. A piece stays valid until the next call. A piece that cannot be made fails the
+    // statement with the error's message; the rows before it may have reached the server, so a
+    // caller loads inside a transaction it can roll back.
+    using TPieceSource = std::function<QByteArrayView()>;
+    qint64 LoadLocalData(const QString &sql, const QString &fileName, const TPieceSource &nextPiece, unsigned *warnings);
 
     QString ServerVersion() const;
     // The server's id of this session (for KILL), 0 when closed. Safe to ask from another thread
@@ -100,10 +109,12 @@ public:
         QByteArray FileName;
         QByteArrayView Data;
         qsizetype Offset = 0;
+        const TPieceSource *NextPiece = nullptr;  // asked once Data is used up; none: Data is all
     };
 
 private:
     void ApplyDatabase();
+    qint64 RunLocalDataStatement(const QString &sql, TLocalData &offered, unsigned *warnings);
 
     QString FProviderName;
     QString FServer;
