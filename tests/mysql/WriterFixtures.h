@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -30,11 +31,15 @@ inline void PrintTo(const QString &text, std::ostream *out)
 
 namespace writertest {
 
+// A name no other test process uses (its pid) nor this process (a count), with a random part for
+// a table left over by an earlier process that had the same pid.
 inline QString UniqueName(const QString &stem)
 {
-    return QStringLiteral("%1_%2_%3")
+    static std::atomic<int> made{0};
+    return QStringLiteral("%1_%2_%3_%4")
         .arg(stem)
         .arg(QCoreApplication::applicationPid())
+        .arg(++made)
         .arg(QRandomGenerator::global()->bounded(1000000));
 }
 
