@@ -107,27 +107,26 @@ void TLoaderExecutor::AppendRowToBuffer(int slot)
     FBuffer.EndRow();
 }
 
-// The rows are written out a piece at a time while the server reads the ones before, so the
-// server starts on a batch at once instead of after all its rows are written out.
 std::optional<qint64> TLoaderExecutor::TryLoad(int first, int rows)
 {
-    int next = first;
-    const int end = first + rows;
-    return LoadBuffer(rows, [&]() {
-        FBuffer.Clear();
-        while (next < end && FBuffer.Size() < kPieceBytes)
-            AppendRowToBuffer(next++);
-        return FBuffer.Data();
-    });
+    return LoadRows(rows, [first](int i) { return first + i; });
 }
 
 std::optional<qint64> TLoaderExecutor::TryLoadSlots(const std::vector<int> &rowSlots)
 {
-    std::size_t next = 0;
-    return LoadBuffer(int(rowSlots.size()), [&]() {
+    return LoadRows(int(rowSlots.size()), [&rowSlots](int i) { return rowSlots[size_t(i)]; });
+}
+
+// The rows are written out a piece at a time while the server reads the ones before, so the
+// server starts on a batch at once instead of after all its rows are written out.
+template <class TSlotOf>
+std::optional<qint64> TLoaderExecutor::LoadRows(int rows, TSlotOf slotOf)
+{
+    int next = 0;
+    return LoadBuffer(rows, [&]() {
         FBuffer.Clear();
-        while (next < rowSlots.size() && FBuffer.Size() < kPieceBytes)
-            AppendRowToBuffer(rowSlots[next++]);
+        while (next < rows && FBuffer.Size() < kPieceBytes)
+            AppendRowToBuffer(slotOf(next++));
         return FBuffer.Data();
     });
 }

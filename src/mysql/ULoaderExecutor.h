@@ -73,6 +73,9 @@ protected:
 private:
     QString BuildLoadSql() const;
     void AppendRowToBuffer(int slot);
+    // Loads `rows` rows, the i-th from slot slotOf(i).
+    template <class TSlotOf>
+    std::optional<qint64> LoadRows(int rows, TSlotOf slotOf);
     std::optional<qint64> LoadBuffer(int rows, const TUniConnection::TPieceSource &nextPiece);
     // A piece of the rows written out for the server: small enough that the server starts at once
     // and that the piece stays in the cache, big enough that the next one is asked for seldom.

@@ -82,9 +82,10 @@ void TValuesArrayExecutor::EndRow(int)
         SendPendingBeforeLastRow();
     const qsizetype statementLimit = Host->MaxStatementBytes();
     FStatementBytes = statementLimit;
-    if (PendingCount() > 1 && PendingBytes() > statementLimit &&
-        PendingBytes() - RowBytes(PendingFirst() + PendingCount() - 1) <= statementLimit &&
-        PendingCount() - 1 < FRowsPerStatement) {
+    // (The row's bytes are summed last: a batch that spans statements is past the statement limit
+    // for most of its rows, and past the rows of a statement for most of those.)
+    if (PendingCount() > 1 && PendingBytes() > statementLimit && PendingCount() - 1 < FRowsPerStatement &&
+        PendingBytes() - RowBytes(PendingFirst() + PendingCount() - 1) <= statementLimit) {
         // The row takes the rows before it past the server's packet limit: later statements carry
         // as many rows as fitted, so the same prepared statement serves them instead of one
         // prepared for every new row count.

@@ -50,6 +50,9 @@ int LocalRead(void *state, char *buffer, unsigned int length)
         } catch (const std::exception &error) {
             reader->Error = QByteArray("The rows to load could not be written out: ") + error.what();
             return -1;
+        } catch (...) {
+            reader->Error = QByteArrayLiteral("The rows to load could not be written out");
+            return -1;
         }
         data.Offset = 0;
         if (data.Data.isEmpty()) data.NextPiece = nullptr;
