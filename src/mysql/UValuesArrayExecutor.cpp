@@ -42,6 +42,7 @@ void TValuesArrayExecutor::Prepare()
     const int perRow = qMax<int>(1, int(FRowFields.size()));
     FRowsPerStatement = qBound(1, kMaxParametersPerStatement / perRow, MaxRowsPerStatement());
     FRowsPerBatch = qMax(RowsPerStatement(), MaxRowsPerBatch(RowsPerStatement()));
+    FRampRows = qMin(FRowsPerBatch, kFirstSpanningBatchRows);
     BatchSize = FRowsPerBatch;
     FStatementBytes = Host->MaxStatementBytes();
     PrepareRows(FRowsPerBatch, oneRow, true);
@@ -93,12 +94,15 @@ void TValuesArrayExecutor::EndRow(int)
     }
     const bool spans = BatchSpansStatements();
     const qsizetype limit = spans ? kMaxBytesPerBatch : statementLimit;
-    BatchSize = spans ? FRowsPerBatch : RowsPerStatement();
+    BatchSize = spans ? FRampRows : RowsPerStatement();
     // The rows before the row that would take the batch past its limit go now.
     if (PendingCount() > 1 && PendingBytes() > limit)
         SendPendingBeforeLastRow();
-    if (PendingCount() >= BatchSize || PendingBytes() >= limit)
+    if (PendingCount() >= BatchSize || PendingBytes() >= limit) {
         SendPendingBatch();
+        if (spans)
+            FRampRows = qMin(FRowsPerBatch, 2 * FRampRows);
+    }
 }
 
 // A batch EndRow cut to one statement goes as that statement. A bigger one goes as statements as

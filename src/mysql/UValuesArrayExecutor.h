@@ -31,6 +31,10 @@ public:
     // The most bytes of bound values one batch that spans statements holds: two such batches and
     // one copy of the rows in another form are in memory at once.
     static constexpr qsizetype kMaxBytesPerBatch = 16 * 1024 * 1024;
+    // The first batch that spans statements holds this many rows and each next one twice the
+    // rows of the one before, up to RowsPerBatch: the server idles until the first batch is read
+    // and converted, and a short one gets it working sooner.
+    static constexpr int kFirstSpanningBatchRows = 2000;
 
 protected:
     // The one-row INSERT whose rows the statement repeats.
@@ -73,6 +77,7 @@ private:
     // must not call the writer, which may be going away while the batch is waited for.
     std::atomic<qsizetype> FStatementBytes = 0;
     int FRowsPerBatch = 1;
+    int FRampRows = 1;  // the most rows of the next batch that spans statements
     std::unique_ptr<TBulkStatement> FFullStatement;
     std::unique_ptr<TBulkStatement> FShortStatement;
 };

@@ -11,6 +11,7 @@
 #include "mysql/UMysqlConvertClassInit.h"
 #include "mysql/UMysqlDBClassInit.h"
 #include "mysql/UMysqlWriter.h"
+#include "mysql/UValuesArrayExecutor.h"
 #include "mysql/db/UUniConnection.h"
 #include "mysql/db/UUniQuery.h"
 #include "mysql/db/TestDatabase.h"
@@ -90,6 +91,40 @@ inline QList<QStringList> NumberedRows(int count)
     for (int i = 1; i <= count; ++i)
         rows << QStringList{QString::number(i), QStringLiteral("r%1").arg(i)};
     return rows;
+}
+
+// The rows of the first batch of a strategy whose batches span statements, and of the batch after
+// one of `rows` rows, when its full batch holds `fullBatch` rows: the batches start short and
+// double up to the full batch (rows small enough that no batch is cut by its bytes).
+inline int FirstSpanningBatch(int fullBatch)
+{
+    return std::min(fullBatch, TValuesArrayExecutor::kFirstSpanningBatchRows);
+}
+
+inline int NextSpanningBatch(int rows, int fullBatch)
+{
+    return std::min(fullBatch, 2 * rows);
+}
+
+// The rows of each batch such a strategy sends for `rows` rows, the last one holding what is left.
+inline std::vector<int> SpanningBatches(int rows, int fullBatch)
+{
+    std::vector<int> batches;
+    for (int size = FirstSpanningBatch(fullBatch); rows > 0; size = NextSpanningBatch(size, fullBatch)) {
+        batches.push_back(std::min(size, rows));
+        rows -= batches.back();
+    }
+    return batches;
+}
+
+// The rows of such a strategy's batches before its first batch that holds `rows` rows (at most
+// `fullBatch`).
+inline int RowsBeforeSpanningBatchOf(int rows, int fullBatch)
+{
+    int before = 0;
+    for (int size = FirstSpanningBatch(fullBatch); size < std::min(rows, fullBatch); size = NextSpanningBatch(size, fullBatch))
+        before += size;
+    return before;
 }
 
 // A MySQL writer (or a test's subclass of it, built from args) on connection, writing to the

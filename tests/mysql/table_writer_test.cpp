@@ -247,7 +247,7 @@ TEST_F(TableWriterTest, KilledConnectionLosesAndDuplicatesNoRow)
         int rows;
         std::vector<int> killBefore;  // row indexes before which the connection is killed
     };
-    // Append goes through the loader: its batches are `load` rows.
+    // Append goes through the loader: its batches grow to `load` rows.
     const int load = TLoaderExecutor::MaxRowsPerLoad(2);
     const std::vector<KillCase> cases = {
         {"Append", "", load * 12 / 5, {load / 2, load * 7 / 5}},  // between and inside batches

@@ -9,6 +9,7 @@
 #include "frame/UConvertStatus.h"
 #include "frame/UGridDataConverter.h"
 #include "frame/ULogConvertOutputer.h"
+#include "mysql/ULoaderExecutor.h"
 
 #include <QTemporaryDir>
 #include <map>
@@ -351,7 +352,7 @@ namespace {
 // the parent table, which holds 1).
 QString CleanRow(int i)
 {
-    return QStringLiteral("%1|c%2|%1|%1.25|%3/01/2024|%4|n%1|l%2|1").arg(i).arg(i % 10000).arg(i % 28 + 1).arg(i % 2);
+    return QStringLiteral("%1|c%2|%1|%2.25|%3/01/2024|%4|n%1|l%2|1").arg(i).arg(i % 10000).arg(i % 28 + 1).arg(i % 2);
 }
 
 // Rows that the server takes differently through local data and through an INSERT under the
@@ -394,8 +395,8 @@ struct IdentityCase {
 // The loader's LOAD DATA and the multi-row INSERT of "values_array" leave the same rows, the same
 // failures in the bad-rows file and the same counts line, for rows the server takes differently
 // through the two (it reads local data leniently) and on every path of the writer: batches
-// crossed (the loader's one batch then goes as two INSERT statements), the error limit, also
-// passed inside such a batch, "Replace", a table without transactions, a trigger's own writes.
+// crossed (the loader's batch then goes as two INSERT statements), the error limit, also passed
+// inside such a batch, "Replace", a table without transactions, a trigger's own writes.
 TEST_F(WriteCountsTest, LoaderStoresExactlyWhatValuesArrayStores)
 {
     const std::vector<IdentityCase> cases = {
@@ -411,6 +412,12 @@ TEST_F(WriteCountsTest, LoaderStoresExactlyWhatValuesArrayStores)
     Exec(QStringLiteral("insert into `%1` values (1)").arg(parent));
     for (const IdentityCase &c : cases) {
         SCOPED_TRACE(c.name);
+        // The loader's first batches are short: rows that cross statements are led by clean rows
+        // that fill those, so that they go in one batch of the loader, as many rows as they are.
+        const int caseRows = c.cleanRows + (c.tricky ? int(kTrickyRows.size()) : 0);
+        const int lead = caseRows > TValuesArrayExecutor::kMaxRowsPerStatement
+                             ? writertest::RowsBeforeSpanningBatchOf(caseRows, TLoaderExecutor::MaxRowsPerLoad(9))
+                             : 0;
         QStringList rows;
         for (int i = 2; i < c.cleanRows + 2; ++i)
             rows << CleanRow(i);
@@ -419,6 +426,10 @@ TEST_F(WriteCountsTest, LoaderStoresExactlyWhatValuesArrayStores)
             for (int t = int(kTrickyRows.size()) - 1; t >= 0; --t)
                 rows.insert(qMin(int(rows.size()), t * step + 1), kTrickyRows[t]);
         }
+        QStringList led;
+        for (int i = 0; i < lead; ++i)
+            led << CleanRow(c.cleanRows + 2 + i);
+        rows = led + rows;
         struct TOutcome {
             TItemRun Run;
             QStringList Table;

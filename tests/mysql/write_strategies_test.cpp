@@ -9,6 +9,8 @@
 #include "mysql/db/ULoadDataBuffer.h"
 #include "support/ThrowawayMariaDb.h"
 
+#include <numeric>
+
 using namespace writertest;
 
 namespace {
@@ -67,17 +69,21 @@ protected:
     }
 };
 
-// Enough rows to cross the batches of "batch_operate" (1000), and for the loader three INSERT
-// statements of one batch, its load taken back; one name too long for its column (in the third
-// statement) fails alone, every other row is stored with its exact values.
+// Enough rows to cross the batches of "batch_operate" (1000), and for the loader its short first
+// batches, loaded, then a last batch of three INSERT statements, its load taken back; one name too
+// long for its column (in the third statement) fails alone, every other row is stored with its
+// exact values.
 TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
 {
+    // The loader's batches of these six fields, and the rows of the last one.
+    const int loadBatch = TLoaderExecutor::MaxRowsPerLoad(6);
+    const int lastBatch = 2 * TValuesArrayExecutor::kMaxRowsPerStatement + 2001;
     for (const StrategyCase &c : kStrategies) {
         const QString method = QString::fromLatin1(c.method);
         SCOPED_TRACE(c.method);
         const bool perRow = method == QLatin1String("simple_upsert");
         const bool loader = method == QLatin1String("loader");
-        const int count = perRow ? 301 : loader ? 2 * TValuesArrayExecutor::kMaxRowsPerStatement + 2001 : 4501;
+        const int count = perRow ? 301 : loader ? RowsBeforeSpanningBatchOf(lastBatch, loadBatch) + lastBatch : 4501;
         const int refused = perRow ? 150 : loader ? count - 1001 : 2700;
         const QString table = CreateTable(QStringLiteral("strat"),
                                           QStringLiteral("(id int primary key, code varchar(10) unique, name "
@@ -113,7 +119,9 @@ TEST_F(WriteStrategyTest, StoresRowsAndFailsTheRefusedRowAlone)
                       .arg(count % 28 + 1, 2, 10, QLatin1Char('0'))
                       .arg(count % 2));
         if (loader) {
-            EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, 1) << "one load per batch";
+            ASSERT_EQ(SpanningBatches(count, loadBatch).back(), lastBatch);
+            EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, qint64(SpanningBatches(count, loadBatch).size()))
+                << "one load per batch";
             EXPECT_EQ(writer->WriteCounts()->Text(),
                       QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 1").arg(count - 1));
         }
@@ -240,8 +248,8 @@ TEST_F(WriteStrategyTest, KilledConnectionLosesAndDuplicatesNoRow)
         SCOPED_TRACE(c.method);
         const bool perRow = std::string_view(c.method) == "simple_upsert";
         const bool loader = std::string_view(c.method) == "loader";
-        // Each kill after the writer has reconnected since the one before: the loader sends a
-        // load's rows at a time (`load`), one batch still on the server while the next is filled.
+        // Each kill after the writer has reconnected since the one before: the loader's batches
+        // grow to a load's rows (`load`), one batch still on the server while the next is filled.
         const int load = TLoaderExecutor::MaxRowsPerLoad(2);
         const int count = perRow ? 200 : loader ? load * 16 / 5 : 6000;
         const std::vector<int> killBefore = perRow   ? std::vector<int>{50, 120}
@@ -268,11 +276,13 @@ TEST_F(WriteStrategyTest, LoaderStopsLoadingRowsThatKeepWarning)
         CreateTable(QStringLiteral("rounded"), QStringLiteral("(id int primary key, amount decimal(8,2)) engine=InnoDB"));
     auto structure = StructOf(table, QStringLiteral("Append"));
     auto writer = MakeForcedWriter(QStringLiteral("loader"), Factory->GetConnection(), structure.get());
-    // The batches taken back, each as many rows as a load takes, then two statements' rows that
-    // go as the INSERT straight away.
+    // The batches taken back, the loader's first ones, then two statements' rows that go as the
+    // INSERT straight away.
     const int load = TLoaderExecutor::MaxRowsPerLoad(2);
     const int perStatement = TValuesArrayExecutor::kMaxRowsPerStatement;
-    const int count = TLoaderExecutor::kTakenBackBeforeStop * load + 2 * perStatement;
+    const std::vector<int> batches = SpanningBatches(TLoaderExecutor::kTakenBackBeforeStop * load, load);
+    const int count =
+        std::accumulate(batches.begin(), batches.begin() + TLoaderExecutor::kTakenBackBeforeStop, 0) + 2 * perStatement;
     QList<QStringList> rows;
     for (int i = 1; i <= count; ++i)
         rows << QStringList{QString::number(i), QStringLiteral("%1.125").arg(i % 1000)};
@@ -286,7 +296,8 @@ TEST_F(WriteStrategyTest, LoaderStopsLoadingRowsThatKeepWarning)
 
 // A batch whose load is taken back (here for a key its own earlier row stored) goes as several
 // INSERT statements in its one transaction: the later statement sees the rows of the earlier one,
-// so the repeated key is skipped as one statement would skip it, and the counts are exact.
+// so the repeated key is skipped as one statement would skip it, and the counts are exact. The
+// short batches before it are loaded.
 TEST_F(WriteStrategyTest, LoaderBatchTakenBackGoesAsSeveralStatements)
 {
     const QString table =
@@ -294,19 +305,25 @@ TEST_F(WriteStrategyTest, LoaderBatchTakenBackGoesAsSeveralStatements)
     auto structure = StructOf(table, QStringLiteral("Append"));
     auto writer = MakeForcedWriter(QStringLiteral("loader"), Factory->GetConnection(), structure.get());
     const int perStatement = TValuesArrayExecutor::kMaxRowsPerStatement;
-    const int count = 2 * perStatement + 2001;
+    const int loadBatch = TLoaderExecutor::MaxRowsPerLoad(2);
+    const int lastBatch = 2 * perStatement + 2001;
+    const int before = RowsBeforeSpanningBatchOf(lastBatch, loadBatch);
+    const int count = before + lastBatch;
+    ASSERT_EQ(SpanningBatches(count, loadBatch).back(), lastBatch);
+    // The third row of the last batch, in its first statement, comes again in its third.
+    const QString repeated = QString::number(before + 3);
     QList<QStringList> rows = NumberedRows(count);
-    rows[count - 1001] = QStringList{QStringLiteral("3"), QStringLiteral("again")};
+    rows[count - 1001] = QStringList{repeated, QStringLiteral("again")};
     const qint64 loadsBefore = SessionStatus(QStringLiteral("Com_load"));
     const qint64 executesBefore = SessionStatus(QStringLiteral("Com_stmt_execute"));
     const TRunResult result = RunRows(*writer, rows);
     EXPECT_EQ(result.Failed, 0) << result.MessageText();
     EXPECT_EQ(writer->WriteCounts()->Text(),
               QStringLiteral("Stored %1, duplicate keys skipped 1, no row matched 0, refused 0").arg(count - 1));
-    EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, 1);
+    EXPECT_EQ(SessionStatus(QStringLiteral("Com_load")) - loadsBefore, qint64(SpanningBatches(count, loadBatch).size()));
     // Three statements, and no statement per row: the writer's own few prepared queries aside.
     EXPECT_LT(SessionStatus(QStringLiteral("Com_stmt_execute")) - executesBefore, 10);
-    EXPECT_EQ(Single(QStringLiteral("select label from `%1` where id = 3").arg(table)), QStringLiteral("r3"));
+    EXPECT_EQ(Single(QStringLiteral("select label from `%1` where id = %2").arg(table, repeated)), QStringLiteral("r") + repeated);
     EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1`").arg(table)), QString::number(count - 1));
 }
 

@@ -103,11 +103,14 @@ TEST_F(WriterStopTest, BatchInFlightWhenTheRunStops)
         writer->BeforeWork();
         ASSERT_NE(writer->GetExecutor(), nullptr);
         ASSERT_EQ(writer->GetWriteMethod(), QString::fromLatin1(c.method));
-        // Two full batches and a few rows: the second batch is on the worker thread when the
-        // loop stops, the first one committed.
-        const int batch = writer->GetExecutor()->BatchSize;
+        // Two batches and a few rows: the second batch is on the worker thread when the loop
+        // stops, the first one committed. The loader's batches start short.
+        const bool loader = std::string_view(c.method) == "loader";
+        const int fullBatch = writer->GetExecutor()->BatchSize;
+        const int batch = loader ? FirstSpanningBatch(fullBatch) : fullBatch;
+        const int secondBatch = loader ? NextSpanningBatch(batch, fullBatch) : fullBatch;
         ASSERT_GT(batch, c.stop == TStop::EndFails ? 10 : kSecondRefused);
-        QList<QStringList> rows = NumberedRows(2 * batch + 10);
+        QList<QStringList> rows = NumberedRows(batch + secondBatch + 10);
         if (limited) {
             rows[batch + kFirstRefused - 1][1] = QStringLiteral("bad");
             rows[batch + kSecondRefused - 1][1] = QStringLiteral("bad");
