@@ -181,8 +181,8 @@ void TBoundRowsExecutor::GrowSlots(int slot)
 {
     const int ready = SlotsReady();
     // A batch on the worker thread reads its slots: it is waited for (its answer is taken later,
-    // as always) before the storage changes. SendPendingBatch makes every slot before a full batch
-    // goes, so this wait happens at most after a batch cut short by its size.
+    // as always) before the storage changes. SendPendingBatch makes the next batch's slots before
+    // a full batch goes, so this wait happens at most after a batch cut short by its bytes.
     if (FInFlight && FInFlight->Outcome.valid())
         FInFlight->Outcome.wait();
     // Doubling keeps the number of steps small; the reserve above keeps the storage in place.
@@ -720,10 +720,11 @@ void TBoundRowsExecutor::SendPendingBatch()
     }
     FBatchBase = first == 0 ? FBatchCapacity : 0;
     // A full batch says more rows are likely to come, to be filled while this one is on the
-    // worker thread: every slot is made now, before the worker starts. The last, short batch of
-    // a small workbook makes none.
-    if (rows >= FBatchCapacity)
-        MakeSlotsUpTo(FCapacity - 1);
+    // worker thread: the slots of the next batch are made now, before the worker starts, as
+    // making them later would wait for the worker. The last, short batch of a small workbook
+    // makes none.
+    if (rows >= BatchSize)
+        MakeSlotsUpTo(FBatchBase + qMin(FBatchCapacity, NextBatchRows()) - 1);
     try {
         Host->EnsureSession();
         Connection()->StartTransaction();

@@ -95,6 +95,9 @@ protected:
     // strategies that do not batch). An overlapped strategy runs it on a worker thread, which
     // alone uses the connection until the batch is finished.
     virtual qint64 ExecuteBatch(int, int) { return -1; }
+    // The most rows of the batch after the one being sent (overlapped strategies), whose slots are
+    // made before the worker starts.
+    virtual int NextBatchRows() const { return BatchSize; }
     // Without transactions a statement's rows cannot be taken back, so each row is a statement of
     // its own and its failure is the failure of its Write.
     void WriteRowAlone(int slot);

@@ -99,10 +99,15 @@ void TValuesArrayExecutor::EndRow(int)
     if (PendingCount() > 1 && PendingBytes() > limit)
         SendPendingBeforeLastRow();
     if (PendingCount() >= BatchSize || PendingBytes() >= limit) {
-        SendPendingBatch();
         if (spans)
             FRampRows = qMin(FRowsPerBatch, 2 * FRampRows);
+        SendPendingBatch();
     }
+}
+
+int TValuesArrayExecutor::NextBatchRows() const
+{
+    return BatchSpansStatements() ? FRampRows : RowsPerStatement();
 }
 
 // A batch EndRow cut to one statement goes as that statement. A bigger one goes as statements as

@@ -60,6 +60,7 @@ protected:
     // Runs the batch as one statement, or as several of at most RowsPerStatement rows and the
     // server's statement limit each when it holds more.
     qint64 ExecuteBatch(int first, int rows) override;
+    int NextBatchRows() const override;
     // The fields of one row's markers, in marker order, and that row's "(...)" with "?" markers.
     const std::vector<int> &RowFields() const { return FRowFields; }
     const QString &RowMarkers() const { return FRowMarkers; }
