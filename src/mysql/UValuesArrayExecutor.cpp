@@ -82,7 +82,9 @@ void TValuesArrayExecutor::EndRow(int)
     if (StartsNextBatch(slot) && PendingCount() > 1)
         SendPendingBeforeLastRow();
     const qsizetype statementLimit = Host->MaxStatementBytes();
-    FStatementBytes = statementLimit;
+    // Relaxed: a batch's worker starts after this store, and a later one only repeats the value
+    // unless the limit was lowered, which that batch may see or not.
+    FStatementBytes.store(statementLimit, std::memory_order_relaxed);
     // (The row's bytes are summed last: a batch that spans statements is past the statement limit
     // for most of its rows, and past the rows of a statement for most of those.)
     if (PendingCount() > 1 && PendingBytes() > statementLimit && PendingCount() - 1 < FRowsPerStatement &&
@@ -94,7 +96,7 @@ void TValuesArrayExecutor::EndRow(int)
     }
     const bool spans = BatchSpansStatements();
     const qsizetype limit = spans ? kMaxBytesPerBatch : statementLimit;
-    BatchSize = spans ? FRampRows : RowsPerStatement();
+    BatchSize = NextBatchRows();
     // The rows before the row that would take the batch past its limit go now.
     if (PendingCount() > 1 && PendingBytes() > limit)
         SendPendingBeforeLastRow();
