@@ -54,6 +54,20 @@ std::string_view LocalName(std::string_view name)
 
 }  // namespace
 
+TXLSExtentScan TXLSExtentScan::FromRow()
+{
+    TXLSExtentScan scan;
+    scan.FDepth = 2;
+    scan.FKinds[2] = kSheetData;
+    scan.FFromRow = true;
+    return scan;
+}
+
+bool TXLSExtentScan::BetweenRows() const
+{
+    return !Unsure() && FCarry.empty() && FSkipTo.empty() && FDepth == 2 && FKinds[2] == kSheetData;
+}
+
 void TXLSExtentScan::Feed(const char *data, std::size_t size)
 {
     std::size_t at = 0;
@@ -261,6 +275,8 @@ void TXLSExtentScan::Element(std::string_view name, std::string_view r, bool has
 
 void TXLSExtentScan::Row(std::string_view r, bool hasR)
 {
+    // the number of a row without one depends on the row before
+    if (FFromRow && !hasR) return MakeUnsure();
     int number = FRow + 1;
     if (hasR) {
         if (!ReadNumber(r, number) || number > XLSMaxRow + 1) return MakeUnsure();
@@ -270,6 +286,10 @@ void TXLSExtentScan::Row(std::string_view r, bool hasR)
     if (number <= FRow || number > XLSMaxRow) return MakeUnsure();
     FRow = number;
     FCol = -1;
+    if (FFromRow) {
+        FFromRow = false;
+        FFirstRow = number;
+    }
 }
 
 void TXLSExtentScan::Cell(std::string_view r, bool hasR, bool empty)

@@ -20,6 +20,12 @@
 
 class TXLSExtentScan {
 public:
+    // A scan of the whole part from its first byte.
+    TXLSExtentScan() = default;
+    // A scan of the part from a row element's start tag on, as if inside the sheet's data: that row
+    // must carry its number (else it follows a row this scan has not seen, and the scan is unsure).
+    static TXLSExtentScan FromRow();
+
     // The next bytes of the part.
     void Feed(const char *data, std::size_t size);
     // The part ended with the bytes fed: the extent is known unless something made it unsure.
@@ -27,6 +33,14 @@ public:
     // The part could not be read to its end: nothing is known.
     void Fail() { FResult.State = TXLSMeasuredExtent::Unsure; }
     const TXLSMeasuredExtent &Result() const { return FResult; }
+
+    // Where the bytes fed so far have left the scan: sure, between two row elements of the sheet's
+    // data, with no construct cut short. Only then do the bytes that follow start where FromRow does.
+    bool BetweenRows() const;
+    // The 0-based numbers of the first row element a FromRow scan met (-1 before it) and of the last
+    // row element met (-1 before any).
+    int FirstRow() const { return FFirstRow; }
+    int LastRow() const { return FRow; }
 
     // A tag cut by a chunk's end is kept until it is whole; one longer than this is no tag a writer makes.
     static constexpr std::size_t MaxTagBytes = std::size_t(1) << 16;
@@ -54,4 +68,6 @@ private:
     int FRow = -1;                         // 0-based, of the row element open
     int FCol = -1;                         // 0-based, of the last cell element of that row
     bool FCellCounted = true;              // the open cell element's place is in the result
+    bool FFromRow = false;                 // started at a row element: the first one must carry its number
+    int FFirstRow = -1;                    // of a FromRow scan
 };
