@@ -9,8 +9,10 @@ TXLSReadAhead::TXLSReadAhead(TXLSZipEntryReader &entry, bool measure) : FEntry(e
     try {
         if (measure) {
             FTwin = entry.Twin();
-            FScan = std::make_unique<TXLSExtentScan>();
-            FExtent = FScan->Result();
+            const int workers = TXLSSplitExtentScan::WorkersToUse();
+            if (workers >= 2) FSplitScan = std::make_unique<TXLSSplitExtentScan>(workers);
+            else FScan = std::make_unique<TXLSExtentScan>();
+            FExtent.State = TXLSMeasuredExtent::Measuring;
             FScanWorker = std::thread([this] { Scan(); });
             FTwinWorker = std::thread([this] { Inflate(*FTwin, FScanHandOff, true); });
         }
@@ -68,29 +70,34 @@ void TXLSReadAhead::Scan()
     try {
         TXLSSharedChunk chunk;
         // once unsure, the chunks are still taken, so the twin never waits for them
-        while (FScanHandOff.Pop(chunk)) FScan->Feed(chunk->Data(), chunk->Size());
+        while (FScanHandOff.Pop(chunk)) {
+            if (FSplitScan) FSplitScan->Feed(std::move(chunk));
+            else FScan->Feed(chunk->Data(), chunk->Size());
+        }
+        if (FSplitScan) FSplitScan->End();
+        else FScan->End();
     } catch (...) {
         sound = false;
     }
-    if (sound) FScan->End();
-    else FScan->Fail();
+    if (!sound && FSplitScan) FSplitScan->Fail();
+    else if (!sound) FScan->Fail();
     {
         std::lock_guard lock(FExtentMutex);
-        FExtent = FScan->Result();
+        FExtent = FSplitScan ? FSplitScan->Result() : FScan->Result();
     }
     FExtentEnded.notify_all();
 }
 
 void TXLSReadAhead::WaitForScan()
 {
-    if (!FScan) return;
+    if (!Measuring()) return;
     std::unique_lock lock(FExtentMutex);
     FExtentEnded.wait(lock, [this] { return FExtent.State != TXLSMeasuredExtent::Measuring; });
 }
 
 TXLSMeasuredExtent TXLSReadAhead::MeasureExtent()
 {
-    if (!FScan) return {};
+    if (!Measuring()) return {};
     std::lock_guard lock(FExtentMutex);
     return FExtent;
 }

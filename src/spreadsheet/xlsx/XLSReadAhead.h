@@ -6,7 +6,8 @@
 //
 // Measuring, a second reader of the entry (its twin) inflates it again on a worker of its own, as
 // fast as it goes, for a third worker that scans it for the extent of the worksheet it holds
-// (TXLSExtentScan). The parse is slower than inflating, so holding the inflated part until the
+// (TXLSExtentScan), or that hands it in segments to a few more workers where the machine has the
+// cores (TXLSSplitExtentScan): one scan alone is slower than the inflating. The parse is slower than inflating, so holding the inflated part until the
 // parse reaches it would take as much memory as the part, and that memory is fresh: on a virtual
 // machine its first writes cost about as much as inflating the part again, on a core of its own.
 // Both inflate into the same few chunks of a pool, over and over.
@@ -14,6 +15,7 @@
 #include "spreadsheet/xlsx/XLSChunkPool.h"
 #include "spreadsheet/xlsx/XLSExtentScan.h"
 #include "spreadsheet/xlsx/XLSHandOff.h"
+#include "spreadsheet/xlsx/XLSSplitExtentScan.h"
 #include "spreadsheet/xlsx/XLSZip.h"
 
 #include <atomic>
@@ -45,8 +47,8 @@ public:
     static constexpr std::size_t ChunksAhead = 2;
     // Chunks of the twin waiting for the scan, which is about as fast as the inflating.
     static constexpr std::size_t ScanChunksAhead = 4;
-    // Freed chunks kept for the next ones: as many as both hand-offs hold in flight.
-    static constexpr std::size_t KeptChunks = ChunksAhead + ScanChunksAhead + 4;
+    // Freed chunks kept for the next ones: as many as both hand-offs and the split scan hold in flight.
+    static constexpr std::size_t KeptChunks = ChunksAhead + ScanChunksAhead + TXLSSplitExtentScan::MaxChunksHeld + 4;
     // A chunk is sized to what the entry may still hold, so a small part takes no huge page.
     static constexpr std::size_t MinChunkBytes = 4096;
 
@@ -57,6 +59,7 @@ private:
     std::size_t NextChunkBytes(const TXLSZipEntryReader &entry) const;
     void Scan();
     void WaitForScan();
+    bool Measuring() const { return FScan || FSplitScan; }
 
     TXLSZipEntryReader &FEntry;
     std::unique_ptr<TXLSZipEntryReader> FTwin;  // the inflating twin's only
@@ -65,7 +68,9 @@ private:
     TXLSSharedChunk FCurrent;  // the chunk being read; the caller's thread only
     std::size_t FCurrentPos = 0;
     bool FEnd = false;
-    std::unique_ptr<TXLSExtentScan> FScan;  // the scanning worker's only
+    // The scanning worker's only: one of them while measuring.
+    std::unique_ptr<TXLSExtentScan> FScan;
+    std::unique_ptr<TXLSSplitExtentScan> FSplitScan;
     TXLSChunkHandOff FScanHandOff{ScanChunksAhead};
     std::atomic<bool> FMeasureWanted{true};
     std::mutex FExtentMutex;

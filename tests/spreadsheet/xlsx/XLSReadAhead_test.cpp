@@ -165,4 +165,36 @@ TEST(ReadAhead, AMeasuredEntryReadsTheSameAndIsMeasuredByItsEnd)
     EXPECT_EQ(ReadInPieces(*plain.Open(), 1 << 20), plain.Text);
 }
 
+// A part of several chunks is measured in segments on several workers where the machine has the
+// cores: the extent is the whole part's, and a row out of order in a late chunk is still seen.
+TEST(ReadAhead, APartOfManyChunksIsMeasuredWhole)
+{
+    QByteArray rows;
+    for (int row = 1; rows.size() < qsizetype(5 * TXLSReadAhead::ChunkBytes); ++row) {
+        const QByteArray n = QByteArray::number(row);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    }
+    const int lastRow = rows.count("<row ");
+    const QByteArray wide = "<row r=\"" + QByteArray::number(lastRow + 1) + "\"><c r=\"D" + QByteArray::number(lastRow + 1) + "\"><v>1</v></c></row>";
+    const struct {
+        const char *Name;
+        QByteArray Text;
+        TXLSMeasuredExtent::TState State;
+    } cases[] = {
+        {"rows in order", "<worksheet><sheetData>" + rows + wide + "</sheetData></worksheet>", TXLSMeasuredExtent::Known},
+        {"a row out of order at the end", "<worksheet><sheetData>" + rows + "<row r=\"3\"/></sheetData></worksheet>", TXLSMeasuredExtent::Unsure},
+    };
+    for (const auto &c : cases) {
+        TBigEntryZip zip(-1, c.Text);
+        auto stream = zip.Open();
+        stream->ReadAheadMeasuring();
+        EXPECT_EQ(ReadInPieces(*stream, 65536), zip.Text) << c.Name;
+        const TXLSMeasuredExtent extent = stream->MeasureExtent();
+        EXPECT_EQ(extent.State, c.State) << c.Name;
+        if (c.State != TXLSMeasuredExtent::Known) continue;
+        EXPECT_EQ(extent.LastCol, 3);
+        EXPECT_EQ(extent.LastRow, lastRow);
+    }
+}
+
 }  // namespace
