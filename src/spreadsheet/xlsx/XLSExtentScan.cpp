@@ -65,7 +65,7 @@ TXLSExtentScan TXLSExtentScan::FromRow()
 
 bool TXLSExtentScan::BetweenRows() const
 {
-    return !Unsure() && FCarry.empty() && FSkipTo.empty() && FDepth == 2 && FKinds[2] == kSheetData;
+    return !Unsure() && FCarry.empty() && FSkipTo.empty() && FDepth == 2 && FKinds[2] == kSheetData && !FRowFromCell;
 }
 
 void TXLSExtentScan::Feed(const char *data, std::size_t size)
@@ -275,8 +275,13 @@ void TXLSExtentScan::Element(std::string_view name, std::string_view r, bool has
 
 void TXLSExtentScan::Row(std::string_view r, bool hasR)
 {
-    // the number of a row without one depends on the row before
-    if (FFromRow && !hasR) return MakeUnsure();
+    // a row left without a number by its first cell
+    if (FRowFromCell) return MakeUnsure();
+    if (FFromRow && !hasR) {
+        FFromRow = false;
+        FRowFromCell = true;
+        return;
+    }
     int number = FRow + 1;
     if (hasR) {
         if (!ReadNumber(r, number) || number > XLSMaxRow + 1) return MakeUnsure();
@@ -289,13 +294,20 @@ void TXLSExtentScan::Row(std::string_view r, bool hasR)
     if (FFromRow) {
         FFromRow = false;
         FFirstRow = number;
+        FFirstRowNumbered = true;
     }
 }
 
 void TXLSExtentScan::Cell(std::string_view r, bool hasR, bool empty)
 {
     int col, row;
-    if (!hasR || !ReadCellRef(r, col, row) || row != FRow || col <= FCol) return MakeUnsure();
+    if (!hasR || !ReadCellRef(r, col, row)) return MakeUnsure();
+    if (FRowFromCell) {
+        FRowFromCell = false;
+        FRow = FFirstRow = row;
+        FCol = -1;
+    }
+    if (row != FRow || col <= FCol) return MakeUnsure();
     FCol = col;
     FCellCounted = empty;
 }

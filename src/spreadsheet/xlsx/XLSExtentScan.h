@@ -22,8 +22,9 @@ class TXLSExtentScan {
 public:
     // A scan of the whole part from its first byte.
     TXLSExtentScan() = default;
-    // A scan of the part from a row element's start tag on, as if inside the sheet's data: that row
-    // must carry its number (else it follows a row this scan has not seen, and the scan is unsure).
+    // A scan of the part from a row element's start tag on, as if inside the sheet's data. A row
+    // without its number follows a row this scan has not seen: the first row then takes the number
+    // of its first cell's reference (FirstRowNumbered false), and one without cells makes it unsure.
     static TXLSExtentScan FromRow();
 
     // The next bytes of the part.
@@ -40,6 +41,7 @@ public:
     // The 0-based numbers of the first row element a FromRow scan met (-1 before it) and of the last
     // row element met (-1 before any).
     int FirstRow() const { return FFirstRow; }
+    bool FirstRowNumbered() const { return FFirstRowNumbered; }
     int LastRow() const { return FRow; }
 
     // A tag cut by a chunk's end is kept until it is whole; one longer than this is no tag a writer makes.
@@ -68,6 +70,8 @@ private:
     int FRow = -1;                         // 0-based, of the row element open
     int FCol = -1;                         // 0-based, of the last cell element of that row
     bool FCellCounted = true;              // the open cell element's place is in the result
-    bool FFromRow = false;                 // started at a row element: the first one must carry its number
+    bool FFromRow = false;                 // started at a row element, not met yet
+    bool FRowFromCell = false;             // the first row has no number: its first cell gives it
     int FFirstRow = -1;                    // of a FromRow scan
+    bool FFirstRowNumbered = false;
 };

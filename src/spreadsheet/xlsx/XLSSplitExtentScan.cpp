@@ -159,13 +159,14 @@ void TXLSSplitExtentScan::Reap(std::size_t keep)
 // scan is the one scan of its bytes from the state it starts in, so when it ends between rows with
 // nothing cut, the one scan stands at the next seam just where a FromRow scan starts, but for the
 // number of the last row; and the next segment's first row, carrying a number above that one, reads
-// the same either way, after which the two scans are the same. A seam inside a comment, a CDATA
+// the same either way, after which the two scans are the same; a first row without a number is the
+// one after that row, which its first cell must bear out, as the one scan requires. A seam inside a comment, a CDATA
 // section, an attribute's value or a cell leaves the segment before it elsewhere than between rows.
 void TXLSSplitExtentScan::Join(const TSegment &segment)
 {
     const TXLSExtentScan &scan = segment.Scan;
     const bool ended = segment.Last ? scan.Result().State == TXLSMeasuredExtent::Known : scan.BetweenRows();
-    const bool follows = !FJoinedAny || scan.FirstRow() > FLastRow;
+    const bool follows = !FJoinedAny || (scan.FirstRowNumbered() ? scan.FirstRow() > FLastRow : scan.FirstRow() == FLastRow + 1);
     FJoinedAny = true;
     if (!ended || !follows) {
         FResult.State = TXLSMeasuredExtent::Unsure;

@@ -3,7 +3,7 @@
 // inflating the part. The part is cut where a chunk's first row element starts (a seam), each
 // piece from one seam to the next (a segment) is scanned on its own as if the sheet's data began
 // there, and the segments' answers are joined in order. The answer is the one scan's answer, or
-// unsure where a seam is not the row element it looks like, or its row carries no number.
+// unsure where a seam is not the row element it looks like, or its row carries no number and no cell.
 //
 // It is fed chunks in the part's order by one thread, which finds the seams and hands the segments
 // to its workers; a few segments are in flight at a time, so it holds a few chunks at most.
@@ -72,8 +72,8 @@ private:
     void Work();
     void StartWorkers();
     void StopWorkers();
-    // Joins the ended segments at the front of those in flight; with wait, waits until at most
-    // keep are left.
+    // Joins the ended segments at the front of those in flight, waiting for them while more than
+    // keep are in flight.
     void Reap(std::size_t keep);
     void Join(const TSegment &segment);
     bool Unsure() const { return FResult.State == TXLSMeasuredExtent::Unsure; }

@@ -66,7 +66,9 @@ TEST(ExtentScan, StopsBetweenRowsOrNot)
         {"the sheet's first rows", false, sheetData + "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>", true, -1, 2},
         {"before the sheet's first row", false, sheetData, true, -1, -1},
         {"rows from a row", true, "<row r=\"5\"><c r=\"A5\"><v>1</v></c></row> <row r=\"7\" spans=\"1:1\"/>\n", true, 4, 6},
-        {"a row without a number first", true, "<row><c r=\"A1\"><v>1</v></c></row>", false, -1, -1},
+        {"a row without a number first takes its first cell's", true, "<row><c r=\"C8\"><v>1</v></c></row><row/>", true, 7, 8},
+        {"a row without a number or cells first", true, "<row spans=\"1:1\"/>", false, -1, -1},
+        {"a row without a number or cells first, then another", true, "<row></row><row r=\"2\"/>", false, -1, -1},
         {"a row without a number later", true, "<row r=\"5\"/><row/>", true, 4, 5},
         {"inside a row", true, "<row r=\"5\">", false, 4, 4},
         {"inside a cell", true, "<row r=\"5\"><c r=\"A5\">", false, 4, 4},
@@ -84,6 +86,7 @@ TEST(ExtentScan, StopsBetweenRowsOrNot)
         if (scan.Result().State == Unsure) continue;
         EXPECT_EQ(scan.FirstRow(), c.FirstRow);
         EXPECT_EQ(scan.LastRow(), c.LastRow);
+        if (c.FromRow && c.FirstRow >= 0) EXPECT_EQ(scan.FirstRowNumbered(), c.Bytes.starts_with("<row r="));
     }
 }
 

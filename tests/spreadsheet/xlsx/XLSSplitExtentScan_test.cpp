@@ -55,10 +55,12 @@ TXLSMeasuredExtent SplitScan(const std::vector<TXLSSharedChunk> &chunks, int wor
 }
 
 // Whether a split of the part into these chunks may answer unsure where the one scan knows: some
-// chunk's seam is not where the one scan stands between rows, or its row start tag has no number.
+// chunk's seam is not where the one scan stands between rows, or its row has neither a number nor a
+// cell.
 bool SeamExcusesUnsure(const std::vector<TXLSSharedChunk> &chunks)
 {
     static const std::regex numbered(R"(^<row[ \t\r\n]+([^>]*[ \t\r\n])?r[ \t\r\n]*=)");
+    static const std::regex firstCell(R"(^<row([^>]*[^/])?>\s*<c[ \t\r\n])");
     TXLSExtentScan one;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const std::string_view bytes(chunks[i]->Data(), chunks[i]->Size());
@@ -69,7 +71,7 @@ bool SeamExcusesUnsure(const std::vector<TXLSSharedChunk> &chunks)
         }
         one.Feed(bytes.data(), seam);
         const std::string tag(bytes.substr(seam, std::min<std::size_t>(bytes.size() - seam, 200)));
-        if (!one.BetweenRows() || !std::regex_search(tag, numbered)) return true;
+        if (!one.BetweenRows() || (!std::regex_search(tag, numbered) && !std::regex_search(tag, firstCell))) return true;
         one.Feed(bytes.data() + seam, bytes.size() - seam);
     }
     return false;
@@ -113,6 +115,10 @@ std::vector<Case> SeamCases()
                Row(2)),
          Known, 1, 1, true},
         {"rows without a number after numbered ones", Sheet(Row(1) + "<row><c r=\"C2\"><v>1</v></c></row><row/>" + Row(4)), Known, 2, 3, true},
+        {"rows without a number whose cells say otherwise", Sheet(Row(1) + "<row><c r=\"C3\"><v>1</v></c></row>" + Row(4)), Unsure, -1, -1},
+        {"rows without a number, one without cells",
+         Sheet("<row><c r=\"A1\"><v>1</v></c></row><row></row><row><c r=\"B3\"><v>1</v></c></row><row><c r=\"C4\"><v>1</v></c></row>"), Known, 2,
+         3, true},
         {"a row element after the sheet's data", Sheet(Row(1), "", "<extLst><ext><row r=\"9\"/></ext></extLst>"), Known, 1, 0, true},
         {"a row element in another element", Sheet(Row(1), "", "<extLst><row r=\"9\"><c r=\"Z9\"><v>1</v></c></row></extLst>"), Known, 1, 0,
          true},
