@@ -42,6 +42,8 @@ protected:
     bool WantsLoads() const override { return FReplaceable; }
     bool LoadReplaces() const override { return true; }
     bool LoadsWholeBatches() const override { return false; }
+    // Its dates keep their expression: the straight way was weighed for "Append" and "Replace" only.
+    bool MayLoadDatesStraight() const override { return false; }
 
 private:
     bool FReplaceable = false;
@@ -77,6 +79,8 @@ protected:
     bool LoadReplaces() const override { return FThroughStoredKeys; }
     QString LoadTable() const override;
     bool LoadsWholeBatches() const override { return false; }
+    // The batch table is not the table whose column types the loader reads.
+    bool MayLoadDatesStraight() const override { return false; }
 
 private:
     // The bound key of the row in `slot` can be compared in the temporary table as it would be

@@ -9,6 +9,7 @@
 #include "mysql/db/UDatabaseError.h"
 #include "mysql/db/USqlLexer.h"
 #include "mysql/db/UUniConnection.h"
+#include "mysql/db/UUniQuery.h"
 
 #include <mysqld_error.h>
 
@@ -28,8 +29,16 @@ void TLoaderExecutor::Prepare()
     TValuesArrayExecutor::Prepare();
     FLoads = 0;
     FTakenBackInARow = 0;
+    FStraightDateLoads = 0;
     FLoadsStopped = !WantsLoads();
-    FLoadSql = FLoadsStopped ? QString() : BuildLoadSql();
+    FTargets.clear();
+    FDateCandidates.clear();
+    FStraight.assign(size_t(FFieldCount), 0);
+    FBatchStraight = FStraight;
+    if (!FLoadsStopped)
+        PrepareTargets();
+    FLoadSql = FLoadsStopped ? QString() : BuildLoadSql(FStraight);
+    FBatchLoadSql = FLoadSql;
 }
 
 int TLoaderExecutor::MaxRowsPerBatch(int rowsPerStatement) const
@@ -52,16 +61,19 @@ QString TLoaderExecutor::LoadTable() const
 
 // Fields whose value expression is the bare parameter are loaded straight into their column; the
 // others (dates through their format) are read into a variable and set through the expression.
-QString TLoaderExecutor::BuildLoadSql() const
+void TLoaderExecutor::PrepareTargets()
 {
+    FLoadHead = QStringLiteral("load data local infile '%1' %2into table %3 character set utf8mb4 %4")
+                    .arg(QLatin1String(kDataName), LoadReplaces() ? QStringLiteral("replace ") : QString(),
+                         LoadTable(), TLoadDataBuffer::FormatClause());
     const TDBHelper &helper = SqlCreator->DBHelper();
-    QStringList targets;
-    QStringList assignments;
+    FTargets.assign(size_t(FFieldCount), TLoadTarget());
     for (int i = 0; i < FFieldCount; ++i) {
-        const QString column = helper.QuoteName(FieldNames.value(i));
+        TLoadTarget &target = FTargets[size_t(i)];
+        target.Column = helper.QuoteName(FieldNames.value(i));
         const QString expr = SqlCreator->GetValueExpr(i);
         if (expr == QLatin1Char(':') + SqlCreator->GetParamName(i)) {
-            targets << column;
+            target.Target = target.Column;
             continue;
         }
         const QString variable = QStringLiteral("@v%1").arg(i);
@@ -71,13 +83,79 @@ QString TLoaderExecutor::BuildLoadSql() const
                                 .arg(FieldNames.value(i), expr));
         QString assigned = parsed.Text;
         assigned.replace(QLatin1Char('?'), variable);
-        targets << variable;
-        assignments << column + QLatin1Char('=') + assigned;
+        target.Target = variable;
+        target.Assignment = target.Column + QLatin1Char('=') + assigned;
     }
-    QString sql = QStringLiteral("load data local infile '%1' %2into table %3 character set utf8mb4 %4 (%5)")
-                      .arg(QLatin1String(kDataName), LoadReplaces() ? QStringLiteral("replace ") : QString(),
-                           LoadTable(), TLoadDataBuffer::FormatClause(),
-                           targets.join(QLatin1Char(',')));
+    if (MayLoadDatesStraight())
+        FindStraightDateFields();
+}
+
+void TLoaderExecutor::FindStraightDateFields()
+{
+    FDateCandidates.clear();
+    QHash<QString, QString> columnTypes;
+    bool typesRead = false;
+    for (int i = 0; i < FFieldCount; ++i) {
+        const std::optional<TPlainDateKind> kind = PlainDateKindOf(i, SqlCreator->GetValueExpr(i));
+        if (!kind)
+            continue;
+        // Only a run with such a date field asks the server for its columns.
+        if (!typesRead) {
+            columnTypes = ReadColumnTypes();
+            typesRead = true;
+        }
+        // Not a timestamp, which the session's time zone converts, nor any other type.
+        const QString columnType = columnTypes.value(FieldNames.value(i).toLower());
+        if (columnType == (*kind == TPlainDateKind::pdDate ? QLatin1String("date") : QLatin1String("datetime"))) {
+            FTargets[size_t(i)].StraightKind = kind;
+            FDateCandidates.push_back(i);
+        }
+    }
+}
+
+// The expression is exactly the str_to_date of one of the two forms a column reads itself.
+std::optional<TPlainDateKind> TLoaderExecutor::PlainDateKindOf(int index, const QString &expr) const
+{
+    const TDBHelper &helper = SqlCreator->DBHelper();
+    if (!helper.HasStringToDate())
+        return std::nullopt;
+    const QString head = helper.GetStringToDateFunction(SqlCreator->GetFieldType(index)) + QLatin1Char('(') +
+                         QLatin1Char(':') + SqlCreator->GetParamName(index) + QLatin1Char(',');
+    if (expr == head + helper.QuoteLiteral(QStringLiteral("%Y-%m-%d")) + QLatin1Char(')'))
+        return TPlainDateKind::pdDate;
+    if (expr == head + helper.QuoteLiteral(QStringLiteral("%Y-%m-%d %H:%i:%s")) + QLatin1Char(')'))
+        return TPlainDateKind::pdDateTime;
+    return std::nullopt;
+}
+
+QHash<QString, QString> TLoaderExecutor::ReadColumnTypes() const
+{
+    const TTableStruct &structure = *SqlCreator->TableStruct();
+    TUniQuery query(Connection());
+    query.SetSQL(QStringLiteral("select COLUMN_NAME, DATA_TYPE from information_schema.COLUMNS "
+                                "where TABLE_SCHEMA = COALESCE(NULLIF(:schema_name, ''), DATABASE()) and "
+                                "TABLE_NAME = :table_name"));
+    query.ParamByName(QStringLiteral("schema_name")).SetAsString(structure.SchemaName.trimmed());
+    query.ParamByName(QStringLiteral("table_name")).SetAsString(structure.TableName.trimmed());
+    query.Open();
+    QHash<QString, QString> types;
+    for (; !query.Eof(); query.Next())
+        types.insert(query.Fields(0).AsString().toLower(), query.Fields(1).AsString().toLower());
+    return types;
+}
+
+QString TLoaderExecutor::BuildLoadSql(const std::vector<char> &straight) const
+{
+    QStringList targets;
+    QStringList assignments;
+    for (int i = 0; i < FFieldCount; ++i) {
+        const TLoadTarget &target = FTargets[size_t(i)];
+        const bool direct = target.Assignment.isEmpty() || straight[size_t(i)];
+        targets << (direct ? target.Column : target.Target);
+        if (!direct)
+            assignments << target.Assignment;
+    }
+    QString sql = FLoadHead + QStringLiteral(" (") + targets.join(QLatin1Char(',')) + QLatin1Char(')');
     if (!assignments.isEmpty())
         sql += QStringLiteral(" set ") + assignments.join(QLatin1Char(','));
     return sql;
@@ -117,26 +195,56 @@ std::optional<qint64> TLoaderExecutor::TryLoadSlots(const std::vector<int> &rowS
     return LoadRows(int(rowSlots.size()), [&rowSlots](int i) { return rowSlots[size_t(i)]; });
 }
 
+// A date field goes through str_to_date unless every value the batch holds of it is NULL or a
+// plain text, which its column reads as str_to_date does (see UPlainDateText.h): the server then
+// spares the function and the variable for every row.
+template <class TSlotOf>
+bool TLoaderExecutor::MarkStraightDates(int rows, TSlotOf slotOf)
+{
+    bool any = false;
+    for (const int field : FDateCandidates) {
+        const TPlainDateKind kind = *FTargets[size_t(field)].StraightKind;
+        bool plain = true;
+        for (int i = 0; i < rows && plain; ++i) {
+            const TBoundValue &value = FCells[size_t(slotOf(i)) * size_t(FFieldCount) + size_t(field)];
+            plain = value.Kind == TBoundValue::bvNull ||
+                    (value.Kind == TBoundValue::bvText && IsPlainDateText(value.Bytes(), kind));
+        }
+        FStraight[size_t(field)] = plain ? 1 : 0;
+        any = any || plain;
+    }
+    return any;
+}
+
 // The rows are written out a piece at a time while the server reads the ones before, so the
 // server starts on a batch at once instead of after all its rows are written out.
 template <class TSlotOf>
 std::optional<qint64> TLoaderExecutor::LoadRows(int rows, TSlotOf slotOf)
 {
+    const bool straight = MarkStraightDates(rows, slotOf);
+    if (FStraight != FBatchStraight) {
+        FBatchLoadSql = BuildLoadSql(FStraight);
+        FBatchStraight = FStraight;
+    }
     int next = 0;
-    return LoadBuffer(rows, [&]() {
+    const std::optional<qint64> loaded = LoadBuffer(FBatchLoadSql, rows, [&]() {
         FBuffer.Clear();
         while (next < rows && FBuffer.Size() < kPieceBytes)
             AppendRowToBuffer(slotOf(next++));
         return FBuffer.Data();
     });
+    if (loaded && straight)
+        ++FStraightDateLoads;
+    return loaded;
 }
 
-std::optional<qint64> TLoaderExecutor::LoadBuffer(int rows, const TUniConnection::TPieceSource &nextPiece)
+std::optional<qint64> TLoaderExecutor::LoadBuffer(const QString &sql, int rows,
+                                                  const TUniConnection::TPieceSource &nextPiece)
 {
     unsigned warnings = 0;
     qint64 loaded = 0;
     try {
-        loaded = Connection()->LoadLocalData(FLoadSql, QLatin1String(kDataName), nextPiece, &warnings);
+        loaded = Connection()->LoadLocalData(sql, QLatin1String(kDataName), nextPiece, &warnings);
     } catch (const EDatabaseError &error) {
         // A conflict or a lost connection took the transaction with it: the batch is sent again.
         if (IsRolledBackByServer(error))

@@ -14,13 +14,18 @@
 // one rolls the whole batch back, whose rows then go one at a time as a refused statement's do.
 // Where the server refuses local data, or loads keep being taken back, the later batches go as that
 // INSERT straight away, one statement each. On a table without transactions every row is a
-// statement of its own, as there.
+// statement of its own, as there. A date field read through str_to_date goes straight into its
+// DATE or DATETIME column in a batch whose every value of it is NULL or a plain text the column
+// reads alike (UPlainDateText.h): the server spares the function and a variable on every row.
+#include "mysql/UPlainDateText.h"
 #include "mysql/UValuesArrayExecutor.h"
 #include "mysql/db/ULoadDataBuffer.h"
 #include "mysql/db/UUniConnection.h"
 
+#include <QHash>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 class TLoaderExecutor : public TValuesArrayExecutor {
 public:
@@ -45,6 +50,8 @@ public:
     const QString &LoadSql() const { return FLoadSql; }
     // Batches stored by a load (not taken back and sent as INSERTs).
     int Loads() const { return FLoads; }
+    // Of those, the batches whose load put some date field's texts straight into its column.
+    int StraightDateLoads() const { return FStraightDateLoads; }
 
 protected:
     qint64 ExecuteBatch(int first, int rows) override;
@@ -58,6 +65,9 @@ protected:
     // Whether a batch holds as many rows as a load takes, rather than one statement's: a strategy
     // whose batch is more than the load keeps the statement's.
     virtual bool LoadsWholeBatches() const { return true; }
+    // Whether a batch whose date texts the column reads alike may load them straight into their
+    // columns, which the columns of LoadTable must then be.
+    virtual bool MayLoadDatesStraight() const { return true; }
     int MaxRowsPerBatch(int rowsPerStatement) const override;
     bool BatchSpansStatements() const override;
     bool LoadsStopped() const { return FLoadsStopped; }
@@ -71,17 +81,47 @@ protected:
     void TakeBackLoad();
 
 private:
-    QString BuildLoadSql() const;
+    // What the load statement does with one field's value.
+    struct TLoadTarget {
+        QString Target;      // the column, or the variable the expression reads
+        QString Assignment;  // "`column`=expression(@v)"; empty for a value loaded straight
+        QString Column;      // the quoted column
+        // For a date field: its texts that are plain of this kind may go straight into the column.
+        std::optional<TPlainDateKind> StraightKind;
+    };
+
+    void PrepareTargets();
+    // Marks the date fields whose plain texts may go straight into their columns.
+    void FindStraightDateFields();
+    // The kind of plain date texts whose form field `index`'s expression reads, if any.
+    std::optional<TPlainDateKind> PlainDateKindOf(int index, const QString &expr) const;
+    // Data types of the destination table's columns, by lower-case name.
+    QHash<QString, QString> ReadColumnTypes() const;
+    // The statement, with the fields marked in `straight` loaded straight into their columns; it
+    // reads only what Prepare made, so a batch's thread may build it.
+    QString BuildLoadSql(const std::vector<char> &straight) const;
+    // Marks in FStraight the date fields whose every value in the rows is NULL or a plain text.
+    template <class TSlotOf>
+    bool MarkStraightDates(int rows, TSlotOf slotOf);
     void AppendRowToBuffer(int slot);
     // Loads `rows` rows, the i-th from slot slotOf(i).
     template <class TSlotOf>
     std::optional<qint64> LoadRows(int rows, TSlotOf slotOf);
-    std::optional<qint64> LoadBuffer(int rows, const TUniConnection::TPieceSource &nextPiece);
+    std::optional<qint64> LoadBuffer(const QString &sql, int rows, const TUniConnection::TPieceSource &nextPiece);
     // A piece of the rows written out for the server: small enough that the server starts at once
     // and that the piece stays in the cache, big enough that the next one is asked for seldom.
     static constexpr qsizetype kPieceBytes = 256 * 1024;
 
     QString FLoadSql;
+    QString FLoadHead;  // the statement up to its list of targets
+    std::vector<TLoadTarget> FTargets;
+    std::vector<int> FDateCandidates;  // fields with a StraightKind
+    // Used by the batch's thread only: the fields the batch loads straight, and the statement of
+    // the last batch with the fields it loaded straight, kept for the batches that follow.
+    std::vector<char> FStraight;
+    std::vector<char> FBatchStraight;
+    QString FBatchLoadSql;
+    int FStraightDateLoads = 0;
     // Used by the batch's thread only; a batch starts when the one before it has finished.
     TLoadDataBuffer FBuffer;
     int FTakenBackInARow = 0;

@@ -11,6 +11,7 @@
 #include "frame/ULogConvertOutputer.h"
 #include "mysql/ULoaderExecutor.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <map>
 
@@ -558,6 +559,136 @@ TEST_F(WriteCountsTest, EveryRowReadIsAccountedForWhateverEndsTheItem)
             // Every row stored carries its source label; a skipped or unmatched one does not.
             EXPECT_EQ(Single(QStringLiteral("select count(*) from `%1` where label like 'l%'").arg(table)),
                       QString::number(counts.Stored));
+        }
+    }
+}
+
+namespace {
+
+// A row of the date tables: id|d date (%Y-%m-%d)|dt datetime (%Y-%m-%d %H:%i:%s)|dd datetime
+// (%Y-%m-%d)|td date (%Y-%m-%d %H:%i:%s)|ts timestamp (%Y-%m-%d %H:%i:%s)|ud date (a user's
+// expression): the first two may go straight into their columns, the others never do.
+QString PlainDateRow(int i)
+{
+    const QString day =
+        QStringLiteral("2024-%1-%2").arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1|%2|%2 %3:%4:%5|%2|%2 00:00:00|%2 01:02:03|%2")
+        .arg(i)
+        .arg(day)
+        .arg(i % 24, 2, 10, QLatin1Char('0'))
+        .arg(i % 60, 2, 10, QLatin1Char('0'))
+        .arg((i * 7) % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A writer that keeps the loader's account of its loads, read once every row is sent and before
+// the run's end lets the strategy go.
+class TLoadsKeepingWriter : public writertest::TMethodWriter {
+public:
+    using TMethodWriter::TMethodWriter;
+    int Loads = 0;
+    int StraightDateLoads = 0;
+
+protected:
+    void AfterWorkDone() override
+    {
+        if (const auto *loader = dynamic_cast<const TLoaderExecutor *>(Executor.get())) {
+            Loads = loader->Loads();
+            StraightDateLoads = loader->StraightDateLoads();
+        }
+        TMethodWriter::AfterWorkDone();
+    }
+};
+
+struct DatesCase {
+    const char *name;
+    QStringList odd;  // rows put among the plain ones
+    bool straight;    // the loader's batch loads d and dt straight
+};
+
+}  // namespace
+
+// Date texts the DATE and DATETIME columns read as str_to_date does go straight into them when a
+// batch holds nothing else of that field; every other batch goes through str_to_date. Either way the
+// loader leaves the rows, failures and counts "values_array" leaves, and a batch of plain dates and
+// NULLs does take the straight way.
+TEST_F(WriteCountsTest, LoaderLoadsPlainDatesStraightAndStoresWhatValuesArrayStores)
+{
+    const std::vector<DatesCase> cases = {
+        {"plain", {}, true},
+        {"nulls", {"1001|null|null|null|null|null|null", "1002|null|2024-05-06 07:08:09|null|null|null|null"},
+         true},
+        // The reader's empty texts are NULLs before they reach the loader.
+        {"empty texts", {"1001||||||"}, true},
+        {"no such day", {"1001|2023-02-29|2023-02-29 10:00:00|2023-02-29|"
+                         "2023-02-29 00:00:00|2024-01-01 00:00:00|2023-02-29"}, false},
+        {"no such month", {"1001|2024-13-01|2024-13-01 00:00:00|2024-13-01|"
+                           "2024-13-01 00:00:00|2024-13-01 00:00:00|2024-13-01"}, false},
+        {"year below 1000", {"1001|0999-12-31|0999-12-31 10:00:00|0999-12-31|"
+                             "0999-12-31 00:00:00|2024-01-01 00:00:00|0999-12-31"}, false},
+        {"a date-time for a date, a date for a date-time",
+         {"1001|2024-01-05 10:20:30|2024-01-05|2024-01-05 10:20:30|"
+          "2024-01-05|2024-01-05|2024-01-05 10:20:30"},
+         false},
+        {"no such hour", {"1001|2024-02-30|2024-01-05 24:00:00|2024-01-05|"
+                          "2024-01-05 24:00:00|2024-01-05 24:00:00|2024-01-05"}, false},
+        {"spaces and short forms", {"1001| 2024-01-05|2024-1-5 1:2:3|2024-1-5|"
+                                    "2024-01-05 1:02:03 |2024-01-05 01:02:03|2024-01-05 "}, false},
+    };
+    const QStringList formats = {QStringLiteral("d=%Y-%m-%d"), QStringLiteral("dt=%Y-%m-%d %H:%i:%s"),
+                                 QStringLiteral("dd=%Y-%m-%d"), QStringLiteral("td=%Y-%m-%d %H:%i:%s"),
+                                 QStringLiteral("ts=%Y-%m-%d %H:%i:%s"),
+                                 QStringLiteral("ud=date(str_to_date(ParamName, '%Y-%m-%d'))")};
+    for (const DatesCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList rows;
+        for (int i = 1; i <= 60; ++i)
+            rows << PlainDateRow(i);
+        for (int o = 0; o < c.odd.size(); ++o)
+            rows.insert(10 + 20 * o, c.odd[o]);
+        struct TOutcome {
+            TItemRun Run;
+            QStringList Table;
+            int Loads = 0;
+            int StraightLoads = 0;
+        };
+        std::map<std::string, TOutcome> outcomes;
+        for (const char *method : {"values_array", "loader"}) {
+            const QString table = CreateTable(
+                QStringLiteral("idates"),
+                QStringLiteral("(id int primary key, d date, dt datetime, dd datetime, td date, ts timestamp null, "
+                               "ud date) engine=InnoDB"));
+            auto structure = StructOf(table, QStringLiteral("Append"));
+            for (const QString &format : formats)
+                SetValueOfName(structure->DateFormats, format.section(QLatin1Char('='), 0, 0),
+                               format.section(QLatin1Char('='), 1));
+            auto writer = writertest::MakeWriter<TLoadsKeepingWriter>(Factory->GetConnection(), structure.get(),
+                                                                    QString::fromLatin1(method));
+            TOutcome &outcome = outcomes[method];
+            outcome.Run = RunItem(*writer, structure->FieldNames, rows);
+            outcome.Loads = writer->Loads;
+            outcome.StraightLoads = writer->StraightDateLoads;
+            outcome.Run.BadText.replace(table, QStringLiteral("<table>"));
+            // The lines name the table, the run's own bad-rows file and its time.
+            outcome.Run.Lines.replaceInStrings(table, QStringLiteral("<table>"));
+            outcome.Run.Lines.replaceInStrings(QRegularExpression(QStringLiteral("\\S*source_bad\\.csv")),
+                                               QStringLiteral("<bad file>"));
+            outcome.Run.Lines.replaceInStrings(QRegularExpression(QStringLiteral("Elapsed: [0-9:]+")),
+                                               QStringLiteral("Elapsed"));
+            outcome.Table = Rows(QStringLiteral("select * from `%1` order by id").arg(table));
+        }
+        const TOutcome &inserted = outcomes["values_array"];
+        const TOutcome &loaded = outcomes["loader"];
+        EXPECT_FALSE(loaded.Run.Raised) << loaded.Run.Text();
+        EXPECT_EQ(loaded.Run.Lines, inserted.Run.Lines) << loaded.Run.Text() << "\n---\n" << inserted.Run.Text();
+        EXPECT_EQ(loaded.Run.Converted, inserted.Run.Converted);
+        EXPECT_EQ(loaded.Run.Failed, inserted.Run.Failed);
+        EXPECT_EQ(loaded.Run.BadText, inserted.Run.BadText);
+        EXPECT_EQ(loaded.Table, inserted.Table);
+        EXPECT_EQ(loaded.Run.Counts.Text(), inserted.Run.Counts.Text());
+        EXPECT_EQ(loaded.StraightLoads, c.straight ? 1 : 0);
+        if (c.straight) {
+            EXPECT_EQ(loaded.Loads, 1);
+            EXPECT_EQ(loaded.Run.Failed, 0) << loaded.Run.Text();
         }
     }
 }
