@@ -32,18 +32,19 @@ bool IsPlainDay(const char *text)
     return year >= 1000 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
-bool IsPlainTime(const char *text)
+// "H:MM:SS" or "HH:MM:SS" in `length` bytes: a spreadsheet's "h:mm:ss" writes early hours with one digit.
+bool IsPlainTime(const char *text, qsizetype length)
 {
-    if (text[2] != ':' || text[5] != ':')
+    const int hourDigits = int(length) - 6;
+    if ((hourDigits != 1 && hourDigits != 2) || text[hourDigits] != ':' || text[hourDigits + 3] != ':')
         return false;
-    const int hour = DigitsValue(text, 2);
-    const int minute = DigitsValue(text + 3, 2);
-    const int second = DigitsValue(text + 6, 2);
+    const int hour = DigitsValue(text, hourDigits);
+    const int minute = DigitsValue(text + hourDigits + 1, 2);
+    const int second = DigitsValue(text + hourDigits + 4, 2);
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-constexpr qsizetype kDateLength = 10;      // YYYY-MM-DD
-constexpr qsizetype kDateTimeLength = 19;  // YYYY-MM-DD HH:MM:SS
+constexpr qsizetype kDateLength = 10;  // YYYY-MM-DD
 
 }  // namespace
 
@@ -52,6 +53,6 @@ bool IsPlainDateText(QByteArrayView text, TPlainDateKind kind)
     const char *data = text.data();
     if (kind == TPlainDateKind::pdDate)
         return text.size() == kDateLength && IsPlainDay(data);
-    return text.size() == kDateTimeLength && IsPlainDay(data) && data[kDateLength] == ' ' &&
-           IsPlainTime(data + kDateLength + 1);
+    return text.size() > kDateLength + 1 && IsPlainDay(data) && data[kDateLength] == ' ' &&
+           IsPlainTime(data + kDateLength + 1, text.size() - kDateLength - 1);
 }

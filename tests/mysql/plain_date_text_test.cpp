@@ -46,6 +46,11 @@ const PlainDateCase kPlainDateCases[] = {
     {"2024-01-31 23:59:60", kDateTime, false},
     {"2024-01-31T23:59:59", kDateTime, false},
     {"2024-01-31  3:59:59", kDateTime, false},
+    {"2024-01-31 3:59:59", kDateTime, true},    // an early hour as "h:mm:ss" writes it
+    {"2024-01-31 0:00:00", kDateTime, true},
+    {"2024-01-31 123:59:59", kDateTime, false},
+    {"2024-01-31 3:5:59", kDateTime, false},
+    {"2024-01-31 :59:59", kDateTime, false},
     {"2024-01-31 23:59:59.5", kDateTime, false},
     {"2024-01-31 23-59-59", kDateTime, false},
     {"2023-02-29 00:00:00", kDateTime, false},

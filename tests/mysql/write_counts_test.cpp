@@ -617,6 +617,8 @@ TEST_F(WriteCountsTest, LoaderLoadsPlainDatesStraightAndStoresWhatValuesArraySto
         {"plain", {}, true},
         {"nulls", {"1001|null|null|null|null|null|null", "1002|null|2024-05-06 07:08:09|null|null|null|null"},
          true},
+        {"an early hour of one digit", {"1001|2024-01-05|2024-01-05 3:04:05|2024-01-05|"
+                                        "2024-01-05 00:00:00|2024-01-05 01:02:03|2024-01-05"}, true},
         // The reader's empty texts are NULLs before they reach the loader.
         {"empty texts", {"1001||||||"}, true},
         {"no such day", {"1001|2023-02-29|2023-02-29 10:00:00|2023-02-29|"
