@@ -46,6 +46,14 @@ std::vector<TXLSSharedChunk> Chunks(std::string_view part, const std::vector<std
     return chunks;
 }
 
+// Cuts every `size` bytes of a part of `total` bytes.
+std::vector<std::size_t> CutsEvery(std::size_t size, std::size_t total)
+{
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = size; at < total; at += size) cuts.push_back(at);
+    return cuts;
+}
+
 TXLSMeasuredExtent SplitScan(const std::vector<TXLSSharedChunk> &chunks, int workers)
 {
     TXLSSplitExtentScan scan(workers);
@@ -174,8 +182,7 @@ TEST(SplitExtentScan, ChunksWithoutSeamsForLong)
     const std::string part = Sheet(Row(1) + "<!--" + std::string(5000, '-') + " -->" + Row(2) + "<row r=\"3\"><c r=\"C3\" t=\"inlineStr\"><is><t>" +
                                    std::string(5000, 'y') + "</t></is></c></row>" + Row(4));
     for (const std::size_t size : {7, 64, 1000}) {
-        std::vector<std::size_t> cuts;
-        for (std::size_t at = size; at < part.size(); at += size) cuts.push_back(at);
+        const std::vector<std::size_t> cuts = CutsEvery(size, part.size());
         for (const int workers : {0, 2}) EXPECT_EQ(Disagreement(part, OneScan(part), cuts, false, workers), "") << size << " " << workers;
         const TXLSMeasuredExtent split = SplitScan(Chunks(part, cuts), 0);
         EXPECT_EQ(split.State, Known);
@@ -213,8 +220,7 @@ TEST(SplitExtentScanWorkers, ManyChunksOnSeveralWorkersAgreeWithTheOneScan)
         }
     }
     const std::string inOrder = cases[0].Part;
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = 4096; at < inOrder.size(); at += 4096) cuts.push_back(at);
+    const std::vector<std::size_t> cuts = CutsEvery(4096, inOrder.size());
     const TXLSMeasuredExtent split = SplitScan(Chunks(inOrder, cuts), 3);
     EXPECT_EQ(split.State, Known);
     EXPECT_EQ(split.LastCol, 5);
@@ -226,8 +232,7 @@ TEST(SplitExtentScanWorkers, FailingOrGivingUpHalfWayStopsTheWorkers)
 {
     std::string rows;
     for (int n = 1; n <= 2000; ++n) rows += Row(n);
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = 500; at < rows.size(); at += 500) cuts.push_back(at);
+    const std::vector<std::size_t> cuts = CutsEvery(500, rows.size());
     const std::vector<TXLSSharedChunk> chunks = Chunks(Head + "<sheetData>" + rows, cuts);
     for (const bool fail : {true, false}) {
         TXLSSplitExtentScan scan(3);
@@ -279,8 +284,7 @@ TEST(SplitExtentScan, WorksheetsOfRealWorkbooks)
                 const TXLSMeasuredExtent one = OneScan(part);
                 known += one.State == Known;
                 for (const std::size_t size : {61, 509, 4096}) {
-                    std::vector<std::size_t> cuts;
-                    for (std::size_t at = size; at < part.size(); at += size) cuts.push_back(at);
+                    const std::vector<std::size_t> cuts = CutsEvery(size, part.size());
                     EXPECT_EQ(Disagreement(part, one, cuts, true), "") << path.toStdString() << " " << entry.Name.toStdString() << ", chunks of " << size;
                 }
             }
