@@ -9,7 +9,6 @@
 #include "mysql/db/UDatabaseError.h"
 #include "mysql/db/USqlLexer.h"
 #include "mysql/db/UUniConnection.h"
-#include "mysql/db/UUniQuery.h"
 
 #include <mysqld_error.h>
 
@@ -93,19 +92,13 @@ void TLoaderExecutor::PrepareTargets()
 void TLoaderExecutor::FindStraightDateFields()
 {
     FDateCandidates.clear();
-    QHash<QString, QString> columnTypes;
-    bool typesRead = false;
     for (int i = 0; i < FFieldCount; ++i) {
         const std::optional<TPlainDateKind> kind = PlainDateKindOf(i, SqlCreator->GetValueExpr(i));
         if (!kind)
             continue;
-        // Only a run with such a date field asks the server for its columns.
-        if (!typesRead) {
-            columnTypes = ReadColumnTypes();
-            typesRead = true;
-        }
-        // Not a timestamp, which the session's time zone converts, nor any other type.
-        const QString columnType = columnTypes.value(FieldNames.value(i).toLower());
+        // The column's type as the server reported it for this run: exactly a DATE or a DATETIME
+        // without fractions; not a timestamp, which the session's time zone converts.
+        const QString columnType = SqlCreator->GetDBFieldType(i);
         if (columnType == (*kind == TPlainDateKind::pdDate ? QLatin1String("date") : QLatin1String("datetime"))) {
             FTargets[size_t(i)].StraightKind = kind;
             FDateCandidates.push_back(i);
@@ -126,22 +119,6 @@ std::optional<TPlainDateKind> TLoaderExecutor::PlainDateKindOf(int index, const 
     if (expr == head + helper.QuoteLiteral(QStringLiteral("%Y-%m-%d %H:%i:%s")) + QLatin1Char(')'))
         return TPlainDateKind::pdDateTime;
     return std::nullopt;
-}
-
-QHash<QString, QString> TLoaderExecutor::ReadColumnTypes() const
-{
-    const TTableStruct &structure = *SqlCreator->TableStruct();
-    TUniQuery query(Connection());
-    query.SetSQL(QStringLiteral("select COLUMN_NAME, DATA_TYPE from information_schema.COLUMNS "
-                                "where TABLE_SCHEMA = COALESCE(NULLIF(:schema_name, ''), DATABASE()) and "
-                                "TABLE_NAME = :table_name"));
-    query.ParamByName(QStringLiteral("schema_name")).SetAsString(structure.SchemaName.trimmed());
-    query.ParamByName(QStringLiteral("table_name")).SetAsString(structure.TableName.trimmed());
-    query.Open();
-    QHash<QString, QString> types;
-    for (; !query.Eof(); query.Next())
-        types.insert(query.Fields(0).AsString().toLower(), query.Fields(1).AsString().toLower());
-    return types;
 }
 
 QString TLoaderExecutor::BuildLoadSql(const std::vector<char> &straight) const

@@ -22,7 +22,6 @@
 #include "mysql/db/ULoadDataBuffer.h"
 #include "mysql/db/UUniConnection.h"
 
-#include <QHash>
 #include <atomic>
 #include <optional>
 #include <vector>
@@ -95,8 +94,6 @@ private:
     void FindStraightDateFields();
     // The kind of plain date texts whose form field `index`'s expression reads, if any.
     std::optional<TPlainDateKind> PlainDateKindOf(int index, const QString &expr) const;
-    // Data types of the destination table's columns, by lower-case name.
-    QHash<QString, QString> ReadColumnTypes() const;
     // The statement, with the fields marked in `straight` loaded straight into their columns; it
     // reads only what Prepare made, so a batch's thread may build it.
     QString BuildLoadSql(const std::vector<char> &straight) const;
