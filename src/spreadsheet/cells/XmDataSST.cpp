@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr size_t MinHashBuckets = size_t(1) << 16;
+// Small to start with: the table doubles as texts come, while a first one of 256 KB cost every
+// small workbook 64 page faults and a 256 KB fill for a few hundred texts.
+constexpr size_t MinHashBuckets = size_t(1) << 10;
 // The arena's first chunk comes from malloc, the next ones are huge pages: a small workbook takes
 // a little memory, a bigger one lies in huge pages, where a first write faults once per 2 MB
 // instead of once per 4 KB (the faults of the small pages were most of its time). A huge page is
