@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <unistd.h>
@@ -20,6 +21,19 @@
 #endif
 
 namespace {
+
+// Qt's platform plugin would abort the process without a display to open the window on; a start
+// from cron or a terminal without one is told what to do instead. A platform chosen by
+// QT_QPA_PLATFORM (offscreen, a VNC server) needs none.
+bool HasDisplay()
+{
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(variable);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
 
 // Opens the windows' module and lets it make the window application object; the module stays
 // loaded until the process ends.
@@ -59,8 +73,11 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> qtApp;
     if (argc > 1)
         qtApp = std::make_unique<TGuardedApplication<QCoreApplication>>(argc, argv);
-    else
+    else if (HasDisplay())
         qtApp = StartWindowedApplication(argc, argv);
+    else
+        std::fprintf(stderr, "No display to open the window on; for a run without a window give name=value "
+                             "arguments (rondelo --help)\n");
     if (!qtApp)
         return 1;
     // The MySQL and spreadsheet classes enter the class registry before the application object

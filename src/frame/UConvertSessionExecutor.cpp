@@ -220,6 +220,7 @@ void TConvertSessionExecutor::ConvertAll()
         FTotalConverted += status.ConvertedRows;
         itemResult.ConvertedRows = status.ConvertedRows;
         itemResult.FailedRows = status.FailedRows;
+        itemResult.StoppedEarly = FConverter->IsStopped() || FConverter->IsErrorLimitPassed();
         // Rows its writer gave up unstored make the item incomplete as failed rows do.
         const bool rowsNotStored = status.HasWriteCounts && status.WriteCounts.NotStored > 0;
         if (FConverter->IsStopped() || status.FailedRows > 0 || rowsNotStored) {

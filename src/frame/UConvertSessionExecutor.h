@@ -19,6 +19,9 @@ struct TConvertItemResult {
     QString Result;  // "Success", "Partly" or "Failed"
     int ConvertedRows = 0;
     int FailedRows = 0;
+    // The item ended before its reader's last row: the error limit was passed or the run was
+    // stopped. The rows after it are not imported, however few rows failed.
+    bool StoppedEarly = false;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {

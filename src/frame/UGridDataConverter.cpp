@@ -121,7 +121,7 @@ void TGridDataConverter::EndConvert()
         }
         Debug(QStringLiteral("TGridDataConverter.EndConvert Done"));
     } catch (const EDestinationGone &gone) {
-        DestinationLost(gone.Message(), false);
+        DestinationLost(gone.Message(), lrNone);
     } catch (const std::exception &error) {
         // The writer's last flush failed: its rows are not stored, so the item must not end as a
         // success. The error is reported here and passed on to mark the item failed.
@@ -249,7 +249,7 @@ void TGridDataConverter::ConvertOneRecord()
     try {
         FWriter->Write();
     } catch (const EDestinationGone &gone) {
-        DestinationLost(gone.Message(), true);
+        DestinationLost(gone.Message(), lrWritten);
     } catch (const std::exception &error) {
         const QString message = ErrorMessageOf(error);
         const int failedBefore = GetStatus().FailedRows;
@@ -262,7 +262,7 @@ void TGridDataConverter::ConvertOneRecord()
     }
 }
 
-bool TGridDataConverter::DropFailedRowPastLimit()
+bool TGridDataConverter::DropFailedRowPastLimit(TLostRow currentRow)
 {
     if (!HasErrorLimit())
         return false;
@@ -270,7 +270,7 @@ bool TGridDataConverter::DropFailedRowPastLimit()
         FWriter->FlushPendingRows();
     } catch (const EDestinationGone &gone) {
         // The run ends; this row goes to the bad-rows file with the rows the writer held.
-        DestinationLost(gone.Message(), true);
+        DestinationLost(gone.Message(), currentRow);
     }
     if (!IsErrorLimitPassed())
         return false;
@@ -288,7 +288,7 @@ void TGridDataConverter::RowsDropped(int count, const TRowPosition *first)
 
 void TGridDataConverter::ReadFailed(const QString &message)
 {
-    if (DropFailedRowPastLimit())
+    if (DropFailedRowPastLimit(lrRead))
         return;
     ++GetStatus().FailedRows;
     ReportRowError(QStringLiteral("Read Data Error, at: ") + FReader->GetPositionText(), message);
@@ -296,7 +296,7 @@ void TGridDataConverter::ReadFailed(const QString &message)
 
 void TGridDataConverter::SetValueFailed(const QString &message, int column, const QString &value)
 {
-    if (DropFailedRowPastLimit())
+    if (DropFailedRowPastLimit(lrWritten))
         return;
     ++GetStatus().FailedRows;
     if (TWriteCounts *counts = WriterCounts())
@@ -326,7 +326,7 @@ QString TGridDataConverter::ValueLines(const QStringList &values) const
 
 void TGridDataConverter::WriteFailed(const QString &message)
 {
-    if (DropFailedRowPastLimit())
+    if (DropFailedRowPastLimit(lrWritten))
         return;
     ++GetStatus().FailedRows;
     if (TWriteCounts *counts = WriterCounts())
@@ -378,10 +378,13 @@ QString TGridDataConverter::UnreadRowsText()
     return {};
 }
 
-void TGridDataConverter::DestinationLost(const QString &message, bool currentRowFailed)
+void TGridDataConverter::DestinationLost(const QString &message, TLostRow currentRow)
 {
+    const bool currentRowFailed = currentRow != lrNone;
     if (currentRowFailed) {
         ++GetStatus().FailedRows;
+        if (TWriteCounts *counts = WriterCounts(); counts && currentRow == lrWritten)
+            ++counts->Refused;
         FBadFileCreator->WriteRow();
         ++FUnconfirmedRows;
         GetStatus().ConvertedRows = std::max(0, GetCurrentIndex() - GetStatus().FailedRows);

@@ -46,10 +46,17 @@ private:
     void SetValueFailed(const QString &message, int column, const QString &value);
     void WriteFailed(const QString &message);
     void RowRejected(const TRejectedRow &row) override;
+    // What the row the loop stands on had become when the destination was found gone.
+    enum TLostRow {
+        lrNone,     // no row is on its way: the item's end found the destination gone
+        lrRead,     // read, but its cells failed before the writer got it
+        lrWritten,  // given to the writer, whose Write or flush found the destination gone
+    };
     // The destination is gone: the run ends with one message that says which rows were kept in
-    // the bad-rows file unconfirmed and from which row the source was not imported. With
-    // `currentRowFailed` the row just read counts among the unconfirmed rows. Raises.
-    [[noreturn]] void DestinationLost(const QString &message, bool currentRowFailed);
+    // the bad-rows file unconfirmed and from which row the source was not imported. A current row
+    // counts among the unconfirmed rows, and a row the writer got among its refused ones, so its
+    // counts still add up to the rows it was given. Raises.
+    [[noreturn]] void DestinationLost(const QString &message, TLostRow currentRow);
     // " n rows read but not confirmed as stored are in the bad-rows file <name>.", or empty.
     QString UnconfirmedRowsText() const;
     bool ErrorLimitPassed() const override { return IsErrorLimitPassed(); }
@@ -57,7 +64,7 @@ private:
     // A row of the loop failed: with an error limit the rows the writer holds before it settle
     // first, since their refusals come before this row's. True when the limit was passed before
     // this row, which is then dropped: neither counted nor written to the bad-rows file.
-    bool DropFailedRowPastLimit();
+    bool DropFailedRowPastLimit(TLostRow currentRow);
     // The writer's account of the item, or null.
     TWriteCounts *WriterCounts() const { return FWriter ? FWriter->WriteCounts() : nullptr; }
     void TakeWriteCounts();

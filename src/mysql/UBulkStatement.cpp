@@ -136,7 +136,7 @@ void TBulkStatement::RaiseError()
                          QString::fromLatin1(mysql_stmt_sqlstate(FStmt)));
     if (error.IsConnectionLost()) {
         Close();
-        FConnection->Disconnect();
+        FConnection->DropLost(error);
     }
     throw error;
 }

@@ -66,19 +66,19 @@ bool TCmdLineProcessor::ParseArguments()
 
 bool TCmdLineProcessor::CheckArguments()
 {
-    const QStringList known = KnownArgumentNames();
-    bool allNameValue = true;
+    bool allKnown = true;
     for (const QString &argument : FArguments) {
         const qsizetype equals = argument.indexOf(u'=');
         if (equals < 0) {
             LogError(QStringLiteral("Not a name=value argument: ") + argument);
-            allNameValue = false;
-        } else if (!known.contains(argument.left(equals).toLower())) {
+            allKnown = false;
+        } else if (!IsKnownArgumentName(argument.left(equals))) {
             LogError(QStringLiteral("Unknown argument: ") + argument.left(equals));
+            allKnown = false;
         }
     }
-    if (!allNameValue) WriteStandardErrorLine(UsageText());
-    return allNameValue;
+    if (!allKnown) WriteStandardErrorLine(UsageText());
+    return allKnown;
 }
 
 bool TCmdLineProcessor::Execute()

@@ -24,10 +24,11 @@ public:
     void SetArguments(const QStringList &arguments) { FRawArguments = arguments; }
 
     // "--help" or "-h" prints the usage on standard output and runs nothing. Otherwise
-    // ParseArguments; an argument that is not name=value is an error followed by the usage on
-    // standard error, and nothing runs; an unknown name is an error line but the run goes on.
-    // Then Process inside a guard: an escaping error is logged with its message at error level on
-    // "cmdline". False without arguments, after the usage, or when Process failed.
+    // ParseArguments; an argument that is not name=value, or whose name no part of the run reads,
+    // is an error line followed by the usage on standard error, and nothing runs: a mistyped name
+    // would otherwise leave out what it meant to give, and a script would take the run for a
+    // success. Then Process inside a guard: an escaping error is logged with its message at error
+    // level on "cmdline". False without arguments, after the usage, or when Process failed.
     bool Execute();
     // Success, partly (some rows of some item failed) or failed; any failure along the way counts.
     TCmdLineResult Result() const { return FResult; }
@@ -45,6 +46,8 @@ protected:
     virtual bool Process() { return false; }
     // The argument names this processor reads (lower case).
     virtual QStringList KnownArgumentNames() const { return {QStringLiteral("logfile")}; }
+    // The name (as given) is one the run reads.
+    virtual bool IsKnownArgumentName(const QString &name) const { return KnownArgumentNames().contains(name.toLower()); }
     void Worsen(TCmdLineResult result) { FResult = WorseResult(FResult, result); }
     void LogInfo(const QString &text);
     void LogError(const QString &text);

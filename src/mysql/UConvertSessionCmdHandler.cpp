@@ -23,7 +23,8 @@ TCmdLineResult TConvertSessionCmdHandler::RunSession(const QString &sessionFile,
     TCmdLineResult result = ran ? TCmdLineResult::clrSuccess : TCmdLineResult::clrFailed;
     if (auto *convertExecutor = dynamic_cast<TConvertSessionExecutor *>(executor.get())) {
         for (const TConvertItemResult &item : convertExecutor->GetItemResults()) {
-            if (item.Result == u"Failed") result = WorseResult(result, TCmdLineResult::clrFailed);
+            // A caller must not take an import cut short for one that only lost a few rows.
+            if (item.Result == u"Failed" || item.StoppedEarly) result = WorseResult(result, TCmdLineResult::clrFailed);
             else if (item.Result == u"Partly") result = WorseResult(result, TCmdLineResult::clrPartly);
         }
     }

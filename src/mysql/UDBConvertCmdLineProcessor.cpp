@@ -12,8 +12,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+// The arguments that name what a run does, in their order of precedence.
+const char *const kRunArguments[] = {"workspace", "session", "source_sql", "dest_sql", "sql"};
+}  // namespace
+
 bool TDBConvertCmdLineProcessor::Process()
 {
+    // A logon alone does nothing the caller asked for: said before connecting, so a script never
+    // takes such a call for a finished import.
+    if (!HasSomethingToRun()) {
+        LogError(QStringLiteral("Nothing to run: give session=, workspace= or sql="));
+        return false;
+    }
     FSessionFileName = ArgumentValue(QStringLiteral("session"));
     if (!Logon()) return false;
     FWorkspaceFileName = ArgumentValue(QStringLiteral("workspace"));
@@ -38,9 +49,21 @@ bool TDBConvertCmdLineProcessor::Process()
 
 QStringList TDBConvertCmdLineProcessor::KnownArgumentNames() const
 {
-    return TCmdLineProcessor::KnownArgumentNames()
-           << QStringLiteral("session") << QStringLiteral("workspace") << QStringLiteral("source_sql")
-           << QStringLiteral("dest_sql") << QStringLiteral("sql") << LogonArgumentNames();
+    QStringList names = TCmdLineProcessor::KnownArgumentNames();
+    for (const char *name : kRunArguments) names << QLatin1String(name);
+    return names << LogonArgumentNames();
+}
+
+bool TDBConvertCmdLineProcessor::IsKnownArgumentName(const QString &name) const
+{
+    return TCmdLineProcessor::IsKnownArgumentName(name) || IsLogonSwitchName(name);
+}
+
+bool TDBConvertCmdLineProcessor::HasSomethingToRun() const
+{
+    for (const char *name : kRunArguments)
+        if (!ArgumentValue(QLatin1String(name)).isEmpty()) return true;
+    return false;
 }
 
 QStringList TDBConvertCmdLineProcessor::LogonArgumentNames() const
@@ -79,7 +102,8 @@ QString TDBConvertCmdLineProcessor::UsageText() const
                "      mysql_username=loader mysql_password=secret\n"
                "\n"
                "Errors and each item's summary lines are printed on standard error.\n"
-               "Exit codes: 0 success (also --help and -h), 1 failed, 2 some rows failed.");
+               "Exit codes: 0 success (also --help and -h), 1 failed, 2 some rows failed.\n"
+               "A run stopped by the error limit or a server gone for good exits 1.");
 }
 
 QString TDBConvertCmdLineProcessor::SessionFileProblem() const
@@ -93,12 +117,16 @@ QString TDBConvertCmdLineProcessor::SessionFileProblem() const
     return QString();
 }
 
+bool TDBConvertCmdLineProcessor::IsLogonSwitchName(const QString &name)
+{
+    return name.contains(u"database", Qt::CaseInsensitive) || name.contains(u"server", Qt::CaseInsensitive);
+}
+
 bool TDBConvertCmdLineProcessor::HasLogonArguments() const
 {
     for (const QString &argument : FArguments) {
         const qsizetype equals = argument.indexOf(u'=');
-        const QString name = (equals < 0 ? QString() : argument.left(equals)).toLower();
-        if (name.contains(u"database") || name.contains(u"server")) return true;
+        if (equals >= 0 && IsLogonSwitchName(argument.left(equals))) return true;
     }
     return false;
 }

@@ -19,13 +19,19 @@ public:
 protected:
     bool Process() override;
     QStringList KnownArgumentNames() const override;
+    // Also a name that makes the logon come from the arguments, as "my_server" does.
+    bool IsKnownArgumentName(const QString &name) const override;
 
 private:
     // The logon arguments' names, long and short, from the logon option of a database factory.
     QStringList LogonArgumentNames() const;
     // Why the session file cannot be run: missing or unreadable, naming it; empty when it can be read.
     QString SessionFileProblem() const;
+    // Some workspace, session or SQL argument has a value.
+    bool HasSomethingToRun() const;
     bool Logon();
+    // A name that contains "server" or "database", in any case.
+    static bool IsLogonSwitchName(const QString &name);
     bool HasLogonArguments() const;
     bool SessionHasSection(const QString &section) const;
     void RunWorkspace();

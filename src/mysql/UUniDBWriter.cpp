@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <mysqld_error.h>
 
 namespace {
 
@@ -90,25 +91,37 @@ void TUniDBWriter::Reconnect(TUniConnection &connection)
     if (!FGoneMessage.isEmpty())
         throw EDestinationGone(FGoneMessage);
     const QString server = connection.Server() + QLatin1Char(':') + QString::number(connection.Port());
-    TLog::GetGlobalLogger()->Info(QStringLiteral("TUniDBWriter: the connection to %1 was lost, connecting again")
-                                      .arg(server));
+    const bool nodeNotReady = connection.LostError().IsNodeNotReady();
+    TLog::GetGlobalLogger()->Info(
+        nodeNotReady ? QStringLiteral("TUniDBWriter: the cluster node %1 is not ready (%2), connecting again once it is")
+                           .arg(server, NodeErrorText(connection.LostError()))
+                     : QStringLiteral("TUniDBWriter: the connection to %1 was lost, connecting again").arg(server));
     const int connectTimeout = connection.ConnectTimeout();
     QElapsedTimer clock;
     clock.start();
     int pauseMs = kFirstReconnectPauseMs;
     QString lastError;
+    bool lastErrorIsNode = false;
     for (;;) {
         // A connect attempt never runs past the budget either (a host that does not answer at all).
         connection.SetConnectTimeout(
             qBound(1, int((kReconnectBudgetMs - clock.elapsed() + 999) / 1000), qMax(1, connectTimeout)));
         try {
             connection.Connect();
-            connection.SetConnectTimeout(connectTimeout);
-            TLog::GetGlobalLogger()->Info(
-                QStringLiteral("TUniDBWriter: connected to %1 again after %2 ms").arg(server).arg(clock.elapsed()));
-            return;
+            if (!nodeNotReady || IsNodeReady(connection)) {
+                connection.SetConnectTimeout(connectTimeout);
+                TLog::GetGlobalLogger()->Info(
+                    QStringLiteral("TUniDBWriter: connected to %1 again after %2 ms").arg(server).arg(clock.elapsed()));
+                return;
+            }
+            // Connected to a node still outside its cluster's primary component: every statement
+            // would be refused, so it is waited for like a server that is away.
+            connection.Disconnect();
+            lastError = NodeErrorText(connection.LostError());
+            lastErrorIsNode = true;
         } catch (const EDatabaseError &error) {
-            lastError = error.ServerMessage();
+            lastErrorIsNode = error.IsNodeNotReady();
+            lastError = lastErrorIsNode ? NodeErrorText(error) : error.ServerMessage();
         }
         const qint64 left = kReconnectBudgetMs - clock.elapsed();
         if (left <= 0)
@@ -117,11 +130,32 @@ void TUniDBWriter::Reconnect(TUniConnection &connection)
         pauseMs *= 2;
     }
     connection.SetConnectTimeout(connectTimeout);
-    FGoneMessage = QStringLiteral("The server %1 could not be reached again within %2 s; the last error was: %3")
-                       .arg(server)
-                       .arg(kReconnectBudgetMs / 1000)
-                       .arg(lastError);
+    FGoneMessage = lastErrorIsNode
+                       ? QStringLiteral("The cluster node %1 did not become ready again within %2 s; it answered %3")
+                             .arg(server)
+                             .arg(kReconnectBudgetMs / 1000)
+                             .arg(lastError)
+                       : QStringLiteral("The server %1 could not be reached again within %2 s; the last error was: %3")
+                             .arg(server)
+                             .arg(kReconnectBudgetMs / 1000)
+                             .arg(lastError);
     throw EDestinationGone(FGoneMessage);
+}
+
+QString TUniDBWriter::NodeErrorText(const EDatabaseError &error)
+{
+    const QString message = error.IsNodeNotReady() ? error.ServerMessage()
+                                                   : QStringLiteral("WSREP has not yet prepared node for application use");
+    return QStringLiteral("error %1: %2").arg(ER_UNKNOWN_COM_ERROR).arg(message);
+}
+
+bool TUniDBWriter::IsNodeReady(TUniConnection &connection)
+{
+    TUniQuery query(&connection);
+    query.SetParamCheck(false);
+    query.SetSQL(QStringLiteral("show status like 'wsrep_ready'"));
+    query.Open();
+    return query.Eof() || query.Fields(1).AsString().compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0;
 }
 
 template <class Step>

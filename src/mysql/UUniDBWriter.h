@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class EDatabaseError;
 class TUniQuery;
 
 class TUniDBWriter : public TDBWriter, public IDBConnectionUser, protected IDBWriteHost {
@@ -73,8 +74,15 @@ protected:
 
 private:
     void ClearTable();
-    // Connects again with growing pauses; raises EDestinationGone when the budget is spent.
+    // Connects again with growing pauses until the server answers and, in a cluster, the node is
+    // back in its primary component; raises EDestinationGone, naming the server or the node and
+    // its last error, when the budget is spent.
     void Reconnect(TUniConnection &connection);
+    // The Galera node answers "wsrep_ready" ON. Asked only of a node that said it was not ready:
+    // a MariaDB server outside a cluster says OFF too.
+    static bool IsNodeReady(TUniConnection &connection);
+    // "error 1047: <the node's message>", for the log and the run's last message.
+    static QString NodeErrorText(const EDatabaseError &error);
     // Runs a step of the executor; when the server is gone, its held rows go back first.
     template <class Step>
     void AbandonRowsIfGone(Step step, bool duringEndRow);

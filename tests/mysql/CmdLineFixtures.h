@@ -47,6 +47,17 @@ inline QStringList LogonArguments(const testenv::MariaDbServer &db, const QStrin
             QStringLiteral("mysql_database=%1").arg(database)};
 }
 
+// Writes the workbook argv[1] with a sheet "Data": a header "id", "name" and argv[2] rows i, "n<i>".
+inline const char *const kNumberedRowsScript = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook(write_only=True)
+ws = wb.create_sheet('Data')
+ws.append(['id', 'name'])
+for i in range(1, int(sys.argv[2]) + 1):
+    ws.append([i, 'n%d' % i])
+wb.save(sys.argv[1])
+)";
+
 // Runs a python script with Debian's python3; the script gets `arguments` after its name. Empty
 // when it succeeded, else its standard error.
 inline QString RunPython(const char *script, const QStringList &arguments)

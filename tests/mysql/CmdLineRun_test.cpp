@@ -132,8 +132,8 @@ TEST_F(CmdLineRunTest, LogonAndArgumentRules)
         {QStringList(logon) << log << QStringLiteral("dest_sql=") + missingSql, TCmdLineResult::clrFailed, "[info]\tend execute sql."},
         {QStringList(logon) << log << QStringLiteral("workspace=") + Path(QStringLiteral("none.txt")), TCmdLineResult::clrFailed,
          nullptr},
-        // "session " with a blank is another name: nothing runs after the logon, which succeeds.
-        {QStringList(logon) << log << QStringLiteral("session =") + Path(QStringLiteral("none.xlf")), TCmdLineResult::clrSuccess, nullptr},
+        // "session " with a blank is another name, unknown: nothing runs, not even the logon.
+        {QStringList(logon) << log << QStringLiteral("session =") + Path(QStringLiteral("none.xlf")), TCmdLineResult::clrFailed, nullptr},
     };
     for (const Case &c : cases) {
         QFile::remove(Path(QStringLiteral("c.log")));
@@ -143,7 +143,7 @@ TEST_F(CmdLineRunTest, LogonAndArgumentRules)
             EXPECT_TRUE(lines.contains(QString::fromUtf8(c.expectedLine))) << lines.join(u'|').toStdString();
         }
     }
-    // ... and the name is reported as unknown, in the log as on standard error.
+    // ... and the name is reported as unknown, in the log as on standard error, before the usage.
     EXPECT_EQ(LogLines(QStringLiteral("c.log")), QStringList{QStringLiteral("[error]\tUnknown argument: session ")});
 
     QFile::remove(Path(QStringLiteral("c.log")));
@@ -182,6 +182,7 @@ TEST_F(CmdLineRunTest, UnwritableLogFileFailsTheRun)
 {
     REQUIRE_MARIADB(db);
     QStringList arguments = LogonArguments(db, db.database);
+    arguments << QStringLiteral("sql=") + Write(QStringLiteral("one.sql"), "select 1;");
     arguments << QStringLiteral("logfile=") + Path(QStringLiteral("no/such/folder/run.log"));
     EXPECT_EQ(Run(arguments), TCmdLineResult::clrFailed);
     arguments.removeLast();

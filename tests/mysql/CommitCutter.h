@@ -3,6 +3,8 @@
 // one chosen COMMIT: before the server sees it (the rows are not stored) or after the server has
 // answered it (the rows are stored, but the client never hears so). Every other byte passes as
 // it is, and every later connection passes untouched, so the client can reconnect through it.
+// Pulled, it stands for a server gone for good: every connection is cut and every new one closed
+// at once.
 #include <QByteArray>
 #include <arpa/inet.h>
 #include <atomic>
@@ -44,6 +46,7 @@ public:
 
     int Port() const { return FPort; }
     bool HasCut() const { return FCut; }
+    void Pull() { FPulled = true; }
 
 private:
     static sockaddr_in Loopback(int port)
@@ -73,6 +76,10 @@ private:
             const int client = ::accept(FListener, nullptr, nullptr);
             if (client < 0)
                 return;
+            if (FPulled) {
+                ::close(client);
+                continue;
+            }
             FRelays.emplace_back([this, client] { Relay(client); });
         }
     }
@@ -93,7 +100,7 @@ private:
         char buffer[65536];
         for (;;) {
             pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (::poll(fds, 2, 200) < 0 || FStop)
+            if (::poll(fds, 2, 200) < 0 || FStop || FPulled)
                 break;
             if (fds[1].revents) {
                 const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
@@ -146,6 +153,7 @@ private:
     int FPort = 0;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FCut{false};
+    std::atomic<bool> FPulled{false};
     std::atomic<int> FCommits{0};
     std::thread FAcceptor;
     std::vector<std::thread> FRelays;

@@ -1,6 +1,11 @@
 // The program started from a shell: what each kind of call prints on standard error (and the usage
 // on standard output for --help) and its exit code, against the test server.
 #include "CmdLineFixtures.h"
+#include "CommitCutter.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
 
 using namespace cmdlinetest;
 
@@ -18,7 +23,22 @@ for i, name in enumerate(['ann', 'bob', 'far too long', 'dee'], 1):
 wb.save(sys.argv[1])
 )";
 
-class CmdLineStderrTest : public CmdLineTest {};
+class CmdLineStderrTest : public CmdLineTest {
+protected:
+    // A session file that loads the columns id and name of the workbook's sheet "Data", with the
+    // target's own entries `load`.
+    QString WriteSession(const QString &name, const QString &workbook, const QStringList &load)
+    {
+        const QString session = Path(name);
+        WriteText(session, SessionText(QStringList{QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
+                                                   QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
+                                                   QStringLiteral("Columns=1|2"), QStringLiteral("SelectedColumnNames=id|name"),
+                                                   QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"),
+                                                   QStringLiteral("Header=-1"), QStringLiteral("DestSchema=") + Database()} +
+                                       load));
+        return session;
+    }
+};
 
 TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
 {
@@ -26,14 +46,16 @@ TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
     const QString workbook = Path(QStringLiteral("rows.xlsx"));
     ASSERT_EQ(RunPython(kWorkbookScript, {workbook}), QString());
     Exec(QStringLiteral("create table t (id int primary key, name varchar(5) not null)"));
-    const QString session = Path(QStringLiteral("run.xlf"));
-    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
-                                    QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
-                                    QStringLiteral("Columns=1|2"), QStringLiteral("SelectedColumnNames=id|name"),
-                                    QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
-                                    QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=t"),
-                                    QStringLiteral("LoadType=0"), QStringLiteral("DestFields=id*int**|name*varchar(5)**"),
-                                    QStringLiteral("ErrorsToAllow=0")}));
+    const QString session = WriteSession(QStringLiteral("run.xlf"), workbook,
+                                         {QStringLiteral("DestTable=t"), QStringLiteral("LoadType=0"),
+                                          QStringLiteral("DestFields=id*int**|name*varchar(5)**"), QStringLiteral("ErrorsToAllow=0")});
+    // The same rows into names of two characters, one failure allowed: the second row passes the limit.
+    Exec(QStringLiteral("create table short_names (id int primary key, name varchar(2) not null)"));
+    const QString limited = WriteSession(QStringLiteral("limited.xlf"), workbook,
+                                         {QStringLiteral("DestTable=short_names"), QStringLiteral("LoadType=0"),
+                                          QStringLiteral("DestFields=id*int**|name*varchar(2)**"), QStringLiteral("ErrorsToAllow=1")});
+    const QString script = Path(QStringLiteral("one.sql"));
+    WriteText(script, QStringLiteral("select 1;"));
     const QString missing = Path(QStringLiteral("no/such.xlf"));
     const QString folder = Path(QStringLiteral("folder.xlf"));
     QDir().mkpath(folder);
@@ -52,13 +74,26 @@ TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
         {"--help", {QStringLiteral("--help")}, 0, {}, {QStringLiteral("Usage")}, {}},
         {"-h", {QStringLiteral("-h")}, 0, {}, {QStringLiteral("Usage")}, {}},
         {"bare word", {QStringLiteral("orders.xlf")}, 1, {QStringLiteral("Not a name=value argument: orders.xlf"), usage}, {}, {}},
-        {"unknown name", Logon() << logfile << QStringLiteral("sesion=") + session, 0,
-         {QStringLiteral("Unknown argument: sesion")}, {usage}, {QStringLiteral("[error]\tUnknown argument: sesion")}},
+        // A misspelt name runs nothing, not even the logon, whatever else the call holds.
+        {"sesion", Logon() << logfile << QStringLiteral("sesion=") + session, 1,
+         {QStringLiteral("Unknown argument: sesion"), usage}, {QStringLiteral("Start Convert")},
+         {QStringLiteral("[error]\tUnknown argument: sesion")}},
+        {"sesssion", Logon() << QStringLiteral("sesssion=") + session, 1, {QStringLiteral("Unknown argument: sesssion"), usage},
+         {QStringLiteral("Start Convert")}, {}},
+        {"logfle", Logon() << QStringLiteral("session=") + session << QStringLiteral("logfle=") + Path(QStringLiteral("run.log")), 1,
+         {QStringLiteral("Unknown argument: logfle"), usage}, {QStringLiteral("Start Convert")}, {}},
+        {"mysql_sever", Logon() << QStringLiteral("session=") + session << QStringLiteral("mysql_sever=127.0.0.1"), 1,
+         {QStringLiteral("Unknown argument: mysql_sever"), usage}, {QStringLiteral("Start Convert")}, {}},
+        // A name with "server" in it makes the logon come from the arguments: it is one the logon reads.
+        {"my_server beside the logon", Logon() << QStringLiteral("my_server=x") << QStringLiteral("sql=") + script, 0, {},
+         {QStringLiteral("Unknown argument"), usage}, {}},
         // Port 1 of the loopback refuses at once: the logon came from the arguments, not the session file.
-        {"unknown name with server in it logs on by the arguments",
+        {"my_server makes the logon come from the arguments",
          {QStringLiteral("session=") + session, QStringLiteral("my_server=x"), QStringLiteral("port=1")}, 1,
-         {QStringLiteral("Unknown argument: my_server"), QStringLiteral("Can not via cmd login database")},
-         {QStringLiteral("Can not logon Target DB"), QStringLiteral("End Convert")}, {}},
+         {QStringLiteral("Can not via cmd login database")},
+         {QStringLiteral("Unknown argument"), usage, QStringLiteral("Can not logon Target DB"), QStringLiteral("End Convert")}, {}},
+        {"logon arguments only", Logon() << logfile, 1, {QStringLiteral("Nothing to run: give session=, workspace= or sql=")},
+         {usage, QStringLiteral("Can not")}, {QStringLiteral("[error]\tNothing to run: give session=, workspace= or sql=")}},
         {"missing session file", {QStringLiteral("session=") + missing, logfile}, 1,
          {QStringLiteral("session file: %1 not exists.").arg(missing), QStringLiteral("Can not logon Target DB")}, {},
          {QStringLiteral("[error]\tsession file: %1 not exists.").arg(missing)}},
@@ -72,6 +107,10 @@ TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
           QStringLiteral("Total Convert Records: 3"), QStringLiteral("End Convert")},
          {QStringLiteral("Start Convert"), QStringLiteral("Data too long"), QStringLiteral("far too long")},
          {QStringLiteral("Data too long")}},
+        {"error limit passed", Logon() << QStringLiteral("session=") + limited, 1,
+         {QStringLiteral("Maxinum error count (1) exceeded. The workbook was not imported from Sheet Data Row 4 on."),
+          QStringLiteral("Stored 0, duplicate keys skipped 0, no row matched 0, refused 2"), QStringLiteral("End Convert")},
+         {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +125,76 @@ TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
         for (const QString &text : c.log) EXPECT_TRUE(log.contains(text)) << text.toStdString() << " in:\n" << log.toStdString();
     }
     EXPECT_EQ(Rows(QStringLiteral("select id from t order by id")), (QStringList{"1", "2", "4"}));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from short_names")), QStringList{"0"});
+}
+
+// The server goes away for good in the middle of a run (a relay between the program and the test
+// server is pulled): the run ends with the lost server's message and exit code 1, and its counts
+// line adds up to the rows read before the first one it names as not imported.
+TEST_F(CmdLineStderrTest, ServerGoneForGoodExitsOneAndItsCountsAddUp)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    constexpr int kRows = 20000;
+    const QString workbook = Path(QStringLiteral("rows.xlsx"));
+    ASSERT_EQ(RunPython(kNumberedRowsScript, {workbook, QString::number(kRows)}), QString());
+    // An auto-increment column the run does not write keeps the Upsert row by row, 50 rows to a
+    // COMMIT: slow enough to be caught in the middle.
+    Exec(QStringLiteral("create table gone (id int primary key, name varchar(20), serial int auto_increment unique) engine=InnoDB"));
+    const QString session = WriteSession(QStringLiteral("gone.xlf"), workbook,
+                                         {QStringLiteral("DestTable=gone"), QStringLiteral("LoadType=3"),
+                                          QStringLiteral("UpdateKey=id"), QStringLiteral("DestFields=id*int**|name*varchar(20)**"),
+                                          QStringLiteral("ErrorsToAllow=0")});
+    writertest::TCommitCutter relay(FServer->port, writertest::TCommitCutter::cmAfterAnswer, 0);
+    QStringList arguments = LogonArguments(*FServer, Database(), FServer->password);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^mysql_server=.*")), QStringLiteral("mysql_server=127.0.0.1"));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^mysql_port=.*")),
+                               QStringLiteral("mysql_port=%1").arg(relay.Port()));
+    QProcess program;
+    program.start(QStringLiteral(RONDELO_BINARY_DIR "/rondelo"), arguments << QStringLiteral("session=") + session);
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (Rows(QStringLiteral("select count(*) from gone")).value(0).toInt() < 1000 && clock.elapsed() < 120000 &&
+           program.state() == QProcess::Running)
+        QThread::msleep(20);
+    relay.Pull();
+    ASSERT_TRUE(program.waitForFinished(180000));
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("The server 127.0.0.1:%1 could not be reached again").arg(relay.Port())))
+        << err.toStdString();
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("Stored (\\d+), duplicate keys skipped 0, no row matched 0, refused (\\d+)\n")).match(err);
+    const QRegularExpressionMatch from =
+        QRegularExpression(QStringLiteral("not imported from Sheet Data Row (\\d+) on\\.")).match(err);
+    ASSERT_TRUE(counts.hasMatch()) << err.toStdString();
+    ASSERT_TRUE(from.hasMatch()) << err.toStdString();
+    const int stored = counts.captured(1).toInt();
+    const int refused = counts.captured(2).toInt();
+    EXPECT_GT(refused, 0) << "the rows of the open transaction are refused";
+    EXPECT_EQ(stored + refused, from.captured(1).toInt() - 2) << "data rows are sheet rows 2 to n + 1";
+    // A COMMIT whose answer the pull cut may have stored its rows: they are not confirmed, so they
+    // are refused and in the bad-rows file too.
+    const int inTable = Rows(QStringLiteral("select count(*) from gone")).value(0).toInt();
+    EXPECT_GE(inTable, stored);
+    EXPECT_LE(inTable, stored + refused);
+    const QStringList badLines =
+        ReadText(Path(QStringLiteral("rows_bad.csv"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(badLines.size() - 1, refused) << "the bad-rows file holds a header and the refused rows";
+}
+
+// Started without arguments where no window can open (cron, a terminal without a display).
+TEST(CmdLineStart, WithoutArgumentsOrDisplayItSaysHowToRunWithoutAWindow)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    const TCall call = StartProgram({}, environment);
+    EXPECT_EQ(call.ExitCode, 1) << call.Err.toStdString();
+    EXPECT_TRUE(call.Err.startsWith(QStringLiteral("No display to open the window on; for a run without a window give "
+                                                   "name=value arguments (rondelo --help)\n")))
+        << call.Err.toStdString();
 }
 
 TEST(CmdLineUsage, HelpPrintsTheArgumentsTheLogonNamesAnExampleAndTheExitCodes)

@@ -1,6 +1,7 @@
 // A server that goes away in the middle of a saved session's run, on a MariaDB server of the
 // test's own: the run ends within a minute with one message that names the server, the run log
 // stays small, and every row of the workbook is stored, in the bad-rows file, or named as not read.
+#include "CmdLineFixtures.h"
 #include "WriterFixtures.h"
 
 #include "frame/IConvertSession.h"
@@ -35,16 +36,6 @@ using namespace writertest;
 namespace {
 
 constexpr int kWorkbookRows = 20000;
-
-const char *kWorkbookScript = R"(
-import sys, openpyxl
-wb = openpyxl.Workbook(write_only=True)
-ws = wb.create_sheet('Data')
-ws.append(['id', 'name'])
-for i in range(1, int(sys.argv[2]) + 1):
-    ws.append([i, 'n%d' % i])
-wb.save(sys.argv[1])
-)";
 
 // The run log of a command-line run; stops the server once `stopAfter` rows have passed.
 class TStoppingOutputer : public TLogConvertOutputer {
@@ -99,7 +90,7 @@ void ServerOutageTest::RunStoppedServer(const QString &tableDdl, int stopAfter)
     const QString workbook = dir.filePath(QStringLiteral("rows.xlsx"));
     QProcess python;
     python.start(testenv::systemPython(),
-                 {QStringLiteral("-c"), QString::fromLatin1(kWorkbookScript), workbook, QString::number(kWorkbookRows)});
+                 {QStringLiteral("-c"), QString::fromLatin1(cmdlinetest::kNumberedRowsScript), workbook, QString::number(kWorkbookRows)});
     ASSERT_TRUE(python.waitForFinished(120000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 

@@ -3,6 +3,7 @@
 // last line of the item, the writer's counts, must match count(*). Then the error limit, which must
 // hold also for rows the server refuses long after the loop read them, and the session's SQL mode,
 // which a failed start must leave as it found it.
+#include "CommitCutter.h"
 #include "WriterFixtures.h"
 
 #include "frame/LoopFixtures.h"
@@ -34,12 +35,13 @@ struct TItemRun {
     int BadRows = 0;  // rows in the bad-rows file
     QString BadText;  // the bad-rows file as written
     bool Raised = false;
+    QString Error;  // what the loop raised
     bool HasCounts = false;
     TWriteCounts Counts;  // the writer's account of the item
 
     QString LastLine() const { return Lines.value(Lines.size() - 1); }
     bool Says(const QString &line) const { return Lines.contains(line); }
-    std::string Text() const { return Lines.join(QLatin1Char('\n')).toStdString(); }
+    std::string Text() const { return (Lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + Error).toStdString(); }
 };
 
 }  // namespace
@@ -60,15 +62,18 @@ protected:
             PrepareReader(reader);
         TGridDataConverter loop;
         loop.SetConvertItem(&item);
+        RunningLoop = &loop;
         TLinesOutputer outputer;
         outputer.SetStatus(&loop.GetStatus());
         outputer.Bind();
         TItemRun run;
         try {
             loop.Execute();
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             run.Raised = true;
+            run.Error = QString::fromUtf8(error.what());
         }
+        RunningLoop = nullptr;
         run.Lines = outputer.Lines;
         run.Converted = loop.GetStatus().ConvertedRows;
         run.Failed = loop.GetStatus().FailedRows;
@@ -95,6 +100,8 @@ protected:
 
     // Set by a test to give the next runs' readers their failures and hooks.
     std::function<void(loopfixtures::TMemoryReader &)> PrepareReader;
+    // The record loop of the item running, for a hook that stops it as the window's Stop does.
+    TGridDataConverter *RunningLoop = nullptr;
 
     int CountOf(const QString &table) { return Single(QStringLiteral("select count(*) from `%1`").arg(table)).toInt(); }
 
@@ -691,6 +698,112 @@ TEST_F(WriteCountsTest, LoaderLoadsPlainDatesStraightAndStoresWhatValuesArraySto
         if (c.straight) {
             EXPECT_EQ(loaded.Loads, 1);
             EXPECT_EQ(loaded.Run.Failed, 0) << loaded.Run.Text();
+        }
+    }
+}
+
+namespace {
+
+// Counts the rows the record loop gives it: every Write, also one that fails.
+class TGivenCountingWriter : public writertest::TMethodWriter {
+public:
+    using TMethodWriter::TMethodWriter;
+    int Given = 0;
+    void Write() override
+    {
+        ++Given;
+        TMethodWriter::Write();
+    }
+};
+
+}  // namespace
+
+// Whatever ends the run, its counts line adds up: stored, duplicate keys skipped, no row matched,
+// refused and not stored are the rows given to the writer, up to the first row the run names as
+// not imported (the error limit and a lost server leave the rest out), and refused are exactly the
+// rows of the bad-rows file. The server goes away for good through a relay that is pulled; the
+// COMMIT's answer is cut by the same relay.
+TEST_F(WriteCountsTest, CountsAddUpToTheRowsGivenWhateverEndsTheRun)
+{
+    enum TEnd { eComplete, eErrorLimit, eServerGone, eLostCommitAnswer, eStopped };
+    struct Case {
+        const char *name;
+        TEnd end;
+        const char *loadType;
+        const char *method;  // empty: the writer's own choice
+        bool keyed;
+    };
+    const Case cases[] = {
+        {"complete", eComplete, "Append", "", true},
+        {"error limit, in batches", eErrorLimit, "Append", "", true},
+        {"error limit, row by row", eErrorLimit, "Upsert", "one_by_one", true},
+        {"server gone, in batches", eServerGone, "Append", "", true},
+        {"server gone, row by row", eServerGone, "Upsert", "one_by_one", true},
+        {"lost COMMIT answer, keyed", eLostCommitAnswer, "Append", "", true},
+        {"lost COMMIT answer, no key", eLostCommitAnswer, "Append", "", false},
+        {"stopped as the window's Stop does", eStopped, "Upsert", "", true},
+    };
+    constexpr int kRows = 3000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = CreateTable(QStringLiteral("csum"), c.keyed ? QStringLiteral("(id int primary key, label varchar(6)) engine=InnoDB")
+                                                                          : QStringLiteral("(id int, label varchar(6)) engine=InnoDB"));
+        Exec(QStringLiteral("insert into `%1` values (2, 'old'), (5, 'old')").arg(table));
+        QStringList rows = LabelRows(1, kRows);
+        for (const int refused : c.end == eErrorLimit ? QList<int>{700, 1500, 2200} : QList<int>{7})
+            rows[refused - 1] = QStringLiteral("%1|toolong").arg(refused);
+        writertest::TCommitCutter cutter(Server->port, writertest::TCommitCutter::cmAfterAnswer,
+                                         c.end == eLostCommitAnswer ? 2 : 0);
+        testenv::MariaDbServer relayed = *Server;
+        relayed.host = QStringLiteral("127.0.0.1");
+        relayed.port = cutter.Port();
+        TUniConnection connection;
+        connection.SetProviderName(QStringLiteral("MySQL"));
+        writertest::ConfigureConnection(connection, relayed);
+        connection.Connect();
+        const QString loadType = QString::fromLatin1(c.loadType);
+        auto structure = StructOf(table, loadType, loadType == QLatin1String("Append") ? QString() : QStringLiteral("id"));
+        auto writer = writertest::MakeWriter<TGivenCountingWriter>(&connection, structure.get(), QString::fromLatin1(c.method));
+        PrepareReader = [&](loopfixtures::TMemoryReader &reader) {
+            reader.OnNext = [&](int row) {
+                if (row != kRows / 2)
+                    return;
+                if (c.end == eServerGone)
+                    cutter.Pull();
+                if (c.end == eStopped)
+                    RunningLoop->Stop();
+            };
+        };
+        const TItemRun run = RunItem(*writer, structure->FieldNames, rows, c.end == eErrorLimit ? 2 : 0);
+        PrepareReader = nullptr;
+        ASSERT_TRUE(run.HasCounts) << run.Text();
+        EXPECT_EQ(run.Raised, c.end == eServerGone) << run.Text();
+        if (c.end == eLostCommitAnswer) {
+            EXPECT_TRUE(cutter.HasCut());
+        }
+        const TWriteCounts &counts = run.Counts;
+        // The rows the writer was given and the run did not name as left out.
+        int given = writer->Given;
+        const QRegularExpressionMatch notImported =
+            QRegularExpression(QStringLiteral("not imported from Row (\\d+) on")).match(run.Lines.join(u'\n') + run.Error);
+        if (notImported.hasMatch()) {
+            EXPECT_LE(notImported.captured(1).toInt() - 1, given);
+            given = notImported.captured(1).toInt() - 1;
+        }
+        EXPECT_EQ(notImported.hasMatch(), c.end == eErrorLimit || c.end == eServerGone) << run.Text();
+        if (c.end == eComplete || c.end == eLostCommitAnswer) {
+            EXPECT_EQ(given, kRows);
+        }
+        if (c.end == eStopped) {
+            EXPECT_LT(given, kRows);
+        }
+        EXPECT_EQ(counts.Stored + counts.DuplicateKeys + counts.NoRowMatched + counts.Refused + counts.NotStored, given)
+            << counts.Text().toStdString() << "\n" << run.Text();
+        EXPECT_EQ(run.BadRows, counts.Refused) << counts.Text().toStdString();
+        EXPECT_EQ(run.Failed, counts.Refused) << counts.Text().toStdString();
+        // A run that raised has its counts line written by the session's executor.
+        if (!run.Raised) {
+            EXPECT_EQ(run.LastLine(), counts.Text()) << run.Text();
         }
     }
 }

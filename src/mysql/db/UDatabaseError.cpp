@@ -27,6 +27,11 @@ bool EDatabaseError::IsConnectionLost() const
     case ER_SERVER_SHUTDOWN:
         return true;
     default:
-        return false;
+        return IsNodeNotReady();
     }
+}
+
+bool EDatabaseError::IsNodeNotReady() const
+{
+    return FErrorCode == ER_UNKNOWN_COM_ERROR && FServerMessage.startsWith(QLatin1String("WSREP"));
 }

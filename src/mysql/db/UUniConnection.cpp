@@ -163,6 +163,12 @@ void TUniConnection::Disconnect()
     FInTransaction = false;
 }
 
+void TUniConnection::DropLost(const EDatabaseError &error)
+{
+    FLostError = error;
+    Disconnect();
+}
+
 bool TUniConnection::Ping()
 {
     if (!FHandle) return false;
@@ -268,6 +274,6 @@ void TUniConnection::RaiseLastError(const QString &statement)
     MYSQL *handle = Handle();
     EDatabaseError error(statement, QString::fromUtf8(mysql_error(handle)), mysql_errno(handle),
                          QString::fromLatin1(mysql_sqlstate(handle)));
-    if (error.IsConnectionLost()) Disconnect();
+    if (error.IsConnectionLost()) DropLost(error);
     throw error;
 }

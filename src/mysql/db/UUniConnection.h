@@ -60,6 +60,11 @@ public:
     void Connect();
     // Closes the connection; harmless when closed. An open transaction is rolled back by the server.
     void Disconnect();
+    // Closes a connection that `error` showed to be lost (EDatabaseError::IsConnectionLost) and
+    // keeps that error, so that whoever connects again can say why the session had to go.
+    void DropLost(const EDatabaseError &error);
+    // The error that last made this connection drop its session; code 0 before any.
+    const EDatabaseError &LostError() const { return FLostError; }
     void Open() { Connect(); }
     void Close() { Disconnect(); }
     bool Connected() const { return FHandle != nullptr; }
@@ -129,5 +134,6 @@ private:
     std::atomic<unsigned long> FThreadId{0};  // of FHandle's session, kept for other threads
     bool FInTransaction = false;
     quint64 FGeneration = 0;
+    EDatabaseError FLostError{QString(), QString()};
     TLocalData *FLocalData = nullptr;  // set only while LoadLocalData runs; the handler reads it
 };

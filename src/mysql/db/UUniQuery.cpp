@@ -235,7 +235,7 @@ void TUniQuery::Prepare()
         EDatabaseError error(FSQL, QString::fromUtf8(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt),
                              QString::fromLatin1(mysql_stmt_sqlstate(stmt)));
         mysql_stmt_close(stmt);
-        if (error.IsConnectionLost()) connection.Disconnect();
+        if (error.IsConnectionLost()) connection.DropLost(error);
         throw error;
     }
     if (mysql_stmt_param_count(stmt) != FParsed.ParamNames.size()) {
@@ -349,7 +349,7 @@ void TUniQuery::RaiseStmtError()
                          QString::fromLatin1(mysql_stmt_sqlstate(FStmt)));
     if (error.IsConnectionLost()) {
         Unprepare();
-        if (FConnection) FConnection->Disconnect();
+        if (FConnection) FConnection->DropLost(error);
     }
     throw error;
 }

@@ -1,10 +1,14 @@
 // The table writer against a three-node Galera cluster on 127.0.0.1 that scripts/test starts for
 // the "galera" label: Upserts through two nodes at once collide in certification and are sent
 // again, and must leave the same table as one server loading the same rows; a node killed during
-// an Append must lose and double no row. Every check waits for the nodes it uses to be Synced.
+// an Append must lose and double no row; a node cut off from the other two (it loses the quorum
+// and answers 1047) is waited for like a lost server. Every check waits for the nodes it uses to
+// be Synced.
 #include "../WriterFixtures.h"
+#include "mysql/UUniDBWriter.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 #include <csignal>
 #include <thread>
@@ -200,4 +204,111 @@ TEST_F(GaleraClusterTest, NodeKilledDuringAnAppendLosesAndDoublesNoRow)
                                                  .arg(table, bad.value(0))),
                   QStringList{QStringLiteral("0")})
             << "row stored and reported: " << bad.value(0).toStdString();
+}
+
+namespace {
+
+// Cuts a node off from the group (Galera's gmcast.isolate), so it leaves the primary component and
+// refuses statements with 1047, and lets it rejoin when asked or at the latest when it goes.
+class TNodeIsolation {
+public:
+    explicit TNodeIsolation(std::unique_ptr<TUniConnection> node) : FNode(std::move(node)) {}
+    ~TNodeIsolation()
+    {
+        try {
+            Rejoin();
+        } catch (const std::exception &) {
+        }
+    }
+
+    void Isolate()
+    {
+        FNode->ExecSQL(QStringLiteral("set global wsrep_provider_options = 'gmcast.isolate=1'"));
+        FIsolated = true;
+        // Out of the primary component once it says it is not ready.
+        while (testdb::QueryRows(*FNode, QStringLiteral("show status like 'wsrep_ready'")).value(0) != QLatin1String("wsrep_ready|OFF"))
+            QThread::msleep(100);
+    }
+
+    void Rejoin()
+    {
+        if (!FIsolated)
+            return;
+        FIsolated = false;
+        FNode->ExecSQL(QStringLiteral("set global wsrep_provider_options = 'gmcast.isolate=0'"));
+    }
+
+private:
+    std::unique_ptr<TUniConnection> FNode;
+    bool FIsolated = false;
+};
+
+}  // namespace
+
+// The writer goes through the first node, which is cut off from the other two a third of the way
+// in: it answers "1047 WSREP has not yet prepared node for application use" to every statement.
+// The writer waits for it as for a lost server: a node back within the reconnect budget stores
+// every row once; a node that stays out ends the run with one message naming the node and the
+// 1047, and the rows it did not confirm are handed back, none of them stored.
+TEST_F(GaleraClusterTest, NodeWithoutQuorumIsWaitedForWithinTheReconnectBudget)
+{
+    struct Case {
+        const char *name;
+        int rejoinAfterMs;  // -1: not before the run ends
+    };
+    const Case cases[] = {{"rejoins after 5 s", 5000}, {"stays out", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int node = 0; node < 2; ++node)
+            WaitSynced(node);
+        const QString table = CreateBothTables(QStringLiteral("galera_quorum"),
+                                               QStringLiteral("(id int primary key, label varchar(20)) engine=InnoDB"));
+        auto structure = StructOf(table, QStringLiteral("Append"));
+        auto connection = Node(0);
+        auto writer = MakeWriter(connection.get(), structure.get());
+        constexpr int kRows = 30000;
+        TNodeIsolation isolation(Node(0));
+        std::thread rejoin;
+        QElapsedTimer isolated;
+        const TRunResult result = RunRows(*writer, NumberedRows(kRows), [&](int r) {
+            if (r != kRows / 3)
+                return;
+            isolation.Isolate();
+            isolated.start();
+            if (c.rejoinAfterMs >= 0)
+                rejoin = std::thread([&, after = c.rejoinAfterMs] {
+                    QThread::msleep(ulong(after));
+                    isolation.Rejoin();
+                });
+        });
+        if (rejoin.joinable())
+            rejoin.join();
+        const qint64 waited = isolated.elapsed();
+        isolation.Rejoin();
+        WaitSynced(0);
+        auto reader = Node(1);
+        const QString stored = testdb::QueryRows(*reader, QStringLiteral("select count(*) from `%1`").arg(table)).value(0);
+        EXPECT_EQ(result.Converted + result.Failed, kRows);
+        EXPECT_EQ(stored, QString::number(result.Converted)) << result.MessageText();
+        if (c.rejoinAfterMs >= 0) {
+            EXPECT_EQ(result.Failed, 0) << result.MessageText();
+            continue;
+        }
+        EXPECT_GE(waited, TUniDBWriter::kReconnectBudgetMs);
+        EXPECT_LT(waited, TUniDBWriter::kReconnectBudgetMs + 30000);
+        ASSERT_FALSE(result.Messages.isEmpty());
+        const QString gone = QStringLiteral("The cluster node 127.0.0.1:%1 did not become ready again within %2 s; it answered "
+                                            "error 1047: WSREP has not yet prepared node for application use")
+                                 .arg(Nodes[0].port)
+                                 .arg(TUniDBWriter::kReconnectBudgetMs / 1000);
+        EXPECT_TRUE(result.Messages.contains(gone)) << result.MessageText().substr(0, 4000);
+        // Rows read before the node went are among the unconfirmed ones, none of them stored.
+        EXPECT_GT(result.Failed, kRows - kRows / 3);
+        for (const QStringList &bad : result.BadValues)
+            if (bad.value(0).toInt() <= kRows / 3) {
+                EXPECT_EQ(testdb::QueryRows(*reader, QStringLiteral("select count(*) from `%1` where id = %2").arg(table, bad.value(0))),
+                          QStringList{QStringLiteral("0")})
+                    << "row stored and reported: " << bad.value(0).toStdString();
+            }
+    }
 }
