@@ -220,6 +220,7 @@ void TTaskListForm::TaskSchedulerRefresh()
             row->setData(0, TaskRole, task->InternalName());
             FillRow(row);
         }
+        FitRunColumns();
         pnlTarget->setText(QStringLiteral(" Scheduled tasks on %1").arg(FScheduler->TargetComputer()));
     } catch (const Exception &e) {
         ShowTaskError(e.Message());
@@ -289,7 +290,15 @@ void TTaskListForm::RefillChangedRuns()
         } catch (const Exception &) {
             // The next Refresh reports it; a watch must not raise a dialog every second.
         }
+        FitRunColumns();
     }
+}
+
+// The run times and the status with its last result are read whole, not cut off.
+void TTaskListForm::FitRunColumns()
+{
+    for (int column = 2; column <= 4; ++column)
+        ListView->resizeColumnToContents(column);
 }
 
 QList<QTreeWidgetItem *> TTaskListForm::SelectedRowsInListOrder() const

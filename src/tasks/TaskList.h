@@ -57,6 +57,7 @@ private:
     QString RunSignature(const QString &taskName) const;
     // Refills the rows whose run record changed since they were filled.
     void RefillChangedRuns();
+    void FitRunColumns();
     void RunNewTaskWizard(const QString &programPath);
     QList<QTreeWidgetItem *> SelectedRowsInListOrder() const;
 

@@ -132,13 +132,16 @@ QStringList StartCheckLines(const TTaskDefinition &definition)
         lines << QStringLiteral("    %1 || { printf '%s' %2; return; }").arg(test, program);
     }
     lines << QStringLiteral("}");
+    const QString error = QStringLiteral("error=\"error=$m: no such program, or it is not executable\"");
+    const QString giveUp = QStringLiteral("put \"start=$start\" \"end=$start\" \"exit=127\" \"$error\"; exit 127");
     const qint64 interval = ISODurationToSeconds(definition.RestartInterval);
     const int restarts = interval > 0 ? std::max(definition.RestartCount, 0) : 0;
+    if (restarts == 0)
+        return lines << QStringLiteral("if m=$(missing); [ -n \"$m\" ]; then %1; %2; fi").arg(error, giveUp);
     lines << QStringLiteral("restarts=0")
           << QStringLiteral("while m=$(missing); [ -n \"$m\" ]; do")
-          << QStringLiteral("    error=\"error=$m: no such program, or it is not executable\"")
-          << QStringLiteral("    if [ \"$restarts\" -ge %1 ]; then put \"start=$start\" \"end=$start\" \"exit=127\" \"$error\"; exit 127; fi")
-                 .arg(restarts)
+          << QStringLiteral("    ") + error
+          << QStringLiteral("    if [ \"$restarts\" -ge %1 ]; then %2; fi").arg(restarts).arg(giveUp)
           << QStringLiteral("    restarts=$((restarts + 1))")
           << QStringLiteral("    put \"start=$start\" \"end=$start\" \"exit=127\" \"$error; trying again in %1 seconds (restart $restarts of %2)\"")
                  .arg(interval)
