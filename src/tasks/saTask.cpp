@@ -654,14 +654,6 @@ QDateTime TTaskItem::MostRecentRunTime() const
     return record ? record->Start : QDateTime();
 }
 
-QString TTaskItem::StartError() const
-{
-    if (!FRegistered)
-        return {};
-    const auto record = FTaskManager->Store().LastRun(Name());
-    return record ? record->Error : QString();
-}
-
 // The earliest run of any trigger, from the same plans the crontab lines are written from.
 QDateTime TTaskItem::NextRunTime() const
 {

@@ -216,8 +216,6 @@ public:
     // One line for each trigger this platform keeps but does not run, and for each setting the
     // task has set that its runs do not follow.
     QStringList PlatformNotes() const;
-    // Why the last run could not start; empty otherwise.
-    QString StartError() const;
     // The load error of a task whose file is damaged; empty for a sound task.
     const QString &Damage() const { return FDamage; }
 
