@@ -1,6 +1,7 @@
 #include "tasks/Props.h"
 
 #include "tasks/AccountDetails.h"
+#include "tasks/UPlatformSettings.h"
 #include "tasks/UTaskWindowUtil.h"
 #include "tasks/UTriggerControls.h"
 #include "tasks/saDialogs.h"
@@ -31,13 +32,6 @@ namespace {
 const QString KindProgram = QStringLiteral("Start a programm");
 const QString KindMail = QStringLiteral("Send e-mail");
 const QString KindMessage = QStringLiteral("Display message");
-
-const char *const VistaFlagCaptions[] = {
-    "Allow task to be run on demand", "Force stop runing task", "Start if the computer is on AC power",
-    "Stop if switches to battery power", "Enabled", "Hidden", "Start if the computer is idle", "Stop on idle end",
-    "Restart if the idle resume", "Start if the connection Avaible", "Start as soon as possible",
-    "Wake the computer to run task", "Start Only when user logged on"};
-static_assert(std::size(VistaFlagCaptions) == tfvNeedLogon + 1);
 
 QComboBox *ListOf(const char *name, const QStringList &entries, QWidget *parent)
 {
@@ -101,6 +95,65 @@ TActionRowKind RowKindOf(const QString &kindText)
     if (kindText.compare(KindMessage, Qt::CaseInsensitive) == 0)
         return TActionRowKind::Message;
     return TActionRowKind::Other;
+}
+
+// A duration in words, in the largest unit that divides it; a text that is no duration stays as it is.
+QString DurationText(const QString &duration)
+{
+    const qint64 seconds = ISODurationToSeconds(duration);
+    if (seconds <= 0)
+        return duration;
+    const struct {
+        qint64 Seconds;
+        const char *One, *Many;
+    } units[] = {{86400, "1 day", "%1 days"}, {3600, "1 hour", "%1 hours"}, {60, "1 minute", "%1 minutes"}, {1, "1 second", "%1 seconds"}};
+    for (const auto &unit : units) {
+        if (seconds % unit.Seconds == 0) {
+            const qint64 count = seconds / unit.Seconds;
+            return count == 1 ? QString::fromUtf8(unit.One) : QString::fromUtf8(unit.Many).arg(count);
+        }
+    }
+    return duration;
+}
+
+// Selects the entry that stands for duration: the one written the same way, else one as long; a
+// duration no entry stands for gets an entry of its own. An entry chosen for a stored duration
+// keeps that text, so a task saved without a change keeps it byte for byte.
+void SelectDuration(QComboBox *list, const QString &duration)
+{
+    if (duration.isEmpty()) {
+        list->setCurrentIndex(-1);
+        return;
+    }
+    int index = -1;
+    for (int i = 0; i < list->count() && index < 0; ++i) {
+        if (ListTextToDuration(list->itemText(i)) == duration)
+            index = i;
+    }
+    const qint64 seconds = ISODurationToSeconds(duration);
+    for (int i = 0; i < list->count() && index < 0 && seconds > 0; ++i) {
+        if (ISODurationToSeconds(ListTextToDuration(list->itemText(i))) == seconds)
+            index = i;
+    }
+    if (index < 0) {
+        list->addItem(DurationText(duration));
+        index = list->count() - 1;
+    }
+    list->setItemData(index, duration);
+    list->setCurrentIndex(index);
+}
+
+// The duration the list's selection stands for.
+QString DurationOf(const QComboBox *list)
+{
+    const QVariant stored = list->currentData();
+    return stored.isValid() ? stored.toString() : ListTextToDuration(list->currentText());
+}
+
+void DisableWithReason(QWidget *control, const QString &reason)
+{
+    control->setEnabled(false);
+    control->setToolTip(reason);
 }
 
 QStringList NumberTexts(int from, int to)
@@ -352,8 +405,8 @@ QWidget *TPropsDlg::BuildSettingsTab()
     auto *tab = new QWidget;
     PanelVistaSettings = Named(new QWidget(tab), "PanelVistaSettings");
     QStringList flagCaptions;
-    for (const char *caption : VistaFlagCaptions)
-        flagCaptions << QString::fromUtf8(caption);
+    for (int bit = 0; bit <= tfvNeedLogon; ++bit)
+        flagCaptions << VistaFlagCaption(bit);
     ListVistaFlags = CheckList("ListVistaFlags", flagCaptions, PanelVistaSettings);
 
     auto *idle = new QGroupBox(QStringLiteral(" Idle "), PanelVistaSettings);
@@ -446,19 +499,13 @@ void TPropsDlg::LoadVista()
 
     TTimeProperties times;
     FTask->GetTimeProperties(times);
-    auto entriesOf = [](const QComboBox *list) {
-        QStringList entries;
-        for (int i = 0; i < list->count(); ++i)
-            entries << list->itemText(i);
-        return entries;
-    };
-    EditStopRuning->setCurrentIndex(GetTimeIndex(entriesOf(EditStopRuning), times[0]));
-    EditRestartTime->setCurrentIndex(GetTimeIndex(entriesOf(EditRestartTime), times[1]));
+    SelectDuration(EditStopRuning, times[0]);
+    SelectDuration(EditRestartTime, times[1]);
     if (!times[2].isEmpty())
         EditRestartCount->setValue(times[2].toInt());
-    EditDeleteAfter->setCurrentIndex(GetTimeIndex(entriesOf(EditDeleteAfter), times[3]));
-    EditIdle->setCurrentIndex(GetTimeIndex(entriesOf(EditIdle), times[4]));
-    EditIdleWait->setCurrentIndex(GetTimeIndex(entriesOf(EditIdleWait), times[5]));
+    SelectDuration(EditDeleteAfter, times[3]);
+    SelectDuration(EditIdle, times[4]);
+    SelectDuration(EditIdleWait, times[5]);
 
     LoadScheduleTab();
     memComments->setPlainText(FTask->Comment());
@@ -474,12 +521,12 @@ void TPropsDlg::StoreVista()
     if (ckbVistaHighestPrivileges->isEnabled())
         FTask->Definition().RunLevel = ckbVistaHighestPrivileges->isChecked() ? 1 : 0;
 
-    TTimeProperties times = {ListTextToDuration(EditStopRuning->currentText()),
-                             ListTextToDuration(EditRestartTime->currentText()),
+    TTimeProperties times = {DurationOf(EditStopRuning),
+                             DurationOf(EditRestartTime),
                              ListTextToDuration(EditRestartCount->text()),
-                             ListTextToDuration(EditDeleteAfter->currentText()),
-                             ListTextToDuration(EditIdle->currentText()),
-                             ListTextToDuration(EditIdleWait->currentText())};
+                             DurationOf(EditDeleteAfter),
+                             DurationOf(EditIdle),
+                             DurationOf(EditIdleWait)};
     FTask->SetTimeProperties(times);
 
     for (int row = 0; row < StringGrid1->rowCount(); ++row) {
@@ -792,7 +839,25 @@ void TPropsDlg::RefreshSettingsStates()
     EditIdleWait->setEnabled(idle);
     SetItemEnabled(ListVistaFlags, tfvStopOnIdleEnd, idle);
     SetItemEnabled(ListVistaFlags, tfvRestartOnIdle, idle);
+    DisableUnfollowedSettings();
     FQuiet = false;
+}
+
+// What a run here does not follow stays visible with its stored value, but cannot be changed,
+// and its hint says why.
+void TPropsDlg::DisableUnfollowedSettings()
+{
+    for (int bit = 0; bit <= tfvNeedLogon; ++bit) {
+        const QString reason = FlagNotFollowedReason(bit);
+        if (reason.isEmpty())
+            continue;
+        SetItemEnabled(ListVistaFlags, bit, false);
+        ListVistaFlags->item(bit)->setToolTip(reason);
+    }
+    for (QWidget *control : {static_cast<QWidget *>(EditIdle), static_cast<QWidget *>(EditIdleWait)})
+        DisableWithReason(control, IdleSettingsNotFollowed);
+    for (QWidget *control : {static_cast<QWidget *>(CheckDeleteAfter), static_cast<QWidget *>(EditDeleteAfter)})
+        DisableWithReason(control, DeleteAfterNotFollowed);
 }
 
 void TPropsDlg::CheckBoxClick(QCheckBox *check, QComboBox *list)

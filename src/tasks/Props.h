@@ -38,6 +38,7 @@ public:
     void ShowSelectedTrigger();
     void StoreSchedule();
     void RefreshSettingsStates();
+    void DisableUnfollowedSettings();
 
     QTabWidget *PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4;

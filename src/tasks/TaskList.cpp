@@ -2,10 +2,12 @@
 
 #include "tasks/Props.h"
 #include "tasks/TaskWizard.h"
+#include "tasks/UTaskRunResult.h"
 #include "tasks/UTaskWindowUtil.h"
 #include "tasks/UTriggerControls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -14,6 +16,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -21,6 +24,10 @@
 namespace {
 // Rows keep their task's name; the scheduler's item is looked up when needed.
 constexpr int TaskRole = Qt::UserRole;
+// What a row last saw of its task's run record, to tell when the record changed.
+constexpr int RunSignatureRole = Qt::UserRole + 1;
+// Runs start and end by cron while the list is open; a changed record shows within this.
+constexpr int RunWatchIntervalMs = 1000;
 
 QIcon FileIcon(const QString &path)
 {
@@ -98,6 +105,11 @@ TTaskListForm::TTaskListForm(QWidget *parent, const QString &storeFolder)
         ShowTaskError(e.Message());
     }
     acRefresh->trigger();
+
+    FRunWatch = new QTimer(this);
+    FRunWatch->setInterval(RunWatchIntervalMs);
+    connect(FRunWatch, &QTimer::timeout, this, &TTaskListForm::RefillChangedRuns);
+    FRunWatch->start();
 }
 
 TTaskListForm::~TTaskListForm() = default;
@@ -238,6 +250,7 @@ void TTaskListForm::TaskSchedulerRefresh()
             row->setData(0, TaskRole, task->InternalName());
             FillRow(row);
         }
+        FitRunColumns();
         pnlTarget->setText(QStringLiteral(" Scheduled tasks on %1").arg(FScheduler->TargetComputer()));
     } catch (const Exception &e) {
         ShowTaskError(e.Message());
@@ -268,15 +281,55 @@ void TTaskListForm::FillRow(QTreeWidgetItem *row)
         row->setText(2, RunTimeText(task->NextRunTime()));
         row->setText(3, RunTimeText(task->MostRecentRunTime()));
         const TTaskStatus status = task->Status();
-        row->setText(4, TaskStatusText(status));
-        if (status == tsCouldNotStart)
-            row->setToolTip(4, task->StartError());
+        const auto run = FScheduler->Store().LastRun(task->Name());
+        row->setText(4, TaskStatusText(status) + (run ? RunResultSuffix(*run) : QString()));
+        if (run)
+            row->setToolTip(4, RunResultHint(*run, LogFileOf(task->Definition())));
         row->setText(5, task->Creator());
+        row->setData(0, RunSignatureRole, RunSignature(task->Name()));
     } catch (...) {
         task->Deactivate(false);
         throw;
     }
     task->Deactivate(false);
+}
+
+// The record file's size and time, and whether its run still goes: a run that starts, ends or
+// dies changes one of them.
+QString TTaskListForm::RunSignature(const QString &name) const
+{
+    const QFileInfo info(FScheduler->Store().RecordOf(name));
+    if (!info.exists())
+        return {};
+    const auto run = FScheduler->Store().LastRun(name);
+    return QStringLiteral("%1/%2/%3").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()).arg(run && run->Running());
+}
+
+void TTaskListForm::RefillChangedRuns()
+{
+    // A dialog of this window may be editing a task; its rows wait until it closes.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this)
+        return;
+    for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = ListView->topLevelItem(i);
+        const TTaskItem *task = TaskOfRow(row);
+        if (!task || !task->Damage().isEmpty() || row->data(0, RunSignatureRole).toString() == RunSignature(task->Name()))
+            continue;
+        try {
+            FillRow(row);
+        } catch (const Exception &) {
+            // The next Refresh reports it; a watch must not raise a dialog every second.
+        }
+        FitRunColumns();
+    }
+}
+
+// The run times and the status with its last result are read whole, not cut off.
+void TTaskListForm::FitRunColumns()
+{
+    for (int column = 2; column <= 4; ++column)
+        ListView->resizeColumnToContents(column);
 }
 
 QList<QTreeWidgetItem *> TTaskListForm::SelectedRowsInListOrder() const

@@ -11,6 +11,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -53,6 +54,10 @@ private:
     void BuildActions();
     void BuildControls();
     void FillRow(QTreeWidgetItem *row);
+    QString RunSignature(const QString &taskName) const;
+    // Refills the rows whose run record changed since they were filled.
+    void RefillChangedRuns();
+    void FitRunColumns();
     void RunNewTaskWizard(const QString &programPath);
     QList<QTreeWidgetItem *> SelectedRowsInListOrder() const;
 
@@ -63,6 +68,7 @@ private:
     void ListViewContextMenu(const QPoint &position);
 
     std::unique_ptr<TTaskScheduler> FScheduler;
+    QTimer *FRunWatch = nullptr;
 };
 
 // Shows a new task list window modally and frees it.

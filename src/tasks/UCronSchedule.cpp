@@ -3,6 +3,7 @@
 #include "tasks/USchedulerUtil.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <QProcessEnvironment>
 
 const QString CronBlockBegin = QStringLiteral("# BEGIN rondelo scheduled tasks (rewritten by rondelo; edit the tasks there)");
@@ -102,6 +103,75 @@ TCronLine CronLineOf(const TTaskDefinition &definition, int triggerIndex, const 
     return result;
 }
 
+namespace {
+// How a start behaves while the same task's run is still going. The lock is the record's
+// companion file; the run itself never holds it (descriptor 9 is closed for the program).
+QStringList InstanceLines(int multipleInstances)
+{
+    switch (multipleInstances) {
+    case 0: // parallel
+        return {};
+    case 1: // queue
+        return {QStringLiteral("exec 9>>\"$record.lock\""), QStringLiteral("flock 9")};
+    default: // ignore the new start, and say so in the record of the run that goes on
+        return {QStringLiteral("exec 9>>\"$record.lock\""),
+                QStringLiteral("if ! flock -n 9; then printf '%s\\n' \"skipped=$start\" >> \"$record\"; exit 0; fi")};
+    }
+}
+
+// A program that cannot be started is recorded as such, with the reason, and never as a run. Only
+// such a start is tried again when the task asks for restarts: a run that started and failed may
+// have stored rows already, and an Append run repeated would store them twice.
+QStringList StartCheckLines(const TTaskDefinition &definition)
+{
+    QStringList lines{QStringLiteral("missing() {")};
+    for (const auto &action : definition.Actions) {
+        const QString program = ShellQuote(action.Path);
+        const QString test = action.Path.contains(u'/') ? QStringLiteral("[ -f %1 ] && [ -x %1 ]").arg(program)
+                                                         : QStringLiteral("command -v %1 >/dev/null 2>&1").arg(program);
+        lines << QStringLiteral("    %1 || { printf '%s' %2; return; }").arg(test, program);
+    }
+    lines << QStringLiteral("}");
+    const QString error = QStringLiteral("error=\"error=$m: no such program, or it is not executable\"");
+    const QString giveUp = QStringLiteral("put \"start=$start\" \"end=$start\" \"exit=127\" \"$error\"; exit 127");
+    const qint64 interval = ISODurationToSeconds(definition.RestartInterval);
+    const int restarts = interval > 0 ? std::max(definition.RestartCount, 0) : 0;
+    if (restarts == 0)
+        return lines << QStringLiteral("if m=$(missing); [ -n \"$m\" ]; then %1; %2; fi").arg(error, giveUp);
+    lines << QStringLiteral("restarts=0")
+          << QStringLiteral("while m=$(missing); [ -n \"$m\" ]; do")
+          << QStringLiteral("    ") + error
+          << QStringLiteral("    if [ \"$restarts\" -ge %1 ]; then %2; fi").arg(restarts).arg(giveUp)
+          << QStringLiteral("    restarts=$((restarts + 1))")
+          << QStringLiteral("    put \"start=$start\" \"end=$start\" \"exit=127\" \"$error; trying again in %1 seconds (restart $restarts of %2)\"")
+                 .arg(interval)
+                 .arg(restarts)
+          << QStringLiteral("    sleep %1").arg(interval)
+          << QStringLiteral("    start=$(now)")
+          << QStringLiteral("done");
+    return lines;
+}
+
+// Runs the task's command, which the wrapper itself holds behind "--run", ended at the task's time
+// limit when it has one: the program and everything it started get TERM, and KILL a while later
+// unless the task forbids a hard stop. An exit that "timeout" reports for a stop counts as one only
+// once the limit has passed, so a program's own exit code 124 stays its own.
+QStringList RunLines(const TTaskDefinition &definition)
+{
+    const QString run = QStringLiteral("/bin/sh \"$0\" --run 9>&-");
+    const qint64 limit = ISODurationToSeconds(definition.ExecutionTimeLimit);
+    if (limit <= 0)
+        return {run, QStringLiteral("rc=$?"), QStringLiteral("stopped=")};
+    const QString kill = definition.AllowHardTerminate ? QStringLiteral("-k 30 ") : QString();
+    return {QStringLiteral("since=$(date +%s)"),
+            QStringLiteral("timeout %1%2 %3").arg(kill).arg(limit).arg(run),
+            QStringLiteral("rc=$?"),
+            QStringLiteral("stopped="),
+            QStringLiteral("if { [ $rc -eq 124 ] || [ $rc -eq 137 ]; } && [ $(($(date +%s) - since)) -ge %1 ]; then stopped=stopped=limit; fi")
+                .arg(limit)};
+}
+}
+
 QString WrapperScriptOf(const QString &taskName, const TTaskDefinition &definition, const QString &recordFile)
 {
     QString oneLineName = taskName;
@@ -114,28 +184,24 @@ QString WrapperScriptOf(const QString &taskName, const TTaskDefinition &definiti
         if (ValidVariableName(it.key()) && !it.value().contains(u'\n'))
             lines << QStringLiteral("%1=%2; export %1").arg(it.key(), ShellQuote(it.value()));
     }
-    lines << QStringLiteral("record=%1").arg(ShellQuote(recordFile))
-          << QStringLiteral("put() { printf '%s\\n' \"$@\" > \"$record.$$\" && mv -f \"$record.$$\" \"$record\"; }")
-          << QStringLiteral("start=$(date +%Y-%m-%dT%H:%M:%S)");
     QString reason;
     const QString command = CronCommandOf(definition, reason);
+    // The run itself: the wrapper started again with "--run", under the time limit.
+    if (!command.isEmpty())
+        lines << QStringLiteral("if [ \"$1\" = --run ]; then") << command << QStringLiteral("exit $?") << QStringLiteral("fi");
+    lines << QStringLiteral("record=%1").arg(ShellQuote(recordFile))
+          << QStringLiteral("put() { printf '%s\\n' \"$@\" > \"$record.$$\" && mv -f \"$record.$$\" \"$record\"; }")
+          << QStringLiteral("now() { date +%Y-%m-%dT%H:%M:%S; }")
+          << QStringLiteral("start=$(now)");
     if (command.isEmpty()) {
         lines << QStringLiteral("put \"start=$start\" \"end=$start\" \"exit=127\" %1").arg(ShellQuote(QStringLiteral("error=") + reason))
               << QStringLiteral("exit 127");
         return lines.join(u'\n') + u'\n';
     }
-    // A program that cannot be started is recorded as such, with the reason, and never as a run.
-    for (const auto &action : definition.Actions) {
-        const QString program = ShellQuote(action.Path);
-        const QString test = action.Path.contains(u'/') ? QStringLiteral("[ -f %1 ] && [ -x %1 ]").arg(program)
-                                                         : QStringLiteral("command -v %1 >/dev/null 2>&1").arg(program);
-        lines << QStringLiteral("if ! { %1; }; then put \"start=$start\" \"end=$start\" \"exit=127\" %2; exit 127; fi")
-                     .arg(test, ShellQuote(QStringLiteral("error=%1: no such program, or it is not executable").arg(action.Path)));
-    }
-    lines << QStringLiteral("put \"start=$start\" \"pid=$$\"")
-          << command
-          << QStringLiteral("rc=$?")
-          << QStringLiteral("put \"start=$start\" \"end=$(date +%Y-%m-%dT%H:%M:%S)\" \"exit=$rc\"")
+    lines << InstanceLines(definition.MultipleInstances) << StartCheckLines(definition)
+          << QStringLiteral("put \"start=$start\" \"pid=$$\"") << RunLines(definition)
+          << QStringLiteral("skipped=$(sed -n 's/^skipped=//p' \"$record\" 2>/dev/null | tail -n 1)")
+          << QStringLiteral("put \"start=$start\" \"end=$(now)\" \"exit=$rc\" ${stopped:+\"$stopped\"} ${skipped:+\"skipped=$skipped\"}")
           << QStringLiteral("exit $rc");
     return lines.join(u'\n') + u'\n';
 }

@@ -100,6 +100,12 @@ qint64 ISODurationToMinutes(const QString &text)
            SumDesignated(timePart, u'M', 1);
 }
 
+qint64 ISODurationToSeconds(const QString &text)
+{
+    const int t = text.indexOf(u'T');
+    return ISODurationToMinutes(text) * 60 + (t < 0 ? 0 : SumDesignated(text.mid(t + 1), u'S', 1));
+}
+
 QString AddJobExtension(const QString &name)
 {
     return name.endsWith(QStringLiteral(".job"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".job");

@@ -37,6 +37,8 @@ QString MonthsToStr(int mask);
 QDateTime ISODateTimeToDateTime(const QString &text);
 QString MinutesToISODuration(qint64 minutes);
 qint64 ISODurationToMinutes(const QString &text);
+// Days, hours, minutes and seconds of a duration in seconds; 0 for an empty or unreadable text.
+qint64 ISODurationToSeconds(const QString &text);
 
 // The ".job" naming of first-generation work items.
 QString AddJobExtension(const QString &name);

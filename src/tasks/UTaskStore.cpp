@@ -160,6 +160,10 @@ std::optional<TRunRecord> TTaskStore::LastRun(const QString &name) const
             record.ExitCode = value.toInt();
         else if (key == u"error")
             record.Error = value;
+        else if (key == u"stopped")
+            record.StoppedAtLimit = value == u"limit";
+        else if (key == u"skipped")
+            record.Skipped = QDateTime::fromString(value, Qt::ISODate);
     }
     if (!record.Start.isValid())
         return std::nullopt;
@@ -255,6 +259,7 @@ void TTaskStore::Delete(const QString &name)
     QFile::remove(LauncherOf(name));
     QFile::remove(WrapperOf(name));
     QFile::remove(RecordOf(name));
+    QFile::remove(RecordOf(name) + QStringLiteral(".lock"));
 }
 
 QStringList TTaskStore::CronBlockLines(const QString &crontab, const TRegisteredTask *replace, const QString &drop) const

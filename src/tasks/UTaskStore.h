@@ -20,6 +20,8 @@ struct TRunRecord {
     qint64 Pid = 0;     // while running
     int ExitCode = 0;   // after the end
     QString Error;      // the run could not start
+    bool StoppedAtLimit = false; // ended by the task's time limit
+    QDateTime Skipped;  // the last start left out because this run was still going
     bool Running() const;
 };
 

@@ -1,6 +1,7 @@
 #include "tasks/saTask.h"
 
 #include "tasks/UCronSchedule.h"
+#include "tasks/UPlatformSettings.h"
 
 #include <QFile>
 #include <QLocale>
@@ -600,7 +601,11 @@ void TTaskItem::SetVistaFlags(TTaskVistaFlags flags)
                         &d.RestartOnIdle, &d.RunOnlyIfNetworkAvailable, &d.StartWhenAvailable, &d.WakeToRun};
     for (int bit = 0; bit < tfvNeedLogon; ++bit)
         *settings[bit] = flags & (1 << bit);
-    d.LogonType = flags & VistaFlag(tfvNeedLogon) ? LogonInteractiveToken : LogonPassword;
+    // A task that needs no logon keeps the kind of account it has (password or system account).
+    if (flags & VistaFlag(tfvNeedLogon))
+        d.LogonType = LogonInteractiveToken;
+    else if (d.LogonType == LogonInteractiveToken)
+        d.LogonType = LogonPassword;
 }
 
 void TTaskItem::SetMaxRunTime(quint32 milliseconds)
@@ -647,14 +652,6 @@ QDateTime TTaskItem::MostRecentRunTime() const
     NeedRegistered();
     const auto record = FTaskManager->Store().LastRun(Name());
     return record ? record->Start : QDateTime();
-}
-
-QString TTaskItem::StartError() const
-{
-    if (!FRegistered)
-        return {};
-    const auto record = FTaskManager->Store().LastRun(Name());
-    return record ? record->Error : QString();
 }
 
 // The earliest run of any trigger, from the same plans the crontab lines are written from.
@@ -739,12 +736,27 @@ void TTaskItem::Activate()
     FTriggers->InitTriggers();
 }
 
+bool TTaskItem::UnchangedSinceStored() const
+{
+    if (!FRegistered)
+        return false;
+    try {
+        const auto stored = FTaskManager->Store().Load(Name());
+        return stored && stored->Definition.ToJson() == Definition().ToJson();
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
 void TTaskItem::Register()
 {
     TRegisteredTask task;
     task.Name = Name();
     task.Definition = Definition();
-    task.Definition.Environment = SessionEnvironment();
+    // A save that changes nothing keeps the environment the task was saved with, so it leaves the
+    // task file as it was; a changed task takes this session's.
+    if (!UnchangedSinceStored())
+        task.Definition.Environment = SessionEnvironment();
     FTaskManager->Store().Register(task);
     Definition().Environment = task.Definition.Environment;
     FRegistered = true;
@@ -760,6 +772,9 @@ void TTaskItem::Deactivate(bool saveChanges)
 void TTaskItem::Run()
 {
     NeedRegistered();
+    if (!Definition().AllowDemandStart)
+        throw ETaskError(QStringLiteral("Task \"%1\" may not be run on demand: \"Allow task to be run on demand\" is off in its settings.")
+                             .arg(Name()));
     QString reason;
     if (CronCommandOf(Definition(), reason).isEmpty())
         throw ETaskError(QStringLiteral("Task \"%1\" cannot run here: %2").arg(Name(), reason));
@@ -873,6 +888,8 @@ QStringList TTaskItem::PlatformNotes() const
         if (!note.isEmpty())
             notes << QStringLiteral("%1: %2").arg(FTriggers->Items(i)->AsString(), note);
     }
+    if (HasDefinition())
+        notes << UnfollowedSettingNotes(Definition());
     return notes;
 }
 

@@ -216,10 +216,9 @@ public:
     void SetTimeProperties(const TTimeProperties &values);
     QByteArray GetBinaryData() const;
     void SetBinaryData(const QByteArray &data);
-    // One line for each trigger this platform keeps but does not run.
+    // One line for each trigger this platform keeps but does not run, and for each setting the
+    // task has set that its runs do not follow.
     QStringList PlatformNotes() const;
-    // Why the last run could not start; empty otherwise.
-    QString StartError() const;
     // The load error of a task whose file is damaged; empty for a sound task.
     const QString &Damage() const { return FDamage; }
 
@@ -232,6 +231,7 @@ private:
     QString CurrentActionText(QString TActionDefinition::*field) const;
     void SetCurrentActionText(QString TActionDefinition::*field, const QString &value);
     void Register();
+    bool UnchangedSinceStored() const;
 
     TTaskScheduler *FTaskManager;
     QString FTaskName;

@@ -235,7 +235,7 @@ TEST_F(CronPlanTable, KindsThisPlatformCannotRunAreNoValidTriggers)
         task->Triggers()->UpdateTriggers();
         task->Deactivate(true);
         EXPECT_EQ(task->Status(), tsNoValidTriggers) << type;
-        EXPECT_EQ(task->PlatformNotes().size(), 1) << type;
+        EXPECT_EQ(task->PlatformNotes().filter(QStringLiteral("Not scheduled on this platform")).size(), 1) << type;
     }
     EXPECT_EQ(Crontab(), QString());
 }

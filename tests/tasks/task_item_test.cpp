@@ -1,4 +1,7 @@
+#include "tasks/UPlatformSettings.h"
 #include "tasks/saTask.h"
+
+#include <functional>
 
 #include "TasksFixture.h"
 
@@ -110,7 +113,7 @@ TEST_F(TaskItemTest, PlatformNotesNameTheTriggersCronDoesNotRun)
     FItem->Triggers()->Add(ttAtStartup);
     FItem->Triggers()->Add(ttAtLogon); // runs from the desktop session's autostart
     FItem->Triggers()->Add(ttOnLock);
-    const QStringList notes = FItem->PlatformNotes();
+    const QStringList notes = FItem->PlatformNotes().filter(QStringLiteral("Not scheduled on this platform"));
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].startsWith(QStringLiteral("At session lock: Not scheduled on this platform"))) << notes[0].toStdString();
 }
@@ -133,4 +136,37 @@ TEST_F(TaskItemTest, ActionListsStayParallel)
     FItem->RemoveAction(2);
     FItem->RemoveAction(7);
     EXPECT_EQ(FItem->ActionsCount(), 2);
+}
+
+TEST_F(TaskItemTest, PlatformNotesNameTheSettingsNoRunFollows)
+{
+    const QString power = QStringLiteral("Start if the computer is on AC power: Not followed on this platform: "
+                                         "cron starts and runs a task whatever the power source.");
+    const struct {
+        const char *What;
+        std::function<void(TTaskDefinition &)> Set;
+        QStringList Notes;
+    } cases[] = {
+        {"nothing set", [](TTaskDefinition &) {}, {}},
+        {"AC power", [](TTaskDefinition &d) { d.DisallowStartIfOnBatteries = true; }, {power}},
+        {"idle, and stopping at its end", [](TTaskDefinition &d) { d.RunOnlyIfIdle = d.StopOnIdleEnd = true; },
+         {QStringLiteral("Start if the computer is idle: ") + IdleSettingsNotFollowed,
+          QStringLiteral("Stop on idle end: ") + IdleSettingsNotFollowed}},
+        {"stopping at idle end without waiting for idleness", [](TTaskDefinition &d) { d.StopOnIdleEnd = true; }, {}},
+        {"wake", [](TTaskDefinition &d) { d.WakeToRun = true; },
+         {QStringLiteral("Wake the computer to run task: Not followed on this platform: cron cannot wake a sleeping computer.")}},
+        {"delete after", [](TTaskDefinition &d) { d.DeleteExpiredTaskAfter = QStringLiteral("P30D"); },
+         {QStringLiteral("If the task not scheduled to run again, delete after: ") + DeleteAfterNotFollowed}},
+        {"as soon as possible for a start-up trigger", [](TTaskDefinition &d) {
+             d.StartWhenAvailable = true;
+             d.Triggers = {TTriggerDefinition{}};
+             d.Triggers[0].Type = int(TTriggerKind::Boot);
+         }, {}},
+    };
+    for (const auto &c : cases) {
+        TTaskDefinition definition;
+        definition.DisallowStartIfOnBatteries = definition.StopIfGoingOnBatteries = definition.StopOnIdleEnd = false;
+        c.Set(definition);
+        EXPECT_EQ(UnfollowedSettingNotes(definition), c.Notes) << c.What;
+    }
 }

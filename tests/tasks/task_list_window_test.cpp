@@ -285,6 +285,7 @@ TEST_F(TaskListWindowTest, PropertiesEditATriggerAndSaveIt)
         EXPECT_FALSE(props->pnlDaily->isHidden());
         EXPECT_EQ(props->dtStartTimeDaily->time(), QTime(7, 5));
         props->dtStartTimeDaily->setTime(QTime(5, 40));
+        AnswerMessage(QMessageBox::Ok); // the power conditions are not followed here
         props->btnOK->click();
     });
     form->acProperties->trigger();
@@ -326,6 +327,7 @@ TEST_F(TaskListWindowTest, PropertiesAskForTheAccountWhenTheTaskNeedsNoLogon)
             account->ckbUseSystem->setChecked(false);
             account->edUserName->setText(QStringLiteral("loader"));
             account->btOK->click();
+            AnswerMessage(QMessageBox::Ok); // the power conditions are not followed here
         });
         props->btnOK->click();
     });
@@ -505,4 +507,86 @@ TEST_F(TaskListWindowTest, ARunInProgressShowsRunning)
     ASSERT_TRUE(run.waitForFinished(30000));
     form->acRefresh->trigger();
     EXPECT_EQ(Column(*form, 4), QStringList{QStringLiteral("Ready")});
+}
+
+TEST_F(TaskListWindowTest, TheStatusTellsTheLastRunsResultWithoutARefresh)
+{
+    const QString log = FDir.filePath(QStringLiteral("run logs/it's nightly.log"));
+    const struct {
+        const char *Name, *Body, *Limit, *Status, *Result;
+    } cases[] = {
+        {"Succeeds", "exit 0", "", "Ready", "succeeded (exit code 0)"},
+        {"Fails", "exit 1", "", "Ready – last run failed (exit code 1)", "failed (exit code 1)"},
+        {"Some rows", "exit 2", "", "Ready – some rows failed (exit code 2)", "some rows failed (exit code 2)"},
+        {"Too long", "sleep 30", "PT1S", "Ready – stopped at the time limit", "stopped at the time limit"},
+    };
+    for (const auto &c : cases) {
+        // A batch file as the windows write it, then the ending of the case.
+        const QString batch = FDir.filePath(QString::fromUtf8(c.Name) + QStringLiteral(".sh"));
+        QFile file(batch);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\n'/bin/true'  session='/data/nightly.xlf' logfile='%1'\n%2\n")
+                       .arg(QString(log).replace(QStringLiteral("'"), QStringLiteral("'\\''")), QString::fromUtf8(c.Body))
+                       .toUtf8());
+        file.close();
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+        SaveDailyTask(QString::fromUtf8(c.Name), batch);
+        TTaskItem *task = FStoreScheduler->ActivateTask(QString::fromUtf8(c.Name));
+        task->Definition().ExecutionTimeLimit = QString::fromUtf8(c.Limit);
+        task->Deactivate(true);
+    }
+    auto form = OpenList();
+    EXPECT_EQ(Column(*form, 4), QStringList(4, QStringLiteral("Has not run")));
+
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const auto &c : cases) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QStringLiteral("/bin/sh"), {FStoreScheduler->Store().WrapperOf(QString::fromUtf8(c.Name))});
+    }
+    for (auto &run : runs)
+        ASSERT_TRUE(run->waitForFinished(30000));
+    // The list is open all the while; it follows the records on its own.
+    QElapsedTimer clock;
+    clock.start();
+    QStringList byName;
+    for (const QString &name : Column(*form, 0)) {
+        for (const auto &c : cases) {
+            if (name == QString::fromUtf8(c.Name))
+                byName << QString::fromUtf8(c.Status);
+        }
+    }
+    while (Column(*form, 4) != byName && clock.elapsed() < 5000)
+        QTest::qWait(50);
+    EXPECT_EQ(Column(*form, 4), byName);
+    for (int i = 0; i < form->ListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = form->ListView->topLevelItem(i);
+        for (const auto &c : cases) {
+            if (row->text(0) != QString::fromUtf8(c.Name))
+                continue;
+            const QString hint = row->toolTip(4);
+            EXPECT_TRUE(hint.contains(QString::fromUtf8(c.Result))) << hint.toStdString();
+            EXPECT_TRUE(hint.contains(QStringLiteral("Log file: ") + log)) << hint.toStdString();
+        }
+    }
+}
+
+TEST_F(TaskListWindowTest, RunIsRefusedForATaskNotToBeRunOnDemand)
+{
+    const QString marker = FDir.filePath(QStringLiteral("ran"));
+    SaveDailyTask(QStringLiteral("Scheduled only"), QStringLiteral("/usr/bin/touch"), marker);
+    {
+        TTaskItem *task = FStoreScheduler->ActivateTask(QStringLiteral("Scheduled only"));
+        task->Definition().AllowDemandStart = false;
+        task->Deactivate(true);
+    }
+    auto form = OpenList();
+    Select(*form, {QStringLiteral("Scheduled only")});
+    form->acRun->trigger();
+
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_EQ(Errors().front(), QStringLiteral("Task \"Scheduled only\" may not be run on demand: "
+                                               "\"Allow task to be run on demand\" is off in its settings."));
+    QTest::qWait(300);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_FALSE(FStoreScheduler->Store().LastRun(QStringLiteral("Scheduled only")).has_value());
 }

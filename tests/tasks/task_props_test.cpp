@@ -1,6 +1,7 @@
 #include "TaskWindowsFixture.h"
 
 #include "tasks/Props.h"
+#include "tasks/UPlatformSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,10 +76,10 @@ TEST_F(TaskPropsTest, TimeLimitsSelectTheirEntriesAndCheckTheirBoxes)
         bool StopChecked;
         const char *DeleteText;
         bool DeleteChecked;
-    } cases[] = {{"PT2H", "P180D", "12 hours", true, "180 days", true},
+    } cases[] = {{"PT2H", "P180D", "2 hours", true, "180 days", true},
                  {"PT4H", "", "4 hours", true, "", false},
-                 {"PT72H", "P30D", "", false, "30 days", true},
-                 {"PT1M", "Immediately", "1 hour", false, "Immediately", false}};
+                 {"PT72H", "P30D", "3 days", true, "30 days", true},
+                 {"PT1M", "Immediately", "1 minute", true, "Immediately", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Limit);
         TTaskItem *task = Task(QStringLiteral("Limits"));
@@ -107,9 +108,11 @@ TEST_F(TaskPropsTest, CheckBoxesChooseOrClearTheirLists)
     form->CheckTaskFails->click();
     EXPECT_FALSE(form->EditRestartTime->isEnabled());
     EXPECT_FALSE(form->EditRestartCount->isEnabled());
+    // No run here deletes a task: the box cannot be ticked.
     form->CheckDeleteAfter->click();
-    EXPECT_EQ(form->EditDeleteAfter->currentText(), QStringLiteral("180 days"));
-    EXPECT_TRUE(form->EditDeleteAfter->isEnabled());
+    EXPECT_EQ(form->EditDeleteAfter->currentText(), QString());
+    form->CheckStopRuning->click();
+    EXPECT_FALSE(form->CheckStopRuning->isChecked());
     form->CheckStopRuning->click();
     EXPECT_EQ(form->EditStopRuning->currentText(), QStringLiteral("8 hours"));
     Save(*form, task);
@@ -118,7 +121,7 @@ TEST_F(TaskPropsTest, CheckBoxesChooseOrClearTheirLists)
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->Definition.RestartInterval, QString());
     EXPECT_EQ(stored->Definition.RestartCount, 3);
-    EXPECT_EQ(stored->Definition.DeleteExpiredTaskAfter, QStringLiteral("P180D"));
+    EXPECT_EQ(stored->Definition.DeleteExpiredTaskAfter, QString());
     EXPECT_EQ(stored->Definition.ExecutionTimeLimit, QStringLiteral("PT8H"));
 }
 
@@ -127,32 +130,79 @@ TEST_F(TaskPropsTest, FirstEntryUnchecksItsBoxButIsStillStored)
     SaveDailyTask(QStringLiteral("First"));
     TTaskItem *task = Task(QStringLiteral("First"));
     auto form = Load(task);
-    form->CheckDeleteAfter->click();
-    form->EditDeleteAfter->setCurrentIndex(0);
+    form->EditStopRuning->setCurrentIndex(0);
     form->RefreshSettingsStates();
-    EXPECT_FALSE(form->CheckDeleteAfter->isChecked());
+    EXPECT_FALSE(form->CheckStopRuning->isChecked());
     Save(*form, task);
-    EXPECT_EQ(Stored(QStringLiteral("First"))->Definition.DeleteExpiredTaskAfter, QStringLiteral("Immediately"));
+    EXPECT_EQ(Stored(QStringLiteral("First"))->Definition.ExecutionTimeLimit, QStringLiteral("PT1H"));
 }
 
-TEST_F(TaskPropsTest, IdleFlagEnablesTheIdleSettings)
+TEST_F(TaskPropsTest, SettingsNoRunFollowsAreShownDisabledWithTheReason)
 {
     SaveDailyTask(QStringLiteral("Idle"));
     TTaskItem *task = Task(QStringLiteral("Idle"));
+    task->Definition().IdleWaitTimeout = QStringLiteral("PT5M");
     auto form = Load(task);
-    auto enabled = [&](int flag) { return bool(form->ListVistaFlags->item(flag)->flags() & Qt::ItemIsEnabled); };
-    EXPECT_FALSE(form->EditIdle->isEnabled());
-    EXPECT_FALSE(enabled(tfvStopOnIdleEnd));
+    // Even a task that waits for idleness keeps its idle settings as they are.
     form->ListVistaFlags->item(tfvRunOnlyIfIdle)->setCheckState(Qt::Checked);
-    EXPECT_TRUE(form->EditIdle->isEnabled());
-    EXPECT_TRUE(form->EditIdleWait->isEnabled());
-    EXPECT_TRUE(enabled(tfvStopOnIdleEnd));
-    EXPECT_TRUE(enabled(tfvRestartOnIdle));
-    form->EditIdle->setCurrentText(QStringLiteral("5 minutes"));
+    const QString notFollowed = QStringLiteral("Not followed on this platform: ");
+    const QList<int> unfollowed = {tfvDisallowStartIfOnBatteries, tfvStopIfGoingOnBatteries, tfvRunOnlyIfIdle, tfvStopOnIdleEnd,
+                                   tfvRestartOnIdle, tfvRunOnlyIfNetworkAvailable, tfvStartWhenAvailable, tfvWakeToRun};
+    for (int bit = 0; bit <= tfvNeedLogon; ++bit) {
+        const QListWidgetItem *flag = form->ListVistaFlags->item(bit);
+        SCOPED_TRACE(flag->text().toStdString());
+        EXPECT_EQ(bool(flag->flags() & Qt::ItemIsEnabled), !unfollowed.contains(bit));
+        EXPECT_EQ(flag->toolTip().startsWith(notFollowed), unfollowed.contains(bit)) << flag->toolTip().toStdString();
+    }
+    for (QWidget *control : {static_cast<QWidget *>(form->EditIdle), static_cast<QWidget *>(form->EditIdleWait),
+                             static_cast<QWidget *>(form->CheckDeleteAfter), static_cast<QWidget *>(form->EditDeleteAfter)}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_TRUE(control->toolTip().startsWith(notFollowed)) << control->toolTip().toStdString();
+    }
+    for (QWidget *control : {static_cast<QWidget *>(form->CheckStopRuning), static_cast<QWidget *>(form->CheckTaskFails)})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_EQ(form->EditIdle->currentText(), QStringLiteral("5 minutes"));
     Save(*form, task);
     const auto stored = Stored(QStringLiteral("Idle"));
     EXPECT_TRUE(stored->Definition.RunOnlyIfIdle);
     EXPECT_EQ(stored->Definition.IdleWaitTimeout, QStringLiteral("PT5M"));
+    EXPECT_TRUE(task->PlatformNotes().contains(QStringLiteral("Start if the computer is idle: ") + IdleSettingsNotFollowed))
+        << task->PlatformNotes().join(u'\n').toStdString();
+}
+
+// Each stop limit a task may hold: the list shows it, and OK without a change stores the task
+// byte for byte as it was, whatever the list offers.
+TEST_F(TaskPropsTest, OkWithoutChangesLeavesTheTaskFileAsItWas)
+{
+    const struct {
+        const char *Limit, *Shown;
+        bool Checked;
+    } cases[] = {{"", "", false},          {"PT1H", "1 hour", false},   {"PT2H", "2 hours", true},
+                 {"PT12H", "12 hours", true}, {"P3D", "3 days", true},   {"PT72H", "3 days", true},
+                 {"PT1M", "1 minute", true},  {"PT90S", "90 seconds", true}, {"PT0S", "PT0S", true}};
+    SaveDailyTask(QStringLiteral("Kept"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Limit);
+        TTaskItem *task = Task(QStringLiteral("Kept"));
+        task->Definition().ExecutionTimeLimit = QString::fromUtf8(c.Limit);
+        task->Deactivate(true);
+        QFile file(FStoreScheduler->Store().FileOf(QStringLiteral("Kept")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        WhenModal<TPropsDlg>([&c](TPropsDlg *form) {
+            EXPECT_EQ(form->EditStopRuning->currentText(), QString::fromUtf8(c.Shown));
+            EXPECT_EQ(form->CheckStopRuning->isChecked(), c.Checked);
+            AnswerMessage(QMessageBox::Ok);
+            form->btnOK->click();
+        });
+        EXPECT_TRUE(ExecuteTaskPropertiesDialog(task));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
 }
 
 TEST_F(TaskPropsTest, ActionsAreEditedRowByRow)
@@ -334,6 +384,9 @@ TEST_F(TaskPropsTest, OkStoresATaskWithOnlyAnIdleTriggerThenSaysItWillNotRun)
     EXPECT_EQ(Stored(QStringLiteral("Idle"))->Definition.Description, QStringLiteral("kept"));
     EXPECT_EQ(notes, task->PlatformNotes().join(u'\n'));
     EXPECT_TRUE(notes.contains(QStringLiteral("When computer is idle: Not scheduled on this platform"))) << notes.toStdString();
+    // A new task's power conditions are set, and cron does not follow them.
+    EXPECT_TRUE(notes.contains(QStringLiteral("Start if the computer is on AC power: Not followed on this platform")))
+        << notes.toStdString();
 }
 
 TEST_F(TaskPropsTest, SettingsAreSpeltRight)

@@ -1,7 +1,10 @@
 // End to end with the real cron daemon that scripts/test starts: a task made through the wizard
 // imports a workbook into the test MariaDB from the crontab of a throwaway account, the task list
 // then tells its last run, "Ready" and its next run, and the rows stored by cron under a day-first
-// LANG equal those of the same session run in this process under that LANG.
+// LANG equal those of the same session run in this process under that LANG. Beside it, in the same
+// minute, three imports that do not succeed: a missing workbook (exit code 1), a row the table
+// refuses (exit code 2) and one held by a table lock until its one-minute time limit ends it; the
+// list, open all the while, shows each result within 5 seconds of its record, without Refresh.
 #include "mysql/WriterFixtures.h"
 #include "tasks/TaskWindowsFixture.h"
 
@@ -29,11 +32,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QComboBox>
 #include <QDir>
+#include <map>
 
 using namespace writertest;
 
@@ -107,18 +112,19 @@ std::string CronDaemonState()
 
 class CronEndToEnd : public DestinationTest {
 protected:
-    QString MakeSession(const QString &folder, const QString &table)
+    QString MakeSession(const QString &folder, const QString &table, const QString &loadType = QStringLiteral("Replace"),
+                        const QString &workbook = QStringLiteral("dates.xlsx"))
     {
         TFenmarqSessionObjectFactory sessions;
         auto session = sessions.NewSession(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelToTable")));
         auto *source = dynamic_cast<TExcelSourceOptions *>(session->GetSourceSetOptions()->GetItemOptions());
-        source->SetSourceFile(folder + QStringLiteral("/dates.xlsx"));
+        source->SetSourceFile(folder + u'/' + workbook);
         source->SetSheet(QStringLiteral("Data"));
         source->HasHeader = true;
         auto *dest = dynamic_cast<TTableDestOptions *>(session->GetDestSetOptions()->GetItemOptions());
         dest->SchemaOptions->Schema = Server->database;
         dest->TableOptions->TableName = table;
-        dest->TableOptions->LoadType = QStringLiteral("Replace");
+        dest->TableOptions->LoadType = loadType;
         dest->ParseFieldList(QStringLiteral("id*int**|day*varchar(40)**|amount*varchar(40)**"));
         session->GetConvertMiscOptions()->ErrorsToAllow = 0;
         const QString file = folder + u'/' + table + QStringLiteral(".xlf");
@@ -156,7 +162,52 @@ protected:
     }
 
     QStringList TableRows(const QString &table) { return Rows(QStringLiteral("select * from `%1` order by id").arg(table)); }
+
+    // A task that runs the session every day at due, as the batch-file dialog would make it.
+    static void ScheduleImport(TTaskScheduler &scheduler, const QString &name, const QString &session, const QString &log,
+                               const QDateTime &due, const QString &timeLimit = QStringLiteral("PT72H"))
+    {
+        TTaskItem *task = scheduler.CreateNewItem(name);
+        task->SetApplicationName(QStringLiteral(RONDELO_BINARY_DIR "/rondelo"));
+        task->SetParameters(QStringLiteral("session=%1 logfile=%2").arg(session, log));
+        task->Definition().ExecutionTimeLimit = timeLimit;
+        TTrigger *trigger = task->Triggers()->Add(ttDaily);
+        trigger->SetBeginDate(due.date());
+        trigger->SetStartTime(due.time());
+        task->Triggers()->UpdateTriggers();
+        task->Deactivate(true);
+    }
 };
+
+namespace {
+// Holds a table locked from a session of its own, so an import into it waits; lets go however the
+// test ends, before the tables are dropped.
+class TTableLock {
+public:
+    TTableLock(TUniConnection &connection, const QString &table) : FConnection(connection)
+    {
+        FConnection.ExecSQL(QStringLiteral("lock tables `%1` write").arg(table));
+    }
+    ~TTableLock() { Release(); }
+    void Release()
+    {
+        if (FHeld) {
+            FHeld = false;
+            FConnection.ExecSQL(QStringLiteral("unlock tables"));
+        }
+    }
+
+private:
+    TUniConnection &FConnection;
+    bool FHeld = true;
+};
+
+// What the list's Status column shows for each task once its run has ended.
+struct TExpectedRun {
+    QString Task, Status;
+    QDateTime EndSeen;
+};
+}
 
 TEST_F(CronEndToEnd, WizardTaskRunsFromCronAsTheListShows)
 {
@@ -189,8 +240,25 @@ TEST_F(CronEndToEnd, WizardTaskRunsFromCronAsTheListShows)
     const QString byCron = CreateTable(QStringLiteral("cron"), definition);
     const QString here = CreateTable(QStringLiteral("here"), definition);
     const QString american = CreateTable(QStringLiteral("us"), definition);
+    // The table's check refuses the row with id 5, and only that one.
+    const QString refusing = CreateTable(
+        QStringLiteral("refusing"),
+        QStringLiteral("(id int primary key, day varchar(40), amount varchar(40), constraint not_five check (id <> 5)) engine=InnoDB"));
+    const QString locked = CreateTable(QStringLiteral("locked"), definition);
+    const QString unread = CreateTable(QStringLiteral("unread"), definition);
+    // Made before the scheduled runs' own configuration folder is chosen, so that the throwaway
+    // account creates it.
     const QString cronSession = MakeSession(dir.path(), byCron);
+    const QString lockedSession = MakeSession(dir.path(), locked);
+    const QString unreadSession = MakeSession(dir.path(), unread, QStringLiteral("Replace"), QStringLiteral("missing.xlsx"));
+    const QString refusingSession = MakeSession(dir.path(), refusing, QStringLiteral("Append"));
     const QString logFile = dir.filePath(QStringLiteral("cron.log"));
+    const QString lockedTask = QStringLiteral("Import held by a lock");
+    std::vector<TExpectedRun> expected = {
+        {lockedTask, QStringLiteral("Ready – stopped at the time limit"), {}},
+        {QStringLiteral("Import of a missing workbook"), QStringLiteral("Ready – last run failed (exit code 1)"), {}},
+        {QStringLiteral("Import with a refused row"), QStringLiteral("Ready – some rows failed (exit code 2)"), {}},
+        {QStringLiteral("Nightly import"), QStringLiteral("Ready"), {}}};
 
     qputenv("RONDELO_CRONTAB_COMMAND", crontab.toUtf8());
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
@@ -216,32 +284,72 @@ TEST_F(CronEndToEnd, WizardTaskRunsFromCronAsTheListShows)
             wizard->btnNext->click(); // Finish
         }, 20000);
         list.acNew->trigger();
+        ScheduleImport(*list.Scheduler(), expected[0].Task, lockedSession, dir.filePath(QStringLiteral("locked.log")), due,
+                       QStringLiteral("PT1M"));
+        ScheduleImport(*list.Scheduler(), expected[1].Task, unreadSession, dir.filePath(QStringLiteral("missing.log")), due);
+        ScheduleImport(*list.Scheduler(), expected[2].Task, refusingSession, dir.filePath(QStringLiteral("refusing.log")), due);
     }
+    TTableLock lock(*Factory->GetConnection(), locked);
     QProcess listing;
     listing.start(crontab, {QStringLiteral("-l")});
     listing.waitForFinished(30000);
     const QString cronText = QString::fromLocal8Bit(listing.readAllStandardOutput());
-    ASSERT_TRUE(cronText.contains(QStringLiteral("# task: Nightly import"))) << cronText.toStdString();
+    for (const TExpectedRun &run : expected)
+        ASSERT_TRUE(cronText.contains(QStringLiteral("# task: ") + run.Task)) << cronText.toStdString();
 
-    // cron runs it at the due minute; the wrapper records the start and the end. A run that has
-    // started is given longer to end, since a loaded machine may be slow to finish it.
+    // cron runs them at the due minute; the wrapper records each start and end, and the list, open
+    // all the while, follows the records by itself. A run that has started is given longer to end,
+    // since a loaded machine may be slow to finish it; the one held by the lock ends at its limit.
     TTaskStore records(store);
-    std::optional<TRunRecord> run;
-    const QDateTime startBy = due.addSecs(180), endBy = due.addSecs(300);
+    TTaskListForm watching(nullptr, store);
+    auto statusOf = [&watching](const QString &task) {
+        for (int i = 0; i < watching.ListView->topLevelItemCount(); ++i) {
+            if (watching.ListView->topLevelItem(i)->text(0) == task)
+                return watching.ListView->topLevelItem(i)->text(4);
+        }
+        return QString();
+    };
+    std::map<QString, qint64> shownAfter;
+    const QDateTime startBy = due.addSecs(180), endBy = due.addSecs(360);
     for (;;) {
-        run = records.LastRun(QStringLiteral("Nightly import"));
-        if (run && run->End.isValid())
-            break;
         const QDateTime now = QDateTime::currentDateTime();
-        if (now >= endBy || (now >= startBy && !run))
+        bool waiting = false, started = true;
+        for (TExpectedRun &run : expected) {
+            const auto record = records.LastRun(run.Task);
+            started = started && record.has_value();
+            if (!record || !record->End.isValid()) {
+                waiting = true;
+                continue;
+            }
+            if (!run.EndSeen.isValid())
+                run.EndSeen = now;
+            if (run.Task == lockedTask)
+                lock.Release();
+            if (!shownAfter.count(run.Task) && statusOf(run.Task) == run.Status)
+                shownAfter[run.Task] = run.EndSeen.msecsTo(now);
+            waiting = waiting || (!shownAfter.count(run.Task) && run.EndSeen.msecsTo(now) <= 5000);
+        }
+        if (!waiting || now >= endBy || (now >= startBy && !started))
             break;
-        QThread::msleep(1000);
+        QTest::qWait(200);
     }
-    ASSERT_TRUE(run && run->End.isValid()) << (run ? "the task started at " + run->Start.toString().toStdString() + " but did not end by "
-                                                       + endBy.toString().toStdString()
-                                                   : "cron did not run the task by " + startBy.toString().toStdString())
-                                           << "\n" << cronText.toStdString() << CronDaemonState();
-    EXPECT_GE(run->Start, due);
+    lock.Release();
+    for (const TExpectedRun &run : expected) {
+        const auto record = records.LastRun(run.Task);
+        ASSERT_TRUE(record && record->End.isValid())
+            << run.Task.toStdString() << ": "
+            << (record ? "started at " + record->Start.toString().toStdString() + " but did not end by " + endBy.toString().toStdString()
+                       : "cron did not run the task by " + startBy.toString().toStdString())
+            << "\n" << cronText.toStdString() << CronDaemonState();
+        EXPECT_GE(record->Start, due) << run.Task.toStdString();
+        EXPECT_TRUE(shownAfter.count(run.Task)) << run.Task.toStdString() << ": the list shows \"" << statusOf(run.Task).toStdString()
+                                                << "\" 5 seconds after the run ended (exit code " << record->ExitCode << ")";
+    }
+    const auto held = records.LastRun(lockedTask);
+    EXPECT_TRUE(held->StoppedAtLimit);
+    EXPECT_GE(held->Start.secsTo(held->End), 60);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*), sum(id = 5) from `%1`").arg(refusing)), QStringList{QStringLiteral("11|0")});
+    const auto run = records.LastRun(QStringLiteral("Nightly import"));
     const QStringList cronRows = TableRows(byCron);
     QFile log(logFile);
     log.open(QIODevice::ReadOnly);
@@ -250,12 +358,14 @@ TEST_F(CronEndToEnd, WizardTaskRunsFromCronAsTheListShows)
 
     {
         TTaskListForm list(nullptr, store);
-        ASSERT_EQ(list.ListView->topLevelItemCount(), 1);
-        const QTreeWidgetItem *row = list.ListView->topLevelItem(0);
+        ASSERT_EQ(list.ListView->topLevelItemCount(), 4);
+        const QTreeWidgetItem *row = list.ListView->topLevelItem(3);
+        ASSERT_EQ(row->text(0), QStringLiteral("Nightly import"));
         EXPECT_EQ(row->text(3), RunTimeText(run->Start));
         EXPECT_EQ(row->text(4), QStringLiteral("Ready"));
         EXPECT_EQ(row->text(2), RunTimeText(QDateTime(due.date().addDays(1), due.time())));
-        list.Scheduler()->DeleteTask(QStringLiteral("Nightly import"));
+        for (const TExpectedRun &expectedRun : expected)
+            list.Scheduler()->DeleteTask(expectedRun.Task);
     }
 
     // The same session in this process under the same LANG stores the same rows; under en_US the
