@@ -2,6 +2,8 @@
 // What the record loop asks of the convert item it runs: the item prepares its reader and writer
 // (and the row window), checks the opened reader against the writer, and tells where its
 // destination stands in a set of items written into one destination.
+#include "frame/USampleFindings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +30,5 @@ public:
     virtual bool IsDestFirstItem() = 0;
     virtual bool IsDestLastItem() = 0;
     // Lines the preparation has for the user before the first row (a date format not detected).
-    virtual QStringList GetPrepareWarnings() { return {}; }
+    virtual TSampleFindings GetPrepareFindings() { return {}; }
 };

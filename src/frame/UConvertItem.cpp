@@ -55,11 +55,11 @@ void TConvertItem::Prepare()
     }
     // Every session kind detects "Auto Detect" date formats from the sample: a one-workbook
     // session with text dates would otherwise send them unconverted and lose every row.
-    FPrepareWarnings.clear();
+    FPrepareFindings = TSampleFindings();
     if (FDataWriter->NeedReadSourceSample()) {
         log->Debug(QStringLiteral("FDataWriter.ReadSourceSample"));
         FDataWriter->ReadSourceSample(FSourceOptions->GetReaderSampleRows());
-        FPrepareWarnings = FDataWriter->GetSampleWarnings();
+        FPrepareFindings = FDataWriter->GetSampleFindings();
     }
     log->Debug(FSourceOptions->Describe());
     log->Debug(FDestOptions->Describe());

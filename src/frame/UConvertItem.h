@@ -30,7 +30,7 @@ public:
     bool IsDestInSet() override;
     bool IsDestFirstItem() override;
     bool IsDestLastItem() override;
-    QStringList GetPrepareWarnings() override { return FPrepareWarnings; }
+    TSampleFindings GetPrepareFindings() override { return FPrepareFindings; }
 
     bool NeedConvertData();
     // Wraps the reader in the row window when "LoadRowsType" is "part"; raises when the window
@@ -51,5 +51,5 @@ private:
     TDataWriter *FDataWriter = nullptr;  // belongs to the destination options
     std::unique_ptr<TPartRowDataReader> FRowWindowReader;
     std::unique_ptr<TBadFileCreator> FBadFileCreator;
-    QStringList FPrepareWarnings;
+    TSampleFindings FPrepareFindings;
 };

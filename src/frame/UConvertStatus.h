@@ -35,6 +35,8 @@ public:
     double StartTick = 0;
     double EndTick = 0;
     QString MessageText;
+    // The message is for the run log only, not for standard error (a note, not a warning).
+    bool MessageForLogOnly = false;
     QString LastError;
     QString SourceDescription;
     QString DestDescription;

@@ -2,6 +2,7 @@
 // The row destination interface of the record loop: per row BeginRecord, SetValue for each
 // 0-based field, Write; BeforeWork once before the first row, AfterWork once after the last.
 #include "frame/URowPosition.h"
+#include "frame/USampleFindings.h"
 #include "frame/USampleRows.h"
 #include "frame/UWriteCounts.h"
 #include "frame/base/UException.h"
@@ -63,7 +64,7 @@ public:
     virtual bool NeedReadSourceSample() { return false; }
     virtual void ReadSourceSample(const TSampleRows &sample) {}
     // What the last ReadSourceSample could not settle (a date field no layout fits), one line each.
-    virtual QStringList GetSampleWarnings() { return {}; }
+    virtual TSampleFindings GetSampleFindings() { return {}; }
 
     // "DataWriter class <name>\r\n Desc: <description>"
     QString Describe();

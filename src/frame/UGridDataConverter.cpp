@@ -59,11 +59,18 @@ void TGridDataConverter::StartConvert()
 {
     TIterativeConverter::StartConvert();
     // Said once, before the first row, rather than as a failure on every row.
-    const QStringList warnings = FItem->GetPrepareWarnings();
-    for (const QString &warning : warnings) {
+    const TSampleFindings findings = FItem->GetPrepareFindings();
+    for (const QString &warning : findings.Warnings) {
         GetStatus().MessageText = warning;
         TLog::GetGlobalLogger()->Warn(warning);
         GetStatus().DoMessage();
+    }
+    for (const QString &note : findings.Notes) {
+        GetStatus().MessageText = note;
+        TLog::GetGlobalLogger()->Info(note);
+        GetStatus().MessageForLogOnly = true;
+        GetStatus().DoMessage();
+        GetStatus().MessageForLogOnly = false;
     }
     try {
         // In a set the writer of the first item that reaches the loop is started, whichever

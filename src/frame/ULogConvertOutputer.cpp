@@ -11,19 +11,22 @@ const QString kEndConvert = QStringLiteral("End Convert");
 
 void TLogConvertOutputer::OutputError()
 {
-    OutputRowLine(GetStatus()->LastError);
+    OutputLogOnlyLine(GetStatus()->LastError);
 }
 
 void TLogConvertOutputer::OutputMessage()
 {
-    Output(GetStatus()->MessageText);
+    if (GetStatus()->MessageForLogOnly)
+        OutputLogOnlyLine(GetStatus()->MessageText);
+    else
+        Output(GetStatus()->MessageText);
 }
 
-void TLogConvertOutputer::OutputRowLine(const QString &text)
+void TLogConvertOutputer::OutputLogOnlyLine(const QString &text)
 {
-    FRowLine = true;
+    FLogOnly = true;
     Output(text);
-    FRowLine = false;
+    FLogOnly = false;
 }
 
 void TLogConvertOutputer::Output(const QString &text)
@@ -34,7 +37,7 @@ void TLogConvertOutputer::Output(const QString &text)
         FInRun = true;
         return;
     }
-    if (FInRun && !FRowLine) WriteStandardErrorLine(text);
+    if (FInRun && !FLogOnly) WriteStandardErrorLine(text);
     if (text == kEndConvert) FInRun = false;
 }
 

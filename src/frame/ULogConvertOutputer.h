@@ -5,7 +5,7 @@
 // With the echo on, the lines a user at a shell (or cron's mail) needs also reach standard error:
 // from "Start Convert" to "End Convert", each item's summary lines, its messages (the error limit)
 // and each "Convert Failed" with its message, but not the per-row failures, which stay in the log
-// and the bad-rows file.
+// and the bad-rows file, nor the messages meant for the log only (a note about a date layout).
 #include "frame/UConvertOutputer.h"
 
 class TLogConvertOutputer : public TConvertOutputer {
@@ -22,9 +22,9 @@ public:
     void SetEchoToStandardError(bool echo) { FEcho = echo; }
 
 private:
-    void OutputRowLine(const QString &text);
+    void OutputLogOnlyLine(const QString &text);
 
     bool FEcho = false;
     bool FInRun = false;      // between "Start Convert" and "End Convert"
-    bool FRowLine = false;    // the line being written is a per-row one
+    bool FLogOnly = false;     // the line being written is a per-row one or a note
 };

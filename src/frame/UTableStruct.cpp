@@ -272,7 +272,26 @@ bool TTableStruct::IsUsableDateFormat(const QString &format) const
            format != QLatin1String("yyyymm") && format != QLatin1String("yymmdd");
 }
 
+// A column is designed as a date only when every sample value fits the layout, as a number
+// column needs every value to be a number: a column of texts with a date among them stays text.
+QString TTableStruct::DesignedDateFormat(const TSampleRows &sample, int column) const
+{
+    if (!FDateFormatParser)
+        return QString();
+    const TColumnLayout layout = FDateFormatParser->DetectColumnLayout(sample, column);
+    return layout.FitsEvery && IsUsableDateFormat(layout.Format) ? layout.Format : QString();
+}
+
 namespace {
+
+// Values each in double quotes, joined by ", ".
+QString QuotedValues(const QStringList &values)
+{
+    QStringList quoted;
+    for (const QString &value : values)
+        quoted << QLatin1Char('"') + value + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
+}
 
 // Up to two non-empty values of a sample column, each in double quotes, joined by ", ".
 QString SampleValuesText(const TSampleRows &sample, int column)
@@ -280,18 +299,24 @@ QString SampleValuesText(const TSampleRows &sample, int column)
     QStringList values;
     for (const QStringList &row : sample) {
         if (column < row.size() && !row.at(column).isEmpty())
-            values << QLatin1Char('"') + row.at(column) + QLatin1Char('"');
+            values << row.at(column);
         if (values.size() == 2)
             break;
     }
-    return values.join(QStringLiteral(", "));
+    return QuotedValues(values);
+}
+
+// The layout as the field map offers it, with the layout's own name where that differs.
+QString LayoutText(const TColumnLayout &layout)
+{
+    return layout.DBFormat == layout.Format ? layout.DBFormat : layout.DBFormat + QStringLiteral(" (") + layout.Format + QLatin1Char(')');
 }
 
 }  // namespace
 
 void TTableStruct::ReadSourceSample(const TSampleRows &sample)
 {
-    SampleWarnings.clear();
+    SampleFindings = TSampleFindings();
     if (DateFormats.isEmpty() || sample.isEmpty())
         return;
     for (QString &entry : DateFormats) {
@@ -305,12 +330,28 @@ void TTableStruct::ReadSourceSample(const TSampleRows &sample)
             continue;
         const int column = ColumnOfField(QStringLiteral("TTableStruct.ReadSourceSample"), fieldName,
                                          fieldIndex, sample);
-        entry = fieldName + QLatin1Char('=') + FDateFormatParser->DetectColumnDBFormat(sample, column);
-        // Without a layout every row would fail on the server alike; the user hears why once.
-        const QString values = SampleValuesText(sample, column);
-        if (!values.isEmpty() && FDateFormatParser->DetectColumnFormat(sample, column).toUpper() == QLatin1String("CANNOT DETECT"))
-            SampleWarnings << QStringLiteral("Auto Detect found no date format for field %1 in the sample values %2.")
-                                  .arg(fieldName, values);
+        const TColumnLayout layout = FDateFormatParser->DetectColumnLayout(sample, column);
+        entry = fieldName + QLatin1Char('=') + layout.DBFormat;
+        ReportColumnLayout(fieldName, layout, SampleValuesText(sample, column));
+    }
+}
+
+// What the sample left open is said once, not found out row by row.
+void TTableStruct::ReportColumnLayout(const QString &fieldName, const TColumnLayout &layout, const QString &sampleValues)
+{
+    // Without a layout every row would fail on the server alike; the user hears why once.
+    if (layout.Format.compare(QLatin1String("CANNOT DETECT"), Qt::CaseInsensitive) == 0) {
+        if (!sampleValues.isEmpty())
+            SampleFindings.Warnings << QStringLiteral("Auto Detect found no date format for field %1 in the sample values %2.")
+                                           .arg(fieldName, sampleValues);
+    } else if (!layout.FitsEvery) {
+        SampleFindings.Warnings << QStringLiteral("Auto Detect took the date format %2 for field %1, which most of its "
+                                                  "sample values fit; the sample values %3 do not fit it.")
+                                       .arg(fieldName, LayoutText(layout), QuotedValues(layout.Misfits));
+    } else if (!layout.Decided) {
+        SampleFindings.Notes << QStringLiteral("Auto Detect took the date format %2 for field %1; its sample values fit "
+                                               "other date formats as well, so the sample did not decide.")
+                                    .arg(fieldName, LayoutText(layout));
     }
 }
 
@@ -324,12 +365,10 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows &sample)
         const QString &fieldName = FieldNames[i];
         const int column = ColumnOfField(QStringLiteral("TTableStruct.ReadSourceSampleForToFile"),
                                          fieldName, i, sample);
-        if (FDateFormatParser) {
-            const QString format = FDateFormatParser->DetectColumnFormat(sample, column);
-            if (IsUsableDateFormat(format)) {
-                SetValueOfName(DateFormats, fieldName, FDateFormatParser->ToDBFormat(format));
-                continue;
-            }
+        const QString format = DesignedDateFormat(sample, column);
+        if (!format.isEmpty()) {
+            SetValueOfName(DateFormats, fieldName, FDateFormatParser->ToDBFormat(format));
+            continue;
         }
         if (SampleColumnIsNumber(sample, column))
             NumberFields.append(fieldName);
@@ -351,14 +390,12 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &sample)
             FieldTypes[fieldName] = TFieldType::ftMemo;
             continue;
         }
-        if (FDateFormatParser) {
-            const QString format = FDateFormatParser->DetectColumnFormat(sample, column);
-            if (IsUsableDateFormat(format)) {
-                const QString dbFormat = FDateFormatParser->ToDBFormat(format);
-                FieldTypes[fieldName] = dbFormat.contains(QLatin1String("ff")) ? TFieldType::ftTimeStamp
-                                                                               : TFieldType::ftDateTime;
-                continue;
-            }
+        const QString format = DesignedDateFormat(sample, column);
+        if (!format.isEmpty()) {
+            const QString dbFormat = FDateFormatParser->ToDBFormat(format);
+            FieldTypes[fieldName] = dbFormat.contains(QLatin1String("ff")) ? TFieldType::ftTimeStamp
+                                                                           : TFieldType::ftDateTime;
+            continue;
         }
         if (SampleColumnIsInteger(sample, column))
             FieldTypes[fieldName] = TFieldType::ftInteger;

@@ -4,6 +4,7 @@
 // Name-value lists hold "name=value" entries; names compare without regard to letter case.
 #include "frame/IDateFormatParser.h"
 #include "frame/UFieldType.h"
+#include "frame/USampleFindings.h"
 #include "frame/USampleRows.h"
 
 #include <QHash>
@@ -29,8 +30,10 @@ public:
     bool HasAutoDetectDateFormat() const;
 
     // Database destinations: every "auto detect" date format becomes the detected one. A field
-    // whose sample values fit no layout keeps the default format and gets one line in
-    // SampleWarnings, naming the field and up to two of its values.
+    // whose sample values fit no layout keeps the default format and gets one warning in
+    // SampleFindings, naming the field and up to two of its values; one whose values do not all
+    // fit the layout taken gets a warning naming up to two that do not; one whose values fit
+    // layouts of other readings as well gets a note.
     void ReadSourceSample(const TSampleRows &sample);
     // File destinations: date formats and number fields from the sample.
     void ReadSourceSampleForToFile(const TSampleRows &sample);
@@ -50,12 +53,15 @@ public:
     QString TableName;
     QString LoadType = QStringLiteral("Replace");
     QString KeyField;
-    QStringList SampleWarnings;   // from the last ReadSourceSample
+    TSampleFindings SampleFindings;  // from the last ReadSourceSample
 
 private:
+    void ReportColumnLayout(const QString &fieldName, const TColumnLayout &layout, const QString &sampleValues);
     int ColumnOfField(const QString &prefix, const QString &fieldName, int fieldIndex,
                       const TSampleRows &sample) const;
     bool IsUsableDateFormat(const QString &format) const;
+    // The layout of a column that a designed field takes as its date format; empty when none.
+    QString DesignedDateFormat(const TSampleRows &sample, int column) const;
 
     QString FDBType;
     std::unique_ptr<IDateFormatParser> FDateFormatParser;

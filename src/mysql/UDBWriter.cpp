@@ -44,9 +44,9 @@ void TDBWriter::ReadSourceSample(const TSampleRows &sample)
         TableStruct->ReadSourceSample(sample);
 }
 
-QStringList TDBWriter::GetSampleWarnings()
+TSampleFindings TDBWriter::GetSampleFindings()
 {
-    return TableStruct ? TableStruct->SampleWarnings : QStringList();
+    return TableStruct ? TableStruct->SampleFindings : TSampleFindings();
 }
 
 void TDBWriter::SetSourceColumnCount(int count)

@@ -21,7 +21,7 @@ public:
     bool NeedInitBySourceTableStruct() override { return false; }
     bool NeedReadSourceSample() override;
     void ReadSourceSample(const TSampleRows &sample) override;
-    QStringList GetSampleWarnings() override;
+    TSampleFindings GetSampleFindings() override;
     void SetSourceColumnCount(int count) override;
 
     void SetTableStruct(TTableStruct *tableStruct);

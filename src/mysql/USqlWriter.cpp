@@ -33,9 +33,9 @@ void TSqlWriter::ReadSourceSample(const TSampleRows &sample)
         SqlCreator->ReadSourceSample(sample);
 }
 
-QStringList TSqlWriter::GetSampleWarnings()
+TSampleFindings TSqlWriter::GetSampleFindings()
 {
-    return FTableStruct && !FTableStruct->FieldTypes.isEmpty() ? FTableStruct->SampleWarnings : QStringList();
+    return FTableStruct && !FTableStruct->FieldTypes.isEmpty() ? FTableStruct->SampleFindings : TSampleFindings();
 }
 
 void TSqlWriter::InitBySourceTableStruct(TTableStruct &sourceStruct)

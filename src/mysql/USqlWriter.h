@@ -18,7 +18,7 @@ public:
 
     bool NeedReadSourceSample() override { return true; }
     void ReadSourceSample(const TSampleRows &sample) override;
-    QStringList GetSampleWarnings() override;
+    TSampleFindings GetSampleFindings() override;
     void InitBySourceTableStruct(TTableStruct &sourceStruct) override;
     void SetSourceColumnCount(int count) override { FSourceColumnCount = count; }
     void BeforeWork() override;

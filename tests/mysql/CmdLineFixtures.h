@@ -81,6 +81,19 @@ inline void WriteText(const QString &fileName, const QString &text)
     file.write(text.toUtf8());
 }
 
+// An .xlsx of text cells only (no spreadsheet dates or numbers) in sheet "Data", for RunPython:
+// argv[1] the workbook, argv[2] a JSON list of rows under the header argv[3] (a JSON list).
+inline const char *kTextWorkbookScript = R"(
+import sys, json, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Data'
+ws.append(json.loads(sys.argv[3]))
+for row in json.loads(sys.argv[2]):
+    ws.append(row)
+wb.save(sys.argv[1])
+)";
+
 // "[Load]" section lines from "key=value" entries, CR LF separated.
 inline QString SessionText(const QStringList &entries)
 {

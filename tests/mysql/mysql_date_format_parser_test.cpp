@@ -125,3 +125,23 @@ TEST(MysqlDateFormatParser, TheFieldMapIsOfferedTheParsersFormats)
 }
 
 }  // namespace
+
+namespace {
+
+// The field map's proposal reads the whole sample as a run does: a day-first value decides for the
+// ambiguous ones after it, and a two-digit year is read last.
+TEST(MysqlDateFormatParser, TheFieldMapProposesTheLayoutTheWholeSampleFits)
+{
+    TMysqlDateFormatParser parser;
+    TDateFormatMatcher matcher;
+    matcher.Parser = &parser;
+    const std::pair<TSampleRows, const char *> cases[] = {
+        {{{"1", "31/12/2024"}, {"2", "01/02/2024"}, {"3", "03/04/2020"}}, "%d/%m/%Y"},
+        {{{"1", "01/02/2024"}, {"2", "12/31/2024"}}, "%m/%d/%Y"},
+        {{{"1", "31.12.24"}, {"2", "05.03.24"}}, "%d.%m.%y"},
+    };
+    for (const auto &[sample, expected] : cases)
+        EXPECT_EQ(matcher.DetectFormat(1, sample), QString::fromLatin1(expected)) << expected;
+}
+
+}  // namespace

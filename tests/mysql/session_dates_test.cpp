@@ -1,23 +1,12 @@
 // "Auto Detect" date formats in a one-workbook session run from the command line: text dates
 // written day first, month first, as ISO dates and as date-times load into date and datetime
-// columns; a column whose sample fits no layout is named once, before the first row.
+// columns; the layout fits the whole sample; a column whose sample fits no layout, or not wholly,
+// is named once, before the first row.
 #include "CmdLineFixtures.h"
 
 using namespace cmdlinetest;
 
 namespace {
-
-// Text cells only (no spreadsheet dates): argv[2] is a JSON list of rows under the header argv[3].
-const char *kTextWorkbookScript = R"(
-import sys, json, openpyxl
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.title = 'Data'
-ws.append(json.loads(sys.argv[3]))
-for row in json.loads(sys.argv[2]):
-    ws.append(row)
-wb.save(sys.argv[1])
-)";
 
 class SessionDatesTest : public CmdLineTest {
 protected:
@@ -40,7 +29,7 @@ protected:
 TEST_F(SessionDatesTest, AutoDetectLoadsTextDatesOfEveryLayoutInAOneWorkbookSession)
 {
     if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
-    // Each column's last value fits one layout only, and detection keeps the last value's layout.
+    // Each column's sample fits one reading only.
     const QString workbook = Path(QStringLiteral("dates.xlsx"));
     ASSERT_EQ(RunPython(kTextWorkbookScript,
                         {workbook,
@@ -88,6 +77,66 @@ TEST_F(SessionDatesTest, AFieldNoLayoutFitsIsNamedOnceBeforeTheFirstRow)
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from w")), QStringList{QStringLiteral("0")});
     const QString bad = ReadText(Path(QStringLiteral("words_bad.csv")));
     for (const char *value : {"soon", "later", "never"}) EXPECT_TRUE(bad.contains(QLatin1String(value))) << bad.toStdString();
+}
+
+struct TextDateCase {
+    const char *what;
+    const char *rows;      // JSON: [[id, text], ...]
+    QStringList stored;    // id|date, by id
+    const char *logText;   // in the run log; nullptr: none of the lines below
+    bool onStandardError;  // the log text is a warning, also on standard error
+    int exitCode;
+};
+
+// The layout is the first that the whole sample fits: a day-first value decides for the others,
+// two-digit years are read last, and what the sample leaves open is said once, before the rows.
+TEST_F(SessionDatesTest, AutoDetectFitsTheWholeSample)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    const QString undecided = QStringLiteral("the sample did not decide");
+    const TextDateCase cases[] = {
+        {"day first proven while the last value is ambiguous",
+         R"([[1, "31/12/2024"], [2, "01/02/2024"], [3, "15/07/2023"], [4, "28/02/2025"], [5, "03/04/2020"]])",
+         {"1|2024-12-31", "2|2024-02-01", "3|2023-07-15", "4|2025-02-28", "5|2020-04-03"}, nullptr, false, 0},
+        {"every value ambiguous", R"([[1, "01/02/2024"], [2, "03/04/2020"]])", {"1|2024-01-02", "2|2020-03-04"},
+         "Auto Detect took the date format %m/%d/%Y (mm/dd/yyyy) for field d; its sample values fit other date formats "
+         "as well, so the sample did not decide.",
+         false, 0},
+        {"dotted two-digit years", R"([[1, "31.12.24"], [2, "05.03.24"]])", {"1|2024-12-31", "2|2024-03-05"},
+         "Auto Detect took the date format %d.%m.%y (dd.mm.yy) for field d; its sample values fit other date formats "
+         "as well, so the sample did not decide.",
+         false, 0},
+        {"one value of another layout", R"([[1, "31/12/2024"], [2, "15/07/2023"], [3, "2024-03-04"]])",
+         {"1|2024-12-31", "2|2023-07-15"},
+         "Auto Detect took the date format %d/%m/%Y (dd/mm/yyyy) for field d, which most of its sample values fit; "
+         "the sample values \"2024-03-04\" do not fit it.",
+         true, 2},
+    };
+    int n = 0;
+    for (const TextDateCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QStringLiteral("t%1").arg(++n);
+        const QString workbook = Path(table + QStringLiteral(".xlsx"));
+        ASSERT_EQ(RunPython(kTextWorkbookScript, {workbook, QString::fromUtf8(c.rows), QStringLiteral(R"(["id", "d"])")}), QString());
+        Exec(QStringLiteral("create table %1 (id int primary key, d date)").arg(table));
+        const QString session = WriteSession(workbook, QStringLiteral("1|2"), QStringLiteral("id|d"), table,
+                                             QStringLiteral("id*int**|d*date*auto detect*"));
+        const QString log = Path(table + QStringLiteral(".log"));
+        const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+        const QString text = ReadText(log);
+        EXPECT_EQ(call.ExitCode, c.exitCode) << call.Err.toStdString() << text.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select id, d from %1 order by id").arg(table)), c.stored);
+        if (!c.logText) {
+            EXPECT_FALSE(text.contains(QStringLiteral("Auto Detect"))) << text.toStdString();
+            EXPECT_FALSE(call.Err.contains(QStringLiteral("Auto Detect"))) << call.Err.toStdString();
+            continue;
+        }
+        const QString line = QString::fromUtf8(c.logText);
+        EXPECT_EQ(text.count(line), 1) << text.toStdString();
+        EXPECT_EQ(call.Err.count(line), c.onStandardError ? 1 : 0) << call.Err.toStdString();
+        EXPECT_LT(text.indexOf(line), text.indexOf(QStringLiteral("records"))) << "said before the rows";
+        EXPECT_EQ(line.contains(undecided), !c.onStandardError);
+    }
 }
 
 }  // namespace

@@ -302,6 +302,82 @@ TEST(ExcelReaderFiles, DamagedWorkbookSaysItIsDamaged)
                                  "xl/worksheets/sheet1.xml is missing"));
 }
 
+// Writes a small .xls with xlwt (sheet Data: name, amount / apple, 12.5), then sets the length of
+// the last record of the given type so far that it runs past the end of the workbook stream.
+// Prints that record's offset in the stream.
+const char *kCutRecordScript = R"(
+import sys, struct, xlwt
+book = xlwt.Workbook()
+sheet = book.add_sheet("Data")
+sheet.write(0, 0, "name"); sheet.write(0, 1, "amount"); sheet.write(1, 0, "apple"); sheet.write(1, 1, 12.5)
+book.save(sys.argv[1])
+data = bytearray(open(sys.argv[1], "rb").read())
+stream = 512  # xlwt writes the workbook stream in one run right after the compound file's header
+position, found = stream, None
+while position + 4 <= len(data):
+    record, length = struct.unpack_from("<HH", data, position)
+    if record == 0 and length == 0:
+        break
+    if record == int(sys.argv[2]):
+        found = position
+    position += 4 + length
+struct.pack_into("<H", data, found + 2, 0xFFF0)
+open(sys.argv[1], "wb").write(bytes(data))
+print("%08X" % (found - stream))
+)";
+
+struct CutRecordCase {
+    int record;
+    const char *what;
+    bool lostEverything;  // the record comes before any cell
+};
+
+// An .xls record that runs past the end of its stream is damage: the read stops before it and
+// says so with the record's type and offset, the cells before it stay, and a workbook that lost
+// every cell to it is refused as damaged rather than said to have no sheet.
+TEST(ExcelReaderFiles, RecordRunningPastItsStreamIsDamage)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("xlwt"))) {
+        if (testenv::underCi()) FAIL() << "python3-xlwt is needed";
+        GTEST_SKIP() << "python3-xlwt is not installed";
+    }
+    const CutRecordCase cases[] = {
+        {0x0085, "the sheet list", true},
+        {0x027E, "the last number cell", false},
+    };
+    for (const CutRecordCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("cut.xls"));
+        QProcess python;
+        python.start(testenv::systemPython(), {QStringLiteral("-c"), QString::fromLatin1(kCutRecordScript), path,
+                                               QString::number(c.record)});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QString offset = QString::fromLatin1(python.readAllStandardOutput()).trimmed();
+        const QString damage = QStringLiteral("the record of type %1 at offset %2 runs past the end of the workbook stream: "
+                                              "it declares 65520 bytes")
+                                   .arg(QString::number(c.record, 16).toUpper().rightJustified(4, QLatin1Char('0')), offset);
+        TLogCapture log;
+        TAdaptiveExcelReader reader;
+        reader.SetFileName(path);
+        reader.SetHasHeader(true);
+        if (c.lostEverything) {
+            const QString message = ErrorOf([&] { reader.Open(); });
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Can not read file \"") + path +
+                                           QStringLiteral("\" as Excel file: the workbook is damaged: ") + damage))
+                << message.toStdString();
+            continue;
+        }
+        reader.Open();
+        EXPECT_TRUE(log.Lines.join(u'\n').contains(path + QStringLiteral(": ") + damage)) << log.Lines.join(u'\n').toStdString();
+        ASSERT_EQ(reader.GetRowCount(), 1);
+        reader.GotoIndex(1);
+        EXPECT_EQ(reader.GetValue(0), QStringLiteral("apple"));
+        EXPECT_EQ(reader.GetValue(1), QString()) << "the cut record's number is not kept";
+    }
+}
+
 TEST(ExcelReaderFiles, BinaryWorkbookIsNamedAsOne)
 {
     QTemporaryDir folder;

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -167,16 +169,51 @@ void *CompilePlain(const QString &pattern)
                          &offset, nullptr);
 }
 
-bool MatchesPlain(void *code, const QString &subject)
+// Whether the pattern matches; data needs room for the whole match only (a match whose groups do
+// not fit still counts).
+bool MatchesPlain(void *code, const QString &subject, pcre2_match_data *data)
 {
-    pcre2_code *compiled = static_cast<pcre2_code *>(code);
-    pcre2_match_data *data = pcre2_match_data_create_from_pattern(compiled, nullptr);
-    if (!data)
-        return false;
-    const int result = pcre2_match(compiled, reinterpret_cast<PCRE2_SPTR>(subject.utf16()), PCRE2_SIZE(subject.size()),
-                                   0, 0, data, nullptr);
-    pcre2_match_data_free(data);
-    return result >= 0;
+    return data && pcre2_match(static_cast<pcre2_code *>(code), reinterpret_cast<PCRE2_SPTR>(subject.utf16()),
+                               PCRE2_SIZE(subject.size()), 0, 0, data, nullptr) >= 0;
+}
+
+// One match data for all the patterns tried on a value.
+struct TMatchData {
+    pcre2_match_data *Data = pcre2_match_data_create(1, nullptr);
+    TMatchData() = default;
+    TMatchData(const TMatchData &) = delete;
+    TMatchData &operator=(const TMatchData &) = delete;
+    ~TMatchData() { pcre2_match_data_free(Data); }
+};
+
+bool NameHas(const QString &name, qsizetype at, const char *token)
+{
+    return QStringView(name).mid(at).startsWith(QLatin1String(token));
+}
+
+// Year, month and day in the order the layout's name gives them; "mi" (minutes) and "dy" (the
+// weekday) are no part of it.
+QString DateOrderOf(const QString &name)
+{
+    if (name.startsWith(QLatin1String("Excel ")))
+        return QStringLiteral("serial");
+    static const struct {
+        const char *Token;
+        char Part;
+    } parts[] = {{"yyyy", 'y'}, {"yy", 'y'}, {"mon", 'm'}, {"mm", 'm'}, {"dd", 'd'}};
+    QString order;
+    for (qsizetype i = 0; i < name.size();) {
+        qsizetype step = 1;
+        for (const auto &part : parts) {
+            if (NameHas(name, i, part.Token)) {
+                order += QLatin1Char(part.Part);
+                step = qsizetype(std::strlen(part.Token));
+                break;
+            }
+        }
+        i += step;
+    }
+    return order;
 }
 
 // Stands for a pattern that did not compile: the entry's Expression is used instead.
@@ -184,12 +221,16 @@ char NotCompiled;
 
 }  // namespace
 
+static_assert(std::size(kLayouts) <= TLayoutSet().size(), "every layout needs its bit");
+
 TDateFormatDetector::TDateFormatDetector() : FPlainCodes(std::make_unique<std::atomic<void *>[]>(std::size(kLayouts)))
 {
     FPatterns.reserve(std::size(kLayouts));
     for (const TLayout &layout : kLayouts) {
         const QString pattern = ExpandLayout(QString::fromLatin1(layout.Layout));
-        FPatterns.append({pattern, QString::fromLatin1(layout.FormatName), QRegularExpression(pattern)});
+        const QString name = QString::fromLatin1(layout.FormatName);
+        FPatterns.append({pattern, name, QRegularExpression(pattern), DateOrderOf(name),
+                          name.startsWith(QLatin1String("yy")) && !name.startsWith(QLatin1String("yyyy"))});
     }
 }
 
@@ -230,16 +271,32 @@ QString TDateFormatDetector::PrepareForMatch(const QString &value)
     return Dequote(Dequote(value.trimmed().toUpper(), QLatin1Char('"')), QLatin1Char('\''));
 }
 
+bool TDateFormatDetector::Matches(qsizetype i, const QString &prepared, void *matchData) const
+{
+    void *plain = PlainCode(i);
+    return plain != &NotCompiled ? MatchesPlain(plain, prepared, static_cast<pcre2_match_data *>(matchData))
+                                 : FPatterns.at(i).Expression.match(prepared).hasMatch();
+}
+
 QString TDateFormatDetector::Detect(const QString &value) const
 {
     const QString prepared = PrepareForMatch(value);
+    const TMatchData data;
     for (qsizetype i = 0; i < FPatterns.size(); ++i) {
-        const TDateFormatPattern &entry = FPatterns.at(i);
-        void *plain = PlainCode(i);
-        if (plain != &NotCompiled ? MatchesPlain(plain, prepared) : entry.Expression.match(prepared).hasMatch())
-            return entry.FormatName;
+        if (Matches(i, prepared, data.Data))
+            return FPatterns.at(i).FormatName;
     }
     return CannotDetect();
+}
+
+TLayoutSet TDateFormatDetector::MatchingLayouts(const QString &value) const
+{
+    const QString prepared = PrepareForMatch(value);
+    const TMatchData data;
+    TLayoutSet matching;
+    for (qsizetype i = 0; i < FPatterns.size(); ++i)
+        matching[size_t(i)] = Matches(i, prepared, data.Data);
+    return matching;
 }
 
 QString TDateFormatDetector::Dequote(const QString &text, QChar quote)

@@ -2,6 +2,7 @@
 
 #include "frame/base/UException.h"
 #include "frame/base/URttiUtil.h"
+#include "frame/recognition/UColumnLayoutChooser.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -105,6 +106,20 @@ int FractionToMilliseconds(const QString &digits)
     while (thousandths.size() < 3)
         thousandths += QLatin1Char('0');
     return thousandths.toInt();
+}
+
+// The non-empty values of a sample column, in row order; "N/A" (any letter case) left out when asked.
+QStringList ColumnValues(const TSampleRows &rows, int column, bool withoutNotAvailable)
+{
+    QStringList values;
+    for (const QStringList &row : rows) {
+        if (column >= row.size() || row.at(column).isEmpty())
+            continue;
+        if (withoutNotAvailable && row.at(column).compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0)
+            continue;
+        values.append(row.at(column));
+    }
+    return values;
 }
 
 const QDate kSerialDayZero(1899, 12, 30);
@@ -232,31 +247,32 @@ QString TDateFormatParser::DetectColumnFormat(const TSampleRows &rows, int colum
     const QString none = QStringLiteral("CANNOT DETECT");
     if (rows.isEmpty() || column < 0 || column >= rows.first().size())
         return none;
-    QString lastValue;
-    for (const QStringList &row : rows) {
-        if (column < row.size() && !row.at(column).isEmpty())
-            lastValue = row.at(column);
-    }
-    return lastValue.isEmpty() ? none : DetectFormat(lastValue);
+    const QStringList values = ColumnValues(rows, column, false);
+    if (values.isEmpty())
+        return none;
+    ResetFormatCache();
+    return ChooseColumnLayout(*FDetector, values).Format;
 }
 
 QString TDateFormatParser::DetectColumnDBFormat(const TSampleRows &rows, int column)
 {
-    const QString defaultFormat = GetDefaultFormat();
-    if (rows.isEmpty() || column < 0 || column >= rows.first().size())
-        return defaultFormat;
-    QString kept;
-    for (const QStringList &row : rows) {
-        if (column >= row.size())
-            continue;
-        const QString &value = row.at(column);
-        if (value.isEmpty() || value.toUpper() == QLatin1String("N/A"))
-            continue;
-        kept = DetectFormat(value);
+    return DetectColumnLayout(rows, column).DBFormat;
+}
+
+TColumnLayout TDateFormatParser::DetectColumnLayout(const TSampleRows &rows, int column)
+{
+    TColumnLayout layout;
+    layout.Format = TDateFormatDetector::CannotDetect();
+    if (!rows.isEmpty() && column >= 0 && column < rows.first().size()) {
+        ResetFormatCache();
+        layout = ChooseColumnLayout(*FDetector, ColumnValues(rows, column, true));
     }
-    if (kept.isEmpty() || kept == TDateFormatDetector::CannotDetect())
-        return defaultFormat;
-    return kept == defaultFormat ? kept : ToDBFormat(kept);
+    const QString defaultFormat = GetDefaultFormat();
+    if (layout.Format == TDateFormatDetector::CannotDetect())
+        layout.DBFormat = defaultFormat;
+    else
+        layout.DBFormat = layout.Format == defaultFormat ? layout.Format : ToDBFormat(layout.Format);
+    return layout;
 }
 
 QString TDateFormatParser::ToDBFormatWithIsoDate(const QString &format)

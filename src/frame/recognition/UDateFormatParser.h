@@ -43,6 +43,7 @@ public:
     QString GetDefaultFormat();  // ToDBFormat("yyyy-mm-dd hh24:mi:ss")
     QString DetectColumnFormat(const TSampleRows &rows, int column) override;
     QString DetectColumnDBFormat(const TSampleRows &rows, int column) override;
+    TColumnLayout DetectColumnLayout(const TSampleRows &rows, int column) override;
     QString ToDBFormatWithIsoDate(const QString &format);
 
     // The value normalised for the destination under a field's date-format setting (a destination

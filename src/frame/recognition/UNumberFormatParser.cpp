@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDbTarget = QStringLiteral("DB");
@@ -88,6 +90,18 @@ bool IsGrouped(QStringView text, QChar separator)
         anyGroup = true;
     }
     return anyGroup;
+}
+
+// The digits and separators at the start of a number, after its sign, group thousands as
+// IsGrouped reads them: "1,234" and "-7,654,321" of "-7,654,321.5" do, "1,2,3" does not.
+bool LeadsWithGroups(QStringView text, QChar separator)
+{
+    qsizetype start = 0;
+    SkipSign(text, text.size(), start);
+    qsizetype end = start;
+    while (end < text.size() && (IsAsciiDigit(text[end]) || text[end] == separator))
+        ++end;
+    return IsGrouped(text.mid(start, end - start), separator);
 }
 
 // A signed decimal in point notation with an optional exponent: 12, -12., .5, +1.5e-3.
@@ -285,6 +299,8 @@ QString TNumberFormatParser::RewriteToPoint(const QString &value, TNumberFormat 
 
 // One number text with its sign, currency sign, parentheses and separators resolved into the point
 // notation. commaIsDecimal tells how a lone "1,234" reads: as 1.234 in a decimal-comma field.
+// Thousands separators count only in groups of three after one to three digits: any other use
+// ("1,2,3") stays in the text, which the number check then refuses, rather than losing its place.
 QString TNumberFormatParser::DecimalToPoint(QString text, bool commaIsDecimal) const
 {
     text = StripQuotes(text.trimmed());
@@ -312,14 +328,18 @@ QString TNumberFormatParser::DecimalToPoint(QString text, bool commaIsDecimal) c
     const qsizetype lastDot = text.lastIndexOf(QLatin1Char('.'));
     if (lastComma >= 0 && lastDot >= 0) {
         // Both separators: the later one is the decimal separator, the other one groups thousands.
+        // Grouping that is no grouping ("1,2,3.5") is left for the number check to refuse.
         const QChar decimal = lastComma > lastDot ? QLatin1Char(',') : QLatin1Char('.');
         const QChar grouping = lastComma > lastDot ? QLatin1Char('.') : QLatin1Char(',');
-        text.remove(grouping);
-        text.replace(decimal, QLatin1Char('.'));
+        if (LeadsWithGroups(QStringView(text).left(std::max(lastComma, lastDot)), grouping)) {
+            text.remove(grouping);
+            text.replace(decimal, QLatin1Char('.'));
+        }
     } else if (lastComma >= 0) {
-        if (!commaIsDecimal || (IsGrouped(text, QLatin1Char(',')) && text.count(QLatin1Char(',')) > 1))
+        const bool grouped = LeadsWithGroups(text, QLatin1Char(','));
+        if (grouped && (!commaIsDecimal || text.count(QLatin1Char(',')) > 1))
             text.remove(QLatin1Char(','));
-        else if (text.count(QLatin1Char(',')) == 1)
+        else if (commaIsDecimal && text.count(QLatin1Char(',')) == 1)
             text.replace(QLatin1Char(','), QLatin1Char('.'));
     } else if (lastDot >= 0 && IsGrouped(text, QLatin1Char('.'))) {
         // "1.234" groups thousands where the locale or the field writes decimal commas.

@@ -80,16 +80,20 @@ void TBIFFBook::ReadWorkbook(TXmManager &model, QIODevice &stream, const QString
     const TBufferedContent buffered(stream);
     const QByteArray content = buffered.IsRead() ? buffered.Bytes() : readContent(stream);
     FPassword.clear();
+    FDamage.clear();
     TXLSReadII reader(*this, model);
     reader.ReadWorkbook(fileName, &content);
+    FDamage = reader.Damage();
     LeaveOneSheet(model);
 }
 
 void TBIFFBook::Read(TXmManager &model, const QString &fileName)
 {
     FPassword.clear();
+    FDamage.clear();
     TXLSReadII reader(*this, model);
     reader.ReadWorkbook(fileName);
+    FDamage = reader.Damage();
     LeaveOneSheet(model);
 }
 

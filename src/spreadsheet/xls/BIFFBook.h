@@ -13,6 +13,8 @@ public:
     static constexpr int RecordLimitBIFF5 = 2080;
 
     void ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName) override;
+    // The record the last read stopped at because the workbook stream ends inside it.
+    QString Damage() const override { return FDamage; }
     // Reads a workbook file by name into the model (the model must be cleared and reading).
     void Read(TXmManager &model, const QString &fileName);
 
@@ -32,4 +34,5 @@ private:
 
     int FVersion = 6;
     QString FPassword;
+    QString FDamage;
 };

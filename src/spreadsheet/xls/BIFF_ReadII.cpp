@@ -80,6 +80,12 @@ bool isBOF(uint16_t id)
     throw Exception(QStringLiteral("Record is too short"));
 }
 
+// A record longer than what its stream has left: the stream was cut off there. It ends the read
+// as damaged, not as failed, so the sheets read before it stay.
+struct TRecordPastEnd {
+    QString Text;
+};
+
 // The SST record and its CONTINUE records, joined; ends lists where each record's bytes end, since
 // characters that continue in a new record start there with a flags byte of their own.
 class TSSTCursor {
@@ -132,8 +138,19 @@ TXLSReadII::TXLSReadII(TBIFFBook &book, TXmManager &model) : FBook(book), FModel
 
 TXLSReadII::~TXLSReadII() = default;
 
+void TXLSReadII::NeedWholeRecord(uint16_t id, int length) const
+{
+    const qint64 left = FStream.Remaining();
+    if (length <= left) return;
+    throw TRecordPastEnd{QString::asprintf("the record of type %.4X at offset %.8X runs past the end of the workbook "
+                                           "stream: it declares %d bytes, %lld are left; the workbook is read up to it",
+                                           unsigned(id), unsigned(FStream.Position() - TXLSStream::RecordHeaderSize), length,
+                                           static_cast<long long>(left))};
+}
+
 void TXLSReadII::ReadPayload(int length, bool decrypt)
 {
+    NeedWholeRecord(FHeader.RecId, length);
     if (decrypt && FStream.Encrypted()) {
         FLength = int(FStream.Read(FBuffer.data(), length));
         FPayload = FBuffer.data();
@@ -142,7 +159,6 @@ void TXLSReadII::ReadPayload(int length, bool decrypt)
         FPayload = reinterpret_cast<const uint8_t *>(FStream.RawData() + FStream.Position());
         FLength = int(FStream.Skip(length));
     }
-    // A record cut short by the end of the stream keeps what is there.
 }
 
 TXLSCellMMU &TXLSReadII::Cells()
@@ -251,6 +267,10 @@ void TXLSReadII::ReadRecords()
         if (!FStream.ReadHeader(FHeader)) break;
         try {
             HandleRecordAt(recordOffset);
+        } catch (const TRecordPastEnd &damage) {
+            FDamage = damage.Text;
+            TLog::GetGlobalLogger()->Warn(FFileName + QStringLiteral(": ") + FDamage);
+            break;
         } catch (const EXLSError &e) {
             throw EXLSError(e.Code(), RecordErrorText(recordOffset, e.Message()));
         } catch (const Exception &e) {
@@ -547,6 +567,7 @@ void TXLSReadII::ReadSST()
     TBIFFHeader next;
     while (FStream.PeekRecordId() == Rec::Continue) {
         FStream.ReadHeader(next);
+        NeedWholeRecord(next.RecId, next.Length);
         const qsizetype at = data.size();
         data.resize(at + next.Length);
         const qint64 got = FStream.Read(data.data() + at, next.Length);

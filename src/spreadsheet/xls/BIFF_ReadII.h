@@ -29,6 +29,9 @@ public:
 
     // Reads the file by name, or the given bytes when content is not null.
     void ReadWorkbook(const QString &fileName, const QByteArray *content = nullptr);
+    // The damage the read stopped at (a record that runs past the end of the workbook stream);
+    // empty when there was none.
+    const QString &Damage() const { return FDamage; }
 
 private:
     // One BOUNDSHEET entry: a sheet of the workbook and where its substream starts.
@@ -78,6 +81,9 @@ private:
     void Need(int bytes) const;
     // Makes the next Length bytes the current payload (decrypted when asked and encrypted).
     void ReadPayload(int length, bool decrypt);
+    // Right after a record's header: its length must fit in what the stream has left, else the
+    // read ends there as damaged.
+    void NeedWholeRecord(uint16_t id, int length) const;
     uint8_t U8(int at) const { return FPayload[at]; }
     uint16_t U16(int at) const { return qFromLittleEndian<uint16_t>(FPayload + at); }
     uint32_t U32(int at) const { return qFromLittleEndian<uint32_t>(FPayload + at); }
@@ -108,6 +114,7 @@ private:
     const uint8_t *FPayload = nullptr;  // the current record's payload: in the stream or in FBuffer
     int FLength = 0;               // its length
     int FRecordCount = 0;
+    QString FDamage;
 
     std::vector<SheetEntry> FSheets;
     int FNextSheet = 0;            // the next BOUNDSHEET entry in file order, when offsets do not match

@@ -153,7 +153,8 @@ TXPDocXLSX::TKind TXPDocXLSX::Classify(TKind parent) const
             if (name == "dimension") return kDimension;
             return kIgnore;
         case pkSst:
-            return name == "si" ? kSi : kIgnore;
+            // Pre-release workbooks name a shared-string item "sstItem".
+            return name == "si" || name == "sstItem" ? kSi : kIgnore;
         default:
             return kIgnore;
         }

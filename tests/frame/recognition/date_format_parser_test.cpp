@@ -336,7 +336,8 @@ TEST(DateFormatParser, PreparesSpreadsheetSerialsOnEveryLocale)
     EXPECT_EQ(Stamp(parser.ParseDateTime(Text("45"), QStringLiteral("Excel Date"))), Text("1900-02-14 00:00:00.000"));
 }
 
-TEST(DateFormatParser, ColumnFormatsFollowTheLastRecognisedValue)
+// The edges of a sample column: no rows, a column beyond the first row, empty values and "N/A".
+TEST(DateFormatParser, ColumnFormatsOfEmptyAndMissingColumns)
 {
     TDateFormatParser parser(TFormatSettings::EnglishUS());
     const QString defaultFormat = QStringLiteral("yyyy-mm-dd hh24:mi:ss");
@@ -355,6 +356,75 @@ TEST(DateFormatParser, ColumnFormatsFollowTheLastRecognisedValue)
     EXPECT_EQ(parser.DetectColumnFormat({{"a", ""}}, 1), QStringLiteral("CANNOT DETECT"));
     EXPECT_EQ(parser.DetectColumnFormat({}, 0), QStringLiteral("CANNOT DETECT"));
     EXPECT_EQ(parser.DetectColumnFormat(mixed, 2), QStringLiteral("CANNOT DETECT"));
+}
+
+struct ColumnLayoutCase {
+    const char *what;
+    QStringList values;
+    const char *format;
+    bool fitsEvery;
+    bool decided;
+    QStringList misfits;
+};
+
+TSampleRows ColumnOf(const QStringList &values)
+{
+    TSampleRows rows;
+    for (const QString &value : values)
+        rows.append({QStringLiteral("id"), value});
+    return rows;
+}
+
+// Auto Detect reads the whole sample: the layout is the first that every value fits, a two-digit
+// year is read last before it is read first, and what the sample leaves open is told.
+TEST(DateFormatParser, ColumnLayoutFitsTheWholeSample)
+{
+    const ColumnLayoutCase cases[] = {
+        {"day first proven while the last value is ambiguous",
+         {"31/12/2024", "01/02/2024", "15/07/2023", "28/02/2025", "03/04/2020"}, "dd/mm/yyyy", true, true, {}},
+        {"month first proven by one value", {"01/02/2024", "12/31/2024", "03/04/2020"}, "mm/dd/yyyy", true, true, {}},
+        {"every value ambiguous", {"01/02/2024", "03/04/2020"}, "mm/dd/yyyy", true, false, {}},
+        {"dotted two-digit years read day first", {"31.12.24", "05.03.24"}, "dd.mm.yy", true, false, {}},
+        {"a two-digit year first where nothing else fits", {"99.12.31", "98.01.15"}, "yy.mm.dd", true, true, {}},
+        {"one value of another layout", {"31/12/2024", "15/07/2023", "2024-03-04"}, "dd/mm/yyyy", false, true, {"2024-03-04"}},
+        {"at most two values that do not fit", {"31/12/2024", "30/11/2024", "29/10/2024", "x", "y", "z"}, "dd/mm/yyyy", false, true,
+         {"x", "y"}},
+        {"a tie read with the year last", {"31.12.24", "soon"}, "dd.mm.yy", false, true, {"soon"}},
+        {"a tie goes by table order", {"2024-03-04", "31/12/2024"}, "dd/mm/yyyy", false, true, {"2024-03-04"}},
+        {"layouts of one reading do not leave it open", {"2024-01-05 10:00:00", "2024-02-06 11:30:00"},
+         "yyyy-mm-dd hh24:mi:ss", true, true, {}},
+        {"N/A is no value", {"N/A", "31/12/2024", "n/a"}, "dd/mm/yyyy", true, true, {}},
+        {"no value fits any layout", {"soon", "later"}, "Cannot Detect", false, true, {}},
+    };
+    TDateFormatParser parser(TFormatSettings::EnglishUS());
+    for (const ColumnLayoutCase &c : cases) {
+        const TColumnLayout layout = parser.DetectColumnLayout(ColumnOf(c.values), 1);
+        EXPECT_EQ(layout.Format, QString::fromLatin1(c.format)) << c.what;
+        EXPECT_EQ(layout.FitsEvery, c.fitsEvery) << c.what;
+        EXPECT_EQ(layout.Decided, c.decided) << c.what;
+        EXPECT_EQ(layout.Misfits, c.misfits) << c.what;
+        const QString dbFormat = layout.FitsEvery || !layout.Misfits.isEmpty() ? layout.Format : parser.GetDefaultFormat();
+        EXPECT_EQ(parser.DetectColumnDBFormat(ColumnOf(c.values), 1), dbFormat) << c.what;
+    }
+}
+
+// The layouts taken read the sample's dates as written: no day and month swapped, no two-digit year
+// taken for a day.
+TEST(DateFormatParser, ColumnLayoutReadsTheSampleAsWritten)
+{
+    const struct {
+        QStringList values;
+        QStringList dates;  // yyyy-MM-dd of each value
+    } cases[] = {
+        {{"31/12/2024", "01/02/2024", "03/04/2020"}, {"2024-12-31", "2024-02-01", "2020-04-03"}},
+        {{"31.12.24", "05.03.24"}, {"2024-12-31", "2024-03-05"}},
+    };
+    TDateFormatParser parser(TFormatSettings::EnglishUS());
+    for (const auto &c : cases) {
+        const QString format = parser.DetectColumnFormat(ColumnOf(c.values), 1);
+        for (qsizetype i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(parser.ParseDateTime(c.values[i], format).date().toString(Qt::ISODate), c.dates[i]) << c.values[i].toStdString();
+    }
 }
 
 TEST(DateFormatParser, ChoiceListStartsWithAutoDetect)

@@ -181,6 +181,52 @@ TEST(NumberFormatParser, ValueThatContradictsTheFieldClassIsClassifiedOnItsOwn)
     }
 }
 
+struct GroupingCase {
+    Locale locale;
+    const char *value;
+    const char *sqlText;  // nullptr: refused
+};
+
+// Thousands separators are read only as groups of three after one to three digits, also where
+// both separators occur; misplaced ones refuse the value instead of vanishing from it.
+TEST(NumberFormatParser, GroupingIsReadOnlyInGroupsOfThree)
+{
+    const GroupingCase cases[] = {
+        {Locale::US, "1,234,567.5", "1234567.5"},
+        {Locale::US, "-1,234,567.5", "-1234567.5"},
+        {Locale::US, "-7,654,321", "-7654321"},
+        {Locale::US, "1,234,567", "1234567"},
+        {Locale::DE, "1.234.567,5", "1234567.5"},
+        {Locale::US, "1.234.567,5", "1234567.5"},
+        {Locale::US, "$1,234.50", "1234.50"},
+        {Locale::US, "1,2,3", nullptr},
+        {Locale::US, "12,34,567", nullptr},
+        {Locale::US, "1,234,5", nullptr},
+        {Locale::US, "1,2,3.5", nullptr},
+        {Locale::US, "1234,567.5", nullptr},
+        {Locale::US, "1,23.5", nullptr},
+        {Locale::DE, "1.2.3,5", nullptr},
+        {Locale::US, "1,234.567,89", nullptr},
+        {Locale::DE, "1,2,3", nullptr},
+    };
+    for (const GroupingCase &c : cases) {
+        TNumberFormatParser parser(SettingsOf(c.locale));
+        const QString value = QString::fromUtf8(c.value);
+        const TNumberFormat format = parser.DetectFormat(value);
+        if (c.sqlText) {
+            EXPECT_EQ(parser.NormalizeNumber(value, format, QStringLiteral("SQL")), QString::fromUtf8(c.sqlText))
+                << LocaleName(c.locale) << " '" << c.value << "'";
+            continue;
+        }
+        try {
+            const QString text = parser.NormalizeNumber(value, format, QStringLiteral("SQL"));
+            ADD_FAILURE() << LocaleName(c.locale) << " '" << c.value << "' was read as " << text.toStdString();
+        } catch (const EConvertError &error) {
+            EXPECT_TRUE(error.Message().contains(value)) << error.what();
+        }
+    }
+}
+
 TEST(NumberFormatParser, TextThatIsNoNumberFailsNamingTheValue)
 {
     const char *values[] = {"abc", "12 (approx)", "1.2.3", "FFFFFFFFFFFFFFFFF", "--5", "NumberLong(x)", "", "-"};

@@ -36,6 +36,7 @@ const DamagedCase kDamagedCases[] = {
     {"strict.xlsx", nullptr, 2},
     {"prerelease_main.xlsx", nullptr, 2},
     {"prerelease_2.xlsx", nullptr, 2},
+    {"prerelease_sstitem.xlsx", nullptr, 2},
     {"backslash_names.xlsx", nullptr, 2},
     {"wrong_crc.xlsx", "ZIP entry xl/worksheets/sheet1.xml: its CRC-32 does not match; the part is read as it inflated", 2},
     {"no_package_rels.xlsx", "the package relationships _rels/.rels are missing; the workbook is read from xl/workbook.xml", 2},

@@ -1,6 +1,6 @@
 """Writes a small workbook with openpyxl and variants of it, altered with zipfile (and byte by byte
 for checksums and deflate data), that other spreadsheet readers still open: Strict and pre-release
-namespaces, backslash entry names, a wrong CRC, damaged or missing package relationships, sheets
+namespaces (one with "sstItem" shared strings), backslash entry names, a wrong CRC, damaged or missing package relationships, sheets
 whose part is lost, lower-case cell references and a row numbered 0. The Open XML reader tests run
 it into a temporary folder.
 
@@ -82,6 +82,37 @@ strict = replaced(strict, TRANSITIONAL_RELS, "http://purl.oclc.org/ooxml/officeD
 write("strict.xlsx", strict)
 write("prerelease_main.xlsx", replaced(parts, TRANSITIONAL_MAIN, "http://schemas.microsoft.com/office/excel/2006/main"))
 write("prerelease_2.xlsx", replaced(parts, TRANSITIONAL_MAIN, "http://schemas.microsoft.com/office/excel/2006/2"))
+
+
+def with_shared_strings(parts, item):
+    """The texts of the sheets moved into a shared-strings part whose entries are named item."""
+    out = dict(parts)
+    texts = []
+
+    def shared(match):
+        if match.group(2) not in texts:
+            texts.append(match.group(2))
+        return f'<c r="{match.group(1)}" t="s"><v>{texts.index(match.group(2))}</v></c>'
+
+    for part in parts:
+        if part.startswith("xl/worksheets/"):
+            out[part] = re.sub(r'<c r="([A-Z]+\d+)" t="inlineStr"><is><t>([^<]*)</t></is></c>', shared,
+                               parts[part].decode()).encode()
+    items = "".join(f"<{item}><t>{text}</t></{item}>" for text in texts)
+    out["xl/sharedStrings.xml"] = (f'<sst xmlns="{TRANSITIONAL_MAIN}" count="{len(texts)}" uniqueCount="{len(texts)}">'
+                                   f"{items}</sst>").encode()
+    out["xl/_rels/workbook.xml.rels"] = parts["xl/_rels/workbook.xml.rels"].replace(
+        b"</Relationships>", f'<Relationship Type="{TRANSITIONAL_RELS}/sharedStrings" Target="sharedStrings.xml" '
+                             f'Id="rIdStrings"/></Relationships>'.encode())
+    out["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+        b"</Types>", b'<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+                     b'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>')
+    return out
+
+
+# The pre-release main namespace with its own name for a shared-string item.
+write("prerelease_sstitem.xlsx", replaced(with_shared_strings(parts, "sstItem"), TRANSITIONAL_MAIN,
+                                          "http://schemas.microsoft.com/office/excel/2006/main"))
 
 # Entry names with backslashes.
 write("backslash_names.xlsx", parts, lambda n: n.replace("/", "\\"))
