@@ -36,6 +36,8 @@ public:
     double EndTick = 0;
     QString MessageText;
     QString LastError;
+    // Set while the error event of a failure that concerns the whole item (not one row) runs.
+    bool LastErrorConcernsItem = false;
     QString SourceDescription;
     QString DestDescription;
     // What the database writer says became of the item's rows; set when the item ends, absent for

@@ -11,7 +11,10 @@ const QString kEndConvert = QStringLiteral("End Convert");
 
 void TLogConvertOutputer::OutputError()
 {
-    OutputRowLine(GetStatus()->LastError);
+    if (GetStatus()->LastErrorConcernsItem)
+        Output(GetStatus()->LastError);
+    else
+        OutputRowLine(GetStatus()->LastError);
 }
 
 void TLogConvertOutputer::OutputMessage()

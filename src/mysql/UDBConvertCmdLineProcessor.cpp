@@ -79,7 +79,7 @@ QString TDBConvertCmdLineProcessor::UsageText() const
                "      mysql_username=loader mysql_password=secret\n"
                "\n"
                "Errors and each item's summary lines are printed on standard error.\n"
-               "Exit codes: 0 success (also --help and -h), 1 failed, 2 some rows failed.");
+               "Exit codes: 0 success (also --help and -h), 1 failed, 2 some rows or workbooks failed.");
 }
 
 QString TDBConvertCmdLineProcessor::SessionFileProblem() const

@@ -90,7 +90,8 @@ void TUniDBWriter::Reconnect(TUniConnection &connection)
     if (!FGoneMessage.isEmpty())
         throw EDestinationGone(FGoneMessage);
     const QString server = connection.Server() + QLatin1Char(':') + QString::number(connection.Port());
-    TLog::GetGlobalLogger()->Info(QStringLiteral("TUniDBWriter: the connection to %1 was lost, connecting again")
+    // A warning: the rows the writer held go once more, which the user of the run should know.
+    TLog::GetGlobalLogger()->Warn(QStringLiteral("TUniDBWriter: the connection to %1 was lost, connecting again")
                                       .arg(server));
     const int connectTimeout = connection.ConnectTimeout();
     QElapsedTimer clock;
@@ -104,7 +105,7 @@ void TUniDBWriter::Reconnect(TUniConnection &connection)
         try {
             connection.Connect();
             connection.SetConnectTimeout(connectTimeout);
-            TLog::GetGlobalLogger()->Info(
+            TLog::GetGlobalLogger()->Warn(
                 QStringLiteral("TUniDBWriter: connected to %1 again after %2 ms").arg(server).arg(clock.elapsed()));
             return;
         } catch (const EDatabaseError &error) {

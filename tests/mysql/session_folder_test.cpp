@@ -78,4 +78,70 @@ TEST_F(FolderSessionTest, RunsAsSavedKeepingFileNamesAndPassesOverItsOwnFilesNex
               (QStringList{"a|4", "b|2"}));
 }
 
+// Two workbooks of one row each, argv[1] and argv[2], each sheet "Data" with id and label.
+const char *kTwoBooksScript = R"(
+import sys, openpyxl
+for number, name in enumerate(sys.argv[1:], 1):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Data'
+    ws.append(['id', 'label'])
+    ws.append([number, 'row%d' % number])
+    wb.save(name)
+)";
+
+// A workbook that can not be moved to the "move to" folder, because a file of its name is there
+// already, stays where it is, and so does the file there: the run says so on standard error and in
+// its log, naming both paths, and exits 2, since the next run imports the workbook again. The lock
+// file an office program keeps beside an open workbook is no workbook of the set.
+TEST_F(FolderSessionTest, AWorkbookThatCanNotBeMovedFailsTheRunAndALockFileIsPassedOver)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    const QString folder = Path(QStringLiteral("in"));
+    const QString done = Path(QStringLiteral("done"));
+    QDir().mkpath(folder);
+    QDir().mkpath(done);
+    const QString a = folder + QStringLiteral("/a.xlsx");
+    const QString b = folder + QStringLiteral("/b.xlsx");
+    ASSERT_EQ(RunPython(kTwoBooksScript, {a, b}), QString());
+    // What an office program writes while a.xlsx is open in it: the owner's name in a few bytes.
+    WriteText(folder + QStringLiteral("/~$a.xlsx"), QStringLiteral("\x05Maria"));
+    // An a.xlsx moved there by an earlier run.
+    const QString earlier = done + QStringLiteral("/a.xlsx");
+    WriteText(earlier, QStringLiteral("the workbook an earlier run moved"));
+    Exec(QStringLiteral("create table m (id int, label varchar(9))"));
+
+    const QString session = Path(QStringLiteral("move.xln"));
+    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
+                                    QStringLiteral("DestType=Table"), QStringLiteral("Columns=1|2"),
+                                    QStringLiteral("SelectedColumnNames=id|label"), QStringLiteral("MapColumns=1"),
+                                    QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
+                                    QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=m"),
+                                    QStringLiteral("LoadType=0"), QStringLiteral("DestFields=id*int**|label*varchar(9)**"),
+                                    QStringLiteral("ErrorsToAllow=0")}));
+    TFolderChoiceOptions choice;
+    choice.DataFolder = folder;
+    choice.Filter = QStringLiteral("*.xlsx");
+    choice.MoveFiles = true;
+    choice.MoveToFolder = done;
+    choice.SaveToFile(session, QStringLiteral("Load"));
+
+    const QString log = Path(QStringLiteral("move.log"));
+    const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+    EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select id, label from m order by id")), (QStringList{"1|row1", "2|row2"}));
+    const QString failure = QStringLiteral("Can not move file %1 to %2: a file of that name is there already").arg(a, earlier);
+    EXPECT_EQ(call.Err.count(failure), 1) << call.Err.toStdString();
+    const QString logText = ReadText(log);
+    EXPECT_EQ(logText.count(failure), 1) << logText.toStdString();
+    EXPECT_EQ(ReadText(earlier), QStringLiteral("the workbook an earlier run moved")) << "never overwritten";
+    EXPECT_TRUE(QFileInfo::exists(a)) << "the workbook stays for the next run";
+    EXPECT_TRUE(QFileInfo::exists(done + QStringLiteral("/b.xlsx")));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_TRUE(logText.contains(QStringLiteral("Total 2 files"))) << logText.toStdString();
+    EXPECT_FALSE(call.Err.contains(QStringLiteral("~$"))) << call.Err.toStdString();
+    EXPECT_FALSE(logText.contains(QStringLiteral("~$"))) << logText.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/~$a.xlsx")));
+}
+
 }  // namespace
