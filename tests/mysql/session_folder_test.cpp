@@ -27,7 +27,28 @@ for r, row in enumerate([['id', 'label'], [3, 'far too long'], [4, 'dee']]):
 book.save(sys.argv[2])
 )";
 
-class FolderSessionTest : public CmdLineTest {};
+class FolderSessionTest : public CmdLineTest {
+protected:
+    // A folder session on sheet "Data" into table, every column given by name in order, with the
+    // folder choice's keys written by the folder choice itself.
+    QString WriteFolderSession(const QString &name, const QStringList &columns, const QString &table,
+                               const QString &fields, const QStringList &more, TFolderChoiceOptions &choice)
+    {
+        QStringList numbers;
+        for (int i = 1; i <= columns.size(); ++i) numbers << QString::number(i);
+        const QString session = Path(name);
+        WriteText(session, SessionText(QStringList{QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
+                                                   QStringLiteral("DestType=Table"), QStringLiteral("Columns=") + numbers.join(u'|'),
+                                                   QStringLiteral("SelectedColumnNames=") + columns.join(u'|'),
+                                                   QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"),
+                                                   QStringLiteral("Header=-1"), QStringLiteral("DestSchema=") + Database(),
+                                                   QStringLiteral("DestTable=") + table, QStringLiteral("LoadType=0"),
+                                                   QStringLiteral("DestFields=") + fields, QStringLiteral("ErrorsToAllow=0")} +
+                                       more));
+        choice.SaveToFile(session, QStringLiteral("Load"));
+        return session;
+    }
+};
 
 TEST_F(FolderSessionTest, RunsAsSavedKeepingFileNamesAndPassesOverItsOwnFilesNextTime)
 {
@@ -40,22 +61,15 @@ TEST_F(FolderSessionTest, RunsAsSavedKeepingFileNamesAndPassesOverItsOwnFilesNex
     WriteText(folder + QStringLiteral("/session.log"), QStringLiteral("an earlier run\r\n"));
     Exec(QStringLiteral("create table f (id int, label varchar(5), source varchar(40))"));
 
-    const QString session = Path(QStringLiteral("books.xln"));
-    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
-                                    QStringLiteral("DestType=Table"), QStringLiteral("Columns=1|2|3"),
-                                    QStringLiteral("SelectedColumnNames=id|label|FileName"), QStringLiteral("MapColumns=1"),
-                                    QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
-                                    QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=f"),
-                                    QStringLiteral("LoadType=0"),
-                                    QStringLiteral("DestFields=id*int**|label*varchar(5)**|source*varchar(40)**"),
-                                    QStringLiteral("ErrorsToAllow=0"), QStringLiteral("LogFile=") + folder + QStringLiteral("/session.log")}));
-    // The folder page's choice, saved by the folder choice: every file, file names without extension.
+    // The folder page's choice: every file, file names without extension.
     TFolderChoiceOptions choice;
     choice.DataFolder = folder;
     choice.Filter = QStringLiteral("*.*");
     choice.AddFileNameColumn = true;
     choice.FileNameWithoutExt = true;
-    choice.SaveToFile(session, QStringLiteral("Load"));
+    const QString session = WriteFolderSession(QStringLiteral("books.xln"), {"id", "label", "FileName"}, QStringLiteral("f"),
+                                               QStringLiteral("id*int**|label*varchar(5)**|source*varchar(40)**"),
+                                               {QStringLiteral("LogFile=") + folder + QStringLiteral("/session.log")}, choice);
 
     const QStringList arguments = Logon() << QStringLiteral("session=") + session
                                           << QStringLiteral("logfile=") + Path(QStringLiteral("run.log"));
@@ -111,20 +125,13 @@ TEST_F(FolderSessionTest, AWorkbookThatCanNotBeMovedFailsTheRunAndALockFileIsPas
     WriteText(earlier, QStringLiteral("the workbook an earlier run moved"));
     Exec(QStringLiteral("create table m (id int, label varchar(9))"));
 
-    const QString session = Path(QStringLiteral("move.xln"));
-    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
-                                    QStringLiteral("DestType=Table"), QStringLiteral("Columns=1|2"),
-                                    QStringLiteral("SelectedColumnNames=id|label"), QStringLiteral("MapColumns=1"),
-                                    QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
-                                    QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=m"),
-                                    QStringLiteral("LoadType=0"), QStringLiteral("DestFields=id*int**|label*varchar(9)**"),
-                                    QStringLiteral("ErrorsToAllow=0")}));
     TFolderChoiceOptions choice;
     choice.DataFolder = folder;
     choice.Filter = QStringLiteral("*.xlsx");
     choice.MoveFiles = true;
     choice.MoveToFolder = done;
-    choice.SaveToFile(session, QStringLiteral("Load"));
+    const QString session = WriteFolderSession(QStringLiteral("move.xln"), {"id", "label"}, QStringLiteral("m"),
+                                               QStringLiteral("id*int**|label*varchar(9)**"), {}, choice);
 
     const QString log = Path(QStringLiteral("move.log"));
     const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
