@@ -30,6 +30,7 @@ public:
     // The current source item's name (a file name without folder) and destination name.
     virtual QString GetSourceItemName() = 0;
     virtual QString GetDestItemName() = 0;
-    // The source set may move the files that were imported.
-    virtual void HandleConvertedItems(const QStringList &succeededItems) = 0;
+    // The source set may move the files that were imported. The items it could not move, each
+    // logged as an error.
+    virtual int HandleConvertedItems(const QStringList &succeededItems) = 0;
 };

@@ -197,12 +197,12 @@ QString TConvertSession::GetDestItemName()
     return FDestSetOptions->GetItemOptions()->GetDestName();
 }
 
-void TConvertSession::HandleConvertedItems(const QStringList &succeededItems)
+int TConvertSession::HandleConvertedItems(const QStringList &succeededItems)
 {
     QStringList files;
     for (const QString &item : succeededItems)
         files << FSourceFilesByDescription.value(item, item);
-    FSourceSetOptions->HandleConvertedItems(files);
+    return FSourceSetOptions->HandleConvertedItems(files);
 }
 
 void TConvertSession::LogModels()

@@ -46,7 +46,7 @@ public:
     QString GetSourceDescription() override;
     QString GetSourceItemName() override;
     QString GetDestItemName() override;
-    void HandleConvertedItems(const QStringList &succeededItems) override;
+    int HandleConvertedItems(const QStringList &succeededItems) override;
 
     // Each model's Describe as a debug line on "Global".
     void LogModels();

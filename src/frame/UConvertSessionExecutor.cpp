@@ -9,6 +9,7 @@
 #include "frame/base/UExceptionStat.h"
 #include "frame/base/UFileUtil.h"
 #include "frame/base/ULog.h"
+#include "frame/base/ULogEchoAppender.h"
 #include "frame/base/URttiUtil.h"
 #include "frame/base/USystemUtil.h"
 
@@ -61,6 +62,7 @@ bool TConvertSessionExecutor::Execute()
     FFaulted = false;
     try {
         FItemResults.clear();
+        FItemsNotMoved = 0;
         FItemCount = FSession->GetItemCount();
         if (FBatchOutputer) {
             FBatchOutputer->Start();
@@ -253,7 +255,7 @@ void TConvertSessionExecutor::ConvertAll()
     }
     if (FBatchOutputer)
         FBatchOutputer->Finish(FTotalConverted);
-    FSession->HandleConvertedItems(succeededNames);
+    FItemsNotMoved = FSession->HandleConvertedItems(succeededNames);
 }
 
 // Ends a writer still started after the last item. When its final flush fails, the rows of
@@ -295,7 +297,7 @@ void TConvertSessionExecutor::ReportFailure(const QString &message, const QStrin
     if (message.trimmed() == QLatin1String("I/O error 32"))
         Output(QStringLiteral("Please close data file if it is opened in other application."));
     ReportItemResult(kFailed);
-    TLog::GetGlobalLogger()->Error(QStringLiteral("In ") + where + QStringLiteral(", ") + message);
+    LogShownToUser(llError, QStringLiteral("In ") + where + QStringLiteral(", ") + message);
 }
 
 void TConvertSessionExecutor::NoteFault(const std::exception &error)

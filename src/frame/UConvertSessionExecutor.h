@@ -45,6 +45,8 @@ public:
     // One entry per item that began, in item order.
     const QList<TConvertItemResult> &GetItemResults() const { return FItemResults; }
     int GetTotalConverted() const { return FTotalConverted; }
+    // Items imported but not moved to the session's "move to" folder: the next run imports them again.
+    int GetItemsNotMoved() const { return FItemsNotMoved; }
     TGridDataConverter &GetConverter() { return *FConverter; }
 
 private:
@@ -62,6 +64,7 @@ private:
     bool FFaulted = false;
     int FItemCount = 0;
     int FTotalConverted = 0;
+    int FItemsNotMoved = 0;
     std::unique_ptr<TGridDataConverter> FConverter;
     TConvertOutputer *FConvertOutputer = nullptr;
     TBatchOutputer *FBatchOutputer = nullptr;

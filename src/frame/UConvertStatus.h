@@ -38,6 +38,8 @@ public:
     // The message is for the run log only, not for standard error (a note, not a warning).
     bool MessageForLogOnly = false;
     QString LastError;
+    // Set while the error event of a failure that concerns the whole item (not one row) runs.
+    bool LastErrorConcernsItem = false;
     QString SourceDescription;
     QString DestDescription;
     // What the database writer says became of the item's rows; set when the item ends, absent for

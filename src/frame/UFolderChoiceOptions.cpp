@@ -129,31 +129,37 @@ QString TFolderChoiceOptions::GetItemShortName(const QString &fullPath)
     return name;
 }
 
-void TFolderChoiceOptions::HandleConvertedItems(const QStringList &names)
+int TFolderChoiceOptions::HandleConvertedItems(const QStringList &names)
 {
     if (!MoveFiles)
-        return;
+        return 0;
     TLogger *log = TLog::GetGlobalLogger();
+    int notMoved = 0;
     for (const QString &name : names) {
         const QString source = GetFullName(name);
         if (MoveToFolder.trimmed().isEmpty()) {
             // An empty target would put the file at the file-system root.
             log->Error(QStringLiteral("Can not move file ") + source + QStringLiteral(": no folder to move to"));
+            ++notMoved;
             continue;
         }
         const QString target = QDir(MoveToFolder).filePath(QFileInfo(source).fileName());
         QString failure;
         log->Debug(QStringLiteral("Move file ") + name + QStringLiteral(" to ") + target);
-        if (!MoveFile(source, target, failure))
-            log->Error(QStringLiteral("Can not move file ") + source + QStringLiteral(" to ") + target +
-                       QStringLiteral(": ") + failure);
+        if (MoveFile(source, target, failure))
+            continue;
+        // Left where it is, the workbook is imported again by the next run.
+        log->Error(QStringLiteral("Can not move file ") + source + QStringLiteral(" to ") + target +
+                   QStringLiteral(": ") + failure);
+        ++notMoved;
     }
+    return notMoved;
 }
 
 bool TFolderChoiceOptions::MoveFile(const QString &source, const QString &target, QString &failure)
 {
     if (QFileInfo::exists(target)) {
-        failure = QStringLiteral("the target file exists");
+        failure = QStringLiteral("a file of that name is there already; both files are left as they are");
         return false;
     }
     if (!QFileInfo(target).dir().exists()) {

@@ -23,8 +23,9 @@ public:
     QStringList GetItemNames() override { return FRelativeNames; }
     QString GetFolder() override { return DataFolder; }
     QString GetItemShortName(const QString &fullPath) override;
-    // Moves the files of the items that succeeded into MoveToFolder, never over an existing file.
-    void HandleConvertedItems(const QStringList &names) override;
+    // Moves the files of the items that succeeded into MoveToFolder, never over an existing file;
+    // each file that stays is an error line naming it and where it was to go.
+    int HandleConvertedItems(const QStringList &names) override;
 
     void Rescan();
 

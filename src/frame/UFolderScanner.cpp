@@ -36,6 +36,9 @@ void TFolderScanner::SetExcludedFiles(const QStringList &paths)
 bool TFolderScanner::IsExcluded(const QFileInfo &file) const
 {
     const QString name = file.fileName();
+    // An office program's lock file ("~$Book.xlsx") lies beside a workbook while it is open.
+    if (name.startsWith(QLatin1String("~$")))
+        return true;
     for (const char *ending : {"_bad.csv", "_bad.txt", ".bak"}) {
         if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
             return true;

@@ -5,6 +5,7 @@
 #include "frame/UDataReader.h"
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
+#include "frame/base/ULogEchoAppender.h"
 
 namespace {
 void Debug(const QString &text)
@@ -26,6 +27,7 @@ void TGridDataConverter::Init()
     FFirstDroppedRow.reset();
     FCountsStarted = false;
     FEndAttempted = false;
+    FBadFileReported = false;
     GetStatus().HasWriteCounts = false;
     Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare();
@@ -62,7 +64,7 @@ void TGridDataConverter::StartConvert()
     const TSampleFindings findings = FItem->GetPrepareFindings();
     for (const QString &warning : findings.Warnings) {
         GetStatus().MessageText = warning;
-        TLog::GetGlobalLogger()->Warn(warning);
+        LogShownToUser(llWarn, warning);
         GetStatus().DoMessage();
     }
     for (const QString &note : findings.Notes) {
@@ -141,10 +143,17 @@ void TGridDataConverter::EndConvert()
     // The writer's last rows may have passed the error limit only now.
     ErrorLimitReached();
     TakeWriteCounts();
-    if (FBadFileCreator->HasRows())
-        ReportError(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->GetFileName() +
-                    QStringLiteral("."));
+    ReportBadFile();
     TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::ReportBadFile()
+{
+    // The message of a lost server names the file already, with the rows it holds.
+    if (FBadFileReported || FUnconfirmedRows > 0 || !FBadFileCreator || !FBadFileCreator->HasRows())
+        return;
+    FBadFileReported = true;
+    ReportItemError(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->GetFileName() + QStringLiteral("."));
 }
 
 void TGridDataConverter::TakeWriteCounts()
@@ -175,12 +184,14 @@ void TGridDataConverter::Cleanup()
             else if (!FEndAttempted && FWriter == FStartedWriter)
                 FWriter->FlushPendingRows();
         } catch (const EDestinationGone &gone) {
-            ReportError(gone.Message() + QLatin1Char('.') + UnconfirmedRowsText());
+            ReportItemError(gone.Message() + QLatin1Char('.') + UnconfirmedRowsText());
         } catch (const std::exception &error) {
-            ReportError(ErrorMessageOf(error));
+            ReportItemError(ErrorMessageOf(error));
         }
     }
     ReportSuppressedRowErrors();
+    // A run that failed after rows reached the bad-rows file says where it went as well.
+    ReportBadFile();
     if (FBadFileCreator)
         FBadFileCreator->EndCreate();
     // A run that failed still tells what its writer stored.

@@ -68,6 +68,8 @@ private:
     // The writer's account of the item, or null.
     TWriteCounts *WriterCounts() const { return FWriter ? FWriter->WriteCounts() : nullptr; }
     void TakeWriteCounts();
+    // "Please see the Bad File: ..." once for an item whose bad-rows file holds rows.
+    void ReportBadFile();
     bool IsWriterEndItem();
     QString ValueLines(const QStringList &values) const;
 
@@ -89,4 +91,5 @@ private:
     bool FCountsStarted = false;
     // EndConvert ran in this run: it ended or flushed the writer, or tried to.
     bool FEndAttempted = false;
+    bool FBadFileReported = false;
 };

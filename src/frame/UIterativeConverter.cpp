@@ -2,6 +2,7 @@
 
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
+#include "frame/base/ULogEchoAppender.h"
 
 #include <QCoreApplication>
 
@@ -134,10 +135,22 @@ void TIterativeConverter::ProcessPendingMessages()
 
 void TIterativeConverter::ReportError(const QString &message)
 {
+    ShowError(message, false);
+}
+
+void TIterativeConverter::ReportItemError(const QString &message)
+{
+    ShowError(message, true);
+}
+
+void TIterativeConverter::ShowError(const QString &message, bool concernsItem)
+{
     FStatus->LastError = QStringLiteral("On record index ") + QString::number(GetCurrentIndex()) +
                          QStringLiteral(", ") + message;
+    FStatus->LastErrorConcernsItem = concernsItem;
     FStatus->DoError();
-    TLog::GetGlobalLogger()->Error(message);
+    FStatus->LastErrorConcernsItem = false;
+    LogShownToUser(llError, message);
 }
 
 void TIterativeConverter::ReportRowError(const QString &text, const QString &message)
@@ -165,6 +178,7 @@ void TIterativeConverter::LogErrorLimited(const QString &message)
 {
     if (FLoggedErrorCount >= kLoggedRowErrorLimit)
         return;
-    TLog::GetGlobalLogger()->Error(message);
+    // The run log has the row's line already; standard error is kept for what concerns the item.
+    LogShownToUser(llError, message);
     ++FLoggedErrorCount;
 }

@@ -31,6 +31,10 @@ public:
 
     // "On record index <n>, <message>": error event and an error line on "Global" (no limit).
     void ReportError(const QString &message);
+    // As ReportError, for what concerns the whole item rather than one row (where its bad-rows
+    // file went, a writer that could not be ended): a command-line run prints it on standard
+    // error too.
+    void ReportItemError(const QString &message);
     // text + CR LF + message: error event and an error line for the first five of the item. After
     // the first kReportedRowErrorLimit rows of an item the texts are only counted: the bad-rows
     // file keeps every row, and ReportSuppressedRowErrors says how many were left out.
@@ -73,6 +77,7 @@ protected:
     bool ErrorLimitReached();
 
 private:
+    void ShowError(const QString &message, bool concernsItem);
     void RunLoop();
     bool ShouldStop();
     void AfterRecord();

@@ -11,7 +11,10 @@ const QString kEndConvert = QStringLiteral("End Convert");
 
 void TLogConvertOutputer::OutputError()
 {
-    OutputLogOnlyLine(GetStatus()->LastError);
+    if (GetStatus()->LastErrorConcernsItem)
+        Output(GetStatus()->LastError);
+    else
+        OutputLogOnlyLine(GetStatus()->LastError);
 }
 
 void TLogConvertOutputer::OutputMessage()

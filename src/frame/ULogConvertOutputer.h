@@ -3,9 +3,10 @@
 // file.
 //
 // With the echo on, the lines a user at a shell (or cron's mail) needs also reach standard error:
-// from "Start Convert" to "End Convert", each item's summary lines, its messages (the error limit)
-// and each "Convert Failed" with its message, but not the per-row failures, which stay in the log
-// and the bad-rows file, nor the messages meant for the log only (a note about a date layout).
+// from "Start Convert" to "End Convert", each item's summary lines, its messages (the error limit),
+// the failures that concern a whole item (where its bad-rows file went) and each "Convert Failed"
+// with its message, but not the per-row failures, which stay in the log and the bad-rows file, nor
+// the messages meant for the log only (a note about a date layout).
 #include "frame/UConvertOutputer.h"
 
 class TLogConvertOutputer : public TConvertOutputer {

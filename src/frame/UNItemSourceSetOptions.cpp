@@ -52,9 +52,9 @@ void TNItemSourceSetOptions::AfterLoad()
     FFolderChoice->AfterLoad();
 }
 
-void TNItemSourceSetOptions::HandleConvertedItems(const QStringList &names)
+int TNItemSourceSetOptions::HandleConvertedItems(const QStringList &names)
 {
-    FFolderChoice->HandleConvertedItems(names);
+    return FFolderChoice->HandleConvertedItems(names);
 }
 
 void TNItemSourceSetOptions::SelectItem(int index)

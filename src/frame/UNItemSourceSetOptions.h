@@ -19,7 +19,7 @@ public:
     void LoadFromFile(const QString &fileName, const QString &section) override;
     bool IsEqual(const TDataConvertModel &other) const override;
     void AfterLoad() override;
-    void HandleConvertedItems(const QStringList &names) override;
+    int HandleConvertedItems(const QStringList &names) override;
     void SelectItem(int index) override;
     int GetItemCount() override;
     QString GetItemDescription(int index) override;

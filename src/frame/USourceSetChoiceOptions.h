@@ -18,6 +18,6 @@ public:
     virtual QStringList GetItemNames() = 0;
     virtual QString GetFolder() = 0;
     virtual QString GetItemShortName(const QString &fullPath) { return fullPath; }
-    // After a run, with the source files of the items that succeeded.
-    virtual void HandleConvertedItems(const QStringList &names) {}
+    // After a run, with the source files of the items that succeeded; the files it could not move.
+    virtual int HandleConvertedItems(const QStringList &) { return 0; }
 };

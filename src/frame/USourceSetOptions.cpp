@@ -10,4 +10,4 @@ TSourceSetOptions::TSourceSetOptions(const QString &itemType, TConvertSessionObj
 
 TSourceSetOptions::~TSourceSetOptions() = default;
 
-void TSourceSetOptions::HandleConvertedItems(const QStringList &names) {}
+int TSourceSetOptions::HandleConvertedItems(const QStringList &) { return 0; }

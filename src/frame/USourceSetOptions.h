@@ -15,8 +15,9 @@ public:
     TSourceSetOptions(const QString &itemType, TConvertSessionObjectFactory &factory);
     ~TSourceSetOptions() override;
 
-    // The source files of the items that succeeded; a folder choice may move them.
-    virtual void HandleConvertedItems(const QStringList &names);
+    // The source files of the items that succeeded; a folder choice may move them. The files it
+    // could not move.
+    virtual int HandleConvertedItems(const QStringList &names);
     virtual void SelectItem(int index) = 0;
     virtual int GetItemCount() = 0;
     virtual QString GetItemDescription(int index) = 0;

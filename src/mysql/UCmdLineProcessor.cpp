@@ -2,6 +2,7 @@
 
 #include "frame/base/UFileLogAppender.h"
 #include "frame/base/ULog.h"
+#include "frame/base/ULogEchoAppender.h"
 #include "frame/base/UStandardErrorLogAppender.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@ TCmdLineProcessor::~TCmdLineProcessor()
     // Out of the logger before it goes, so no later line reaches a freed sink.
     if (FLogger && FLogFileAppender) FLogger->RemoveAppender(FLogFileAppender.get());
     if (FLogger && FStandardErrorAppender) FLogger->RemoveAppender(FStandardErrorAppender.get());
+    FGlobalEcho.reset();
 }
 
 bool TCmdLineProcessor::IsHelpArgument(const QString &argument)
@@ -61,6 +63,12 @@ bool TCmdLineProcessor::ParseArguments()
     FStandardErrorAppender = std::make_unique<TStandardErrorLogAppender>();
     FStandardErrorAppender->SetErrorLevel();
     FLogger->AddAppender(FStandardErrorAppender.get());
+    // What the readers skipped or mended and the writer's reconnects are logged by the parts
+    // themselves; a user of the command line reads them where the run's own lines go.
+    FGlobalEcho = std::make_unique<TGlobalLogEcho>([this](const QString &line) {
+        FLogFileAppender->Append(line);
+        FStandardErrorAppender->Append(line);
+    });
     return true;
 }
 

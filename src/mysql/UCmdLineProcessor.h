@@ -10,6 +10,7 @@
 #include <memory>
 
 class TFileLogAppender;
+class TGlobalLogEcho;
 class TLogger;
 class TStandardErrorLogAppender;
 class TSessionObjectFactory;
@@ -59,6 +60,8 @@ protected:
     TLogger *FLogger = nullptr;
     std::unique_ptr<TFileLogAppender> FLogFileAppender;
     std::unique_ptr<TStandardErrorLogAppender> FStandardErrorAppender;
+    // The "Global" logger's warnings and errors, into the log file and onto standard error.
+    std::unique_ptr<TGlobalLogEcho> FGlobalEcho;
     TCmdLineResult FResult = TCmdLineResult::clrSuccess;
 
 private:

@@ -27,6 +27,8 @@ TCmdLineResult TConvertSessionCmdHandler::RunSession(const QString &sessionFile,
             if (item.Result == u"Failed" || item.StoppedEarly) result = WorseResult(result, TCmdLineResult::clrFailed);
             else if (item.Result == u"Partly") result = WorseResult(result, TCmdLineResult::clrPartly);
         }
+        // A workbook left in the folder is imported again by the next run: the run is not a success.
+        if (convertExecutor->GetItemsNotMoved() > 0) result = WorseResult(result, TCmdLineResult::clrPartly);
     }
     executor.reset();
     outputer.reset();

@@ -102,7 +102,7 @@ QString TDBConvertCmdLineProcessor::UsageText() const
                "      mysql_username=loader mysql_password=secret\n"
                "\n"
                "Errors and each item's summary lines are printed on standard error.\n"
-               "Exit codes: 0 success (also --help and -h), 1 failed, 2 some rows failed.\n"
+               "Exit codes: 0 success (also --help and -h), 1 failed, 2 some rows or workbooks failed.\n"
                "A run stopped by the error limit or a server gone for good exits 1.");
 }
 

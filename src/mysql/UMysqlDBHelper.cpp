@@ -77,11 +77,27 @@ QString TMysqlDBHelper::EscapeString(const QString &text) const
     return result;
 }
 
-// A text with a backslash reads differently with and without NO_BACKSLASH_ESCAPES inside quotes,
-// so it is written as a hexadecimal literal of its UTF-8 bytes instead.
+namespace {
+// A text with a backslash reads differently with and without NO_BACKSLASH_ESCAPES inside quotes.
+// A NUL stops the mariadb client reading an SQL file, and the client turns a CR before a line break
+// into nothing; other control characters are no safer in a file. Tabs and line breaks stay as
+// they are, so the file stays readable.
+bool NeedsHexLiteral(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\\' || (code < 0x20 && code != u'\t' && code != u'\n') || code == 0x7F)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+// A text that quotes can not carry exactly everywhere is written as a hexadecimal literal of its
+// UTF-8 bytes instead.
 QString TMysqlDBHelper::QuoteLiteral(const QString &text) const
 {
-    if (text.contains(QLatin1Char('\\')))
+    if (NeedsHexLiteral(text))
         return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(text.toUtf8().toHex().toUpper()) + QLatin1Char('\'');
     QString inner = text;
     inner.replace(QLatin1Char('\''), QLatin1String("''"));

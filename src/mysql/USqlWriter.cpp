@@ -66,6 +66,10 @@ void TSqlWriter::BeforeWork()
     FStatementStruct = CopyTableStruct(*FTableStruct, active);
     SqlCreator->SetTableStruct(FStatementStruct.get());
     OpenFile();
+    // A client reads the file in its own default character set unless the file names one; UTF-8
+    // is the one encoding a client can be told. ANSI and UTF-16 files stay as they were.
+    if (TextEncodingOfName(Encoding) == TTextEncoding::Utf8)
+        WriteText(QStringLiteral("SET NAMES utf8mb4") + kStatementEnd);
     const QString loadType = FStatementStruct->LoadType.toLower();
     if (loadType == QLatin1String("replace"))
         WriteText(SqlCreator->GetDeleteSql() + kStatementEnd);

@@ -1,7 +1,7 @@
 #pragma once
-// Writes the statements of a run into an SQL file instead of the database: for "Replace" a DELETE
-// first, then one statement per row with SQL literals in place of parameters, in the file's
-// encoding (UTF-8 when none is named). A row holding a character the encoding cannot write (ANSI is
+// Writes the statements of a run into an SQL file instead of the database: a UTF-8 file starts with
+// SET NAMES, for "Replace" a DELETE comes first, then one statement per row with SQL literals in
+// place of parameters, in the file's encoding (UTF-8 when none is named). A row holding a character the encoding cannot write (ANSI is
 // Windows-1252) fails instead of reaching the file as "?". Rows of "Append" and "Replace" whose key
 // is stored already are skipped when the file runs, as the database path skips them.
 #include "frame/UFlatFileWriter.h"

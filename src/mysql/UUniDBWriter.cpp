@@ -91,8 +91,9 @@ void TUniDBWriter::Reconnect(TUniConnection &connection)
     if (!FGoneMessage.isEmpty())
         throw EDestinationGone(FGoneMessage);
     const QString server = connection.Server() + QLatin1Char(':') + QString::number(connection.Port());
+    // A warning: the rows the writer held go once more, which the user of the run should know.
     const bool nodeNotReady = connection.LostError().IsNodeNotReady();
-    TLog::GetGlobalLogger()->Info(
+    TLog::GetGlobalLogger()->Warn(
         nodeNotReady ? QStringLiteral("TUniDBWriter: the cluster node %1 is not ready (%2), connecting again once it is")
                            .arg(server, NodeErrorText(connection.LostError()))
                      : QStringLiteral("TUniDBWriter: the connection to %1 was lost, connecting again").arg(server));
@@ -110,7 +111,7 @@ void TUniDBWriter::Reconnect(TUniConnection &connection)
             connection.Connect();
             if (!nodeNotReady || IsNodeReady(connection)) {
                 connection.SetConnectTimeout(connectTimeout);
-                TLog::GetGlobalLogger()->Info(
+                TLog::GetGlobalLogger()->Warn(
                     QStringLiteral("TUniDBWriter: connected to %1 again after %2 ms").arg(server).arg(clock.elapsed()));
                 return;
             }

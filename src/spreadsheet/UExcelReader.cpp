@@ -3,6 +3,7 @@
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
 #include "spreadsheet/UExcelObject.h"
+#include "spreadsheet/xlsx/XmUtils.h"
 
 #include <algorithm>
 #include <limits>
@@ -20,6 +21,12 @@ int IndexOfName(const QStringList &names, const QString &name)
         if (names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+// "A" for column 0, "AB" for column 27.
+QString ColumnLetters(int col)
+{
+    return ColRowToRef(col, 0).chopped(1);
 }
 
 QString WithoutFirstDollar(QString name)
@@ -56,7 +63,12 @@ void TExcelReader::Open()
 {
     Close();
     LogFileInfo();
-    FWarnedSheets.clear();
+    // A run opens its workbook more than once (its sample, then its rows): the sheets of one file
+    // are warned about once.
+    if (FWarnedFile != FileName) {
+        FWarnedSheets.clear();
+        FWarnedFile = FileName;
+    }
     OpenFile(FileName);
     SelectSheet(SheetName);
     // "ALL" stays as asked, so opening the reader again reads all sheets again.
@@ -150,21 +162,34 @@ void TExcelReader::CheckSheetEnd()
            Workbook->CurrentSheetIndex + 1 < Workbook->SheetNames.size()) {
         SheetStartRow += Workbook->GetCurrentRowCount();
         Workbook->NextSheet();
-        WarnIfNarrow();
+        WarnOfOtherWidth();
     }
 }
 
-void TExcelReader::WarnIfNarrow()
+// The columns of an all-sheets run are the first sheet's: a later sheet's cells left of them are
+// empty, those right of them are not imported. Either is said once per sheet.
+void TExcelReader::WarnOfOtherWidth()
 {
     const QString name = Workbook->GetCurrentSheetName();
     const int cells = Workbook->GetCurrentFirstRow().size();
-    if (cells >= FieldCount || FWarnedSheets.contains(name))
+    if (cells == FieldCount || FWarnedSheets.contains(name))
         return;
     FWarnedSheets.insert(name);
-    TLog::GetGlobalLogger()->Warn(QStringLiteral("Sheet ") + name + QStringLiteral(" of ") + FileName +
-                                  QStringLiteral(" has ") + QString::number(cells) +
-                                  QStringLiteral(" columns, fewer than the ") + QString::number(FieldCount) +
-                                  QStringLiteral(" of the first sheet: the missing columns are read as empty"));
+    if (cells < FieldCount) {
+        TLog::GetGlobalLogger()->Warn(QStringLiteral("Sheet ") + name + QStringLiteral(" of ") + FileName +
+                                      QStringLiteral(" has ") + QString::number(cells) +
+                                      QStringLiteral(" columns, fewer than the ") + QString::number(FieldCount) +
+                                      QStringLiteral(" of the first sheet: the missing columns are read as empty"));
+        return;
+    }
+    // A title row is no data: its titles are not imported in any sheet.
+    const qint64 dropped = Workbook->CountCellsFrom(Workbook->CurrentSheetIndex, FieldCount, FHasHeader ? 1 : 0);
+    if (dropped == 0)
+        return;
+    const QString droppedText = dropped < 0 ? QStringLiteral("its cells") : QString::number(dropped) + QStringLiteral(" non-empty cells");
+    TLog::GetGlobalLogger()->Warn(QStringLiteral("Sheet %1 of %2 reaches column %3, past column %4, the last of the first sheet: "
+                                                 "%5 right of column %4 were not imported")
+                                      .arg(name, FileName, ColumnLetters(cells - 1), ColumnLetters(FieldCount - 1), droppedText));
 }
 
 void TExcelReader::GotoIndex(int index)

@@ -65,7 +65,7 @@ private:
     qint64 StreamRow() const;
     // All sheets: moves past every sheet the current row has run beyond.
     void CheckSheetEnd();
-    void WarnIfNarrow();
+    void WarnOfOtherWidth();
 
     std::unique_ptr<TExcelObject> FOwnedWorkbook;
     QString SheetName;
@@ -76,6 +76,7 @@ private:
     qint64 TotalRows = 0;
     qint64 SheetStartRow = 1;
     QSet<QString> FWarnedSheets;
+    QString FWarnedFile;  // the workbook FWarnedSheets belong to
     // The place of the sheet read last, made once per sheet rather than for every row.
     QString FPlaceSheet;
     QString FPlace;

@@ -270,6 +270,17 @@ QStringList TNativeExcelObject::GetFirstRowCells(int index)
     return cells;
 }
 
+qint64 TNativeExcelObject::CountCellsFrom(int index, int col, int row)
+{
+    TXLSWorksheet *sheet = Worksheet(index);
+    if (!sheet)
+        return 0;
+    // Only a sheet read to its end has all its cells to count; one whose read failed counts
+    // what was read before (the failure ends the run when its row comes).
+    while (sheet == FReadOnSheet && FFailure.isEmpty()) ReadOn();
+    return sheet->CountCellsFrom(col, row);
+}
+
 void TNativeExcelObject::SetCurrentSheet(int index)
 {
     CurrentSheetIndex = index;

@@ -28,6 +28,7 @@ public:
     QString GetCellString(int row, int col) override;
     QString GetCellText(int row, int col) override;
     bool ReadThroughRow(int row) override;
+    qint64 CountCellsFrom(int index, int col, int row) override;
 
     TXLSBook &Book() { return *FBook; }
 

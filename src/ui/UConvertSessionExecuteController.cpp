@@ -4,6 +4,7 @@
 #include "frame/UConvertSession.h"
 #include "frame/UConvertSessionExecutor.h"
 #include "frame/UDBConvertApp.h"
+#include "frame/base/ULogEchoAppender.h"
 #include "frame/base/URttiUtil.h"
 #include "mysql/UDBLogon.h"
 #include "mysql/UDBObjectFactory.h"
@@ -72,6 +73,8 @@ bool TConvertSessionExecuteController::Run()
     FOutputer->SetLogFile(FSession->GetConvertMiscOptions()->LogFile);
     FOutputer->Start();
     FOutputer->Output(QStringLiteral("Converting..."));
+    // What the readers skipped or mended and the writer's reconnects show among the run's lines.
+    TGlobalLogEcho echo([this](const QString &line) { FOutputer->OutputFromAnyThread(line); });
     return FExecutor->Execute();
 }
 

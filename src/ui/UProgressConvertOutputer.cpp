@@ -4,6 +4,8 @@
 #include "frame/base/UStringUtil.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QThread>
 
 void TProgressConvertOutputer::Setup(QProgressBar *bar, QLabel *statusLabel, QPlainTextEdit *memo,
                                      QLabel *percentLabel, QLabel *messageLabel)
@@ -24,6 +26,19 @@ void TProgressConvertOutputer::Output(const QString &text)
     if (FMemo)
         FMemo->appendPlainText(text);
     TConvertOutputer::Output(text);
+}
+
+void TProgressConvertOutputer::OutputFromAnyThread(const QString &text)
+{
+    if (!FMemo || QThread::currentThread() == FMemo->thread()) {
+        Output(text);
+        return;
+    }
+    TConvertOutputer::Output(text);  // the run log's appends share one lock
+    QMetaObject::invokeMethod(FMemo, [memo = QPointer<QPlainTextEdit>(FMemo), text] {
+        if (memo)
+            memo->appendPlainText(text);
+    }, Qt::QueuedConnection);
 }
 
 void TProgressConvertOutputer::OutputError()

@@ -13,6 +13,9 @@ public:
 
     void Start() override;
     void Output(const QString &text) override;
+    // Output on the page's thread; a line from another thread (the SSH tunnel's) goes to the run
+    // log at once and to the memo once the page's thread is back in its event loop.
+    void OutputFromAnyThread(const QString &text);
     void OutputError() override;
     void OutputMessage() override {}
     void OutputStart() override;

@@ -226,7 +226,11 @@ public:
     QString GetSourceDescription() override { return Names.value(Current); }
     QString GetSourceItemName() override { return Names.value(Current); }
     QString GetDestItemName() override { return QStringLiteral("orders"); }
-    void HandleConvertedItems(const QStringList &succeeded) override { Handled = succeeded; }
+    int HandleConvertedItems(const QStringList &succeeded) override
+    {
+        Handled = succeeded;
+        return 0;
+    }
 
     QStringList Names;
     std::vector<std::unique_ptr<TMemoryReader>> Readers;

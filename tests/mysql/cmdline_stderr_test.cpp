@@ -103,6 +103,7 @@ TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
          {QStringLiteral("Can not via cmd login database")}, {QStringLiteral("End Convert")}, {}},
         {"partly failed run", Logon() << logfile << QStringLiteral("session=") + session, 2,
          {QStringLiteral("3 records"), QStringLiteral("1 rows can not convert."),
+          QStringLiteral("Please see the Bad File: %1.").arg(Path(QStringLiteral("rows_bad.csv"))),
           QStringLiteral("Stored 3, duplicate keys skipped 0, no row matched 0, refused 1"),
           QStringLiteral("Total Convert Records: 3"), QStringLiteral("End Convert")},
          {QStringLiteral("Start Convert"), QStringLiteral("Data too long"), QStringLiteral("far too long")},

@@ -27,7 +27,28 @@ for r, row in enumerate([['id', 'label'], [3, 'far too long'], [4, 'dee']]):
 book.save(sys.argv[2])
 )";
 
-class FolderSessionTest : public CmdLineTest {};
+class FolderSessionTest : public CmdLineTest {
+protected:
+    // A folder session on sheet "Data" into table, every column given by name in order, with the
+    // folder choice's keys written by the folder choice itself.
+    QString WriteFolderSession(const QString &name, const QStringList &columns, const QString &table,
+                               const QString &fields, const QStringList &more, TFolderChoiceOptions &choice)
+    {
+        QStringList numbers;
+        for (int i = 1; i <= columns.size(); ++i) numbers << QString::number(i);
+        const QString session = Path(name);
+        WriteText(session, SessionText(QStringList{QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
+                                                   QStringLiteral("DestType=Table"), QStringLiteral("Columns=") + numbers.join(u'|'),
+                                                   QStringLiteral("SelectedColumnNames=") + columns.join(u'|'),
+                                                   QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"),
+                                                   QStringLiteral("Header=-1"), QStringLiteral("DestSchema=") + Database(),
+                                                   QStringLiteral("DestTable=") + table, QStringLiteral("LoadType=0"),
+                                                   QStringLiteral("DestFields=") + fields, QStringLiteral("ErrorsToAllow=0")} +
+                                       more));
+        choice.SaveToFile(session, QStringLiteral("Load"));
+        return session;
+    }
+};
 
 TEST_F(FolderSessionTest, RunsAsSavedKeepingFileNamesAndPassesOverItsOwnFilesNextTime)
 {
@@ -40,22 +61,15 @@ TEST_F(FolderSessionTest, RunsAsSavedKeepingFileNamesAndPassesOverItsOwnFilesNex
     WriteText(folder + QStringLiteral("/session.log"), QStringLiteral("an earlier run\r\n"));
     Exec(QStringLiteral("create table f (id int, label varchar(5), source varchar(40))"));
 
-    const QString session = Path(QStringLiteral("books.xln"));
-    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
-                                    QStringLiteral("DestType=Table"), QStringLiteral("Columns=1|2|3"),
-                                    QStringLiteral("SelectedColumnNames=id|label|FileName"), QStringLiteral("MapColumns=1"),
-                                    QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
-                                    QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=f"),
-                                    QStringLiteral("LoadType=0"),
-                                    QStringLiteral("DestFields=id*int**|label*varchar(5)**|source*varchar(40)**"),
-                                    QStringLiteral("ErrorsToAllow=0"), QStringLiteral("LogFile=") + folder + QStringLiteral("/session.log")}));
-    // The folder page's choice, saved by the folder choice: every file, file names without extension.
+    // The folder page's choice: every file, file names without extension.
     TFolderChoiceOptions choice;
     choice.DataFolder = folder;
     choice.Filter = QStringLiteral("*.*");
     choice.AddFileNameColumn = true;
     choice.FileNameWithoutExt = true;
-    choice.SaveToFile(session, QStringLiteral("Load"));
+    const QString session = WriteFolderSession(QStringLiteral("books.xln"), {"id", "label", "FileName"}, QStringLiteral("f"),
+                                               QStringLiteral("id*int**|label*varchar(5)**|source*varchar(40)**"),
+                                               {QStringLiteral("LogFile=") + folder + QStringLiteral("/session.log")}, choice);
 
     const QStringList arguments = Logon() << QStringLiteral("session=") + session
                                           << QStringLiteral("logfile=") + Path(QStringLiteral("run.log"));
@@ -76,6 +90,65 @@ TEST_F(FolderSessionTest, RunsAsSavedKeepingFileNamesAndPassesOverItsOwnFilesNex
     EXPECT_FALSE(log.contains(QStringLiteral("session.log Sheet"))) << log.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("select source, count(*) from f group by source order by source")),
               (QStringList{"a|4", "b|2"}));
+}
+
+// Two workbooks of one row each, argv[1] and argv[2], each sheet "Data" with id and label.
+const char *kTwoBooksScript = R"(
+import sys, openpyxl
+for number, name in enumerate(sys.argv[1:], 1):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Data'
+    ws.append(['id', 'label'])
+    ws.append([number, 'row%d' % number])
+    wb.save(name)
+)";
+
+// A workbook that can not be moved to the "move to" folder, because a file of its name is there
+// already, stays where it is, and so does the file there: the run says so on standard error and in
+// its log, naming both paths, and exits 2, since the next run imports the workbook again. The lock
+// file an office program keeps beside an open workbook is no workbook of the set.
+TEST_F(FolderSessionTest, AWorkbookThatCanNotBeMovedFailsTheRunAndALockFileIsPassedOver)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    const QString folder = Path(QStringLiteral("in"));
+    const QString done = Path(QStringLiteral("done"));
+    QDir().mkpath(folder);
+    QDir().mkpath(done);
+    const QString a = folder + QStringLiteral("/a.xlsx");
+    const QString b = folder + QStringLiteral("/b.xlsx");
+    ASSERT_EQ(RunPython(kTwoBooksScript, {a, b}), QString());
+    // What an office program writes while a.xlsx is open in it: the owner's name in a few bytes.
+    WriteText(folder + QStringLiteral("/~$a.xlsx"), QStringLiteral("\x05Maria"));
+    // An a.xlsx moved there by an earlier run.
+    const QString earlier = done + QStringLiteral("/a.xlsx");
+    WriteText(earlier, QStringLiteral("the workbook an earlier run moved"));
+    Exec(QStringLiteral("create table m (id int, label varchar(9))"));
+
+    TFolderChoiceOptions choice;
+    choice.DataFolder = folder;
+    choice.Filter = QStringLiteral("*.xlsx");
+    choice.MoveFiles = true;
+    choice.MoveToFolder = done;
+    const QString session = WriteFolderSession(QStringLiteral("move.xln"), {"id", "label"}, QStringLiteral("m"),
+                                               QStringLiteral("id*int**|label*varchar(9)**"), {}, choice);
+
+    const QString log = Path(QStringLiteral("move.log"));
+    const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+    EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select id, label from m order by id")), (QStringList{"1|row1", "2|row2"}));
+    const QString failure = QStringLiteral("Can not move file %1 to %2: a file of that name is there already").arg(a, earlier);
+    EXPECT_EQ(call.Err.count(failure), 1) << call.Err.toStdString();
+    const QString logText = ReadText(log);
+    EXPECT_EQ(logText.count(failure), 1) << logText.toStdString();
+    EXPECT_EQ(ReadText(earlier), QStringLiteral("the workbook an earlier run moved")) << "never overwritten";
+    EXPECT_TRUE(QFileInfo::exists(a)) << "the workbook stays for the next run";
+    EXPECT_TRUE(QFileInfo::exists(done + QStringLiteral("/b.xlsx")));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_TRUE(logText.contains(QStringLiteral("Total 2 files"))) << logText.toStdString();
+    EXPECT_FALSE(call.Err.contains(QStringLiteral("~$"))) << call.Err.toStdString();
+    EXPECT_FALSE(logText.contains(QStringLiteral("~$"))) << logText.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/~$a.xlsx")));
 }
 
 }  // namespace

@@ -122,7 +122,9 @@ TEST_F(SqlCreatorTest, ValuesBecomeLiteralsThatReadAsTheyWere)
         {1, "O'Reilly & Sons", "'O''Reilly & Sons'"},
         {1, "it'&co", "'it''&co'"},                    // text is stored unchanged
         {1, "a\\b", "_utf8mb4 X'615C62'"},
-        {1, "line\r\nbreak", "'line\r\nbreak'"},
+        {1, "line\r\nbreak", "_utf8mb4 X'6C696E650D0A627265616B'"},  // a client reading a file drops the CR
+        {1, "tab\tand\nline", "'tab\tand\nline'"},
+        {1, "esc\x1b", "_utf8mb4 X'6573631B'"},
         {1, "null", "null"},
         {1, "(null)", "null"},
         {1, "NULL", "'NULL'"},

@@ -113,8 +113,9 @@ TEST_F(SqlFileWriterTest, ReplaceFileStartsWithDeleteAndUpdateFileHoldsOneUpdate
     const QString replaceFile = Dir.filePath(QStringLiteral("replace.sql"));
     WriteFile(table, QStringLiteral("Replace"), replaceFile, QStringLiteral("UTF-8"), {{"1", "a"}, {"2", "b"}});
     const QString replaceText = QString::fromUtf8(FileBytes(replaceFile));
-    EXPECT_TRUE(replaceText.startsWith(QStringLiteral("delete from `rondelo_test`.`%1`;\r\n").arg(table)) ||
-                replaceText.startsWith(QStringLiteral("delete from `%1`;\r\n").arg(table)))
+    const QString setNames = QStringLiteral("SET NAMES utf8mb4;\r\n");
+    EXPECT_TRUE(replaceText.startsWith(setNames + QStringLiteral("delete from `rondelo_test`.`%1`;\r\n").arg(table)) ||
+                replaceText.startsWith(setNames + QStringLiteral("delete from `%1`;\r\n").arg(table)))
         << replaceText.toStdString();
     EXPECT_EQ(replaceText.count(QStringLiteral("insert into")), 2);
     EXPECT_FALSE(replaceText.contains(QStringLiteral("truncate")));
@@ -123,9 +124,10 @@ TEST_F(SqlFileWriterTest, ReplaceFileStartsWithDeleteAndUpdateFileHoldsOneUpdate
     WriteFile(table, QStringLiteral("Update"), updateFile, QStringLiteral("UTF-8"), {{"1", "x"}, {"2", "y"}},
               QStringLiteral("id"));
     const QStringList lines = QString::fromUtf8(FileBytes(updateFile)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("update ")));
-    EXPECT_EQ(lines[1].trimmed(), QStringLiteral("where `id`=1 ;"));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("SET NAMES utf8mb4;"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("update ")));
+    EXPECT_EQ(lines[2].trimmed(), QStringLiteral("where `id`=1 ;"));
     Exec(QStringLiteral("insert into `%1` values (1, 'a'), (2, 'b')").arg(table));
     Replay(updateFile);
     EXPECT_EQ(Rows(QStringLiteral("select * from `%1` order by id").arg(table)),
@@ -133,6 +135,7 @@ TEST_F(SqlFileWriterTest, ReplaceFileStartsWithDeleteAndUpdateFileHoldsOneUpdate
 }
 
 // Each encoding's bytes; ANSI (Windows-1252) refuses a row it cannot hold instead of writing "?".
+// A UTF-8 file tells the client its character set; the others leave it to the client.
 TEST_F(SqlFileWriterTest, EncodingsAndCharactersTheyCannotHold)
 {
     const QString table = CreateTable(QStringLiteral("sqlenc"), QStringLiteral("(id int, name varchar(20))"));
@@ -141,13 +144,14 @@ TEST_F(SqlFileWriterTest, EncodingsAndCharactersTheyCannotHold)
         QByteArray expectedName;  // how "café €" appears in the file
         QByteArray mark;
         int failed;
+        bool setNames;
     };
     const std::vector<EncodingCase> cases = {
-        {"ANSI", QByteArray("caf\xE9 \x80"), QByteArray(), 1},
-        {"UTF-8", Text("café €").toUtf8(), QByteArray(), 0},
-        {"UTF-8 + BOM", Text("café €").toUtf8(), QByteArray("\xEF\xBB\xBF"), 0},
-        {"Unicode", QByteArray("c\0a\0f\0\xE9\0", 8), QByteArray("\xFF\xFE"), 0},
-        {"Unicode Big Endian", QByteArray("\0c\0a\0f\0\xE9", 8), QByteArray("\xFE\xFF"), 0},
+        {"ANSI", QByteArray("caf\xE9 \x80"), QByteArray(), 1, false},
+        {"UTF-8", Text("café €").toUtf8(), QByteArray(), 0, true},
+        {"UTF-8 + BOM", Text("café €").toUtf8(), QByteArray("\xEF\xBB\xBF"), 0, true},
+        {"Unicode", QByteArray("c\0a\0f\0\xE9\0", 8), QByteArray("\xFF\xFE"), 0, false},
+        {"Unicode Big Endian", QByteArray("\0c\0a\0f\0\xE9", 8), QByteArray("\xFE\xFF"), 0, false},
     };
     for (const EncodingCase &c : cases) {
         SCOPED_TRACE(c.encoding);
@@ -160,6 +164,8 @@ TEST_F(SqlFileWriterTest, EncodingsAndCharactersTheyCannotHold)
         }
         const QByteArray bytes = FileBytes(fileName);
         EXPECT_TRUE(bytes.startsWith(c.mark));
+        EXPECT_EQ(bytes.mid(c.mark.size()).startsWith("SET NAMES utf8mb4;\r\n"), c.setNames);
+        EXPECT_EQ(bytes.contains("SET NAMES"), c.setNames);
         EXPECT_TRUE(bytes.contains(c.expectedName));
     }
 }

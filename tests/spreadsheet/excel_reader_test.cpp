@@ -465,6 +465,33 @@ TEST(ExcelReaderAllSheets, NarrowSheetIsWarnedAboutOncePerOpening)
     EXPECT_EQ(seen, 1) << log.Lines.join(u'\n').toStdString();
 }
 
+// The columns are the first sheet's: of a wider later sheet, the values right of them are counted
+// (not its title row, not its blank cells) and named once, however often the workbook is opened.
+TEST(ExcelReaderAllSheets, WiderSheetIsWarnedAboutOnceWithTheValuesNotImported)
+{
+    REQUIRE_WORKBOOK_WRITERS();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("wide.xlsx"));
+    WriteWorkbook(path, {{QStringLiteral("Orders"), {{"Id", "Name"}, {1, "a"}}},
+                         {QStringLiteral("Wide"), {{"Id", "Name", "Note", "Extra", "More"}, {2, "b", "x", QVariant(), 7}, {3, "c", QVariant(), QVariant(), "z"}}}});
+    TLogCapture log;
+    TAdaptiveExcelReader reader;
+    reader.SetFileName(path);
+    reader.SetSheetName(QStringLiteral("ALL"));
+    reader.SetHasHeader(true);
+    for (int opening = 0; opening < 2; ++opening) {
+        reader.Open();
+        QStringList ids;
+        for (reader.GotoIndex(1); reader.HasData(); reader.Next())
+            ids << reader.GetValue(0) + QLatin1Char('/') + reader.GetValue(1);
+        EXPECT_EQ(ids, (QStringList{"1/a", "2/b", "3/c"}));
+        reader.Close();
+    }
+    const QString warning = QStringLiteral("Sheet Wide of %1 reaches column E, past column B, the last of the first sheet: "
+                                           "3 non-empty cells right of column B were not imported").arg(path);
+    EXPECT_EQ(log.Lines.filter(warning).size(), 1) << log.Lines.join(u'\n').toStdString();
+}
+
 // Workbooks that gnumeric writes from a text file hold the same rows when read back.
 TEST(ExcelReaderFiles, GnumericWorkbooksReadAsTheTextTheyWereMadeFrom)
 {

@@ -2,6 +2,7 @@
 
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
+#include "frame/base/ULogEchoAppender.h"
 
 #include <cstdio>
 
@@ -23,7 +24,8 @@ void TFileLogAppender::Append(const QString &text)
         const QString report = QStringLiteral("Log file not written: ") + e.Message();
         std::fprintf(stderr, "%s\n", report.toLocal8Bit().constData());
         std::fflush(stderr);
-        // This sink ignores its own failure report, since FFailing is set by now.
-        TLog::GetGlobalLogger()->Warn(report);
+        // This sink ignores its own failure report, since FFailing is set by now; standard error
+        // has it already.
+        LogShownToUser(llWarn, report);
     }
 }

@@ -48,6 +48,22 @@ void TXLSWorksheet::CalcDimensions()
     d.LastRow = lastRow;
 }
 
+qint64 TXLSWorksheet::CountCellsFrom(int col, int row)
+{
+    TXLSCellMMU &cells = FSheet.Cells();
+    qint64 count = 0;
+    cells.BeginRows(-1);
+    while (cells.NextRow()) {
+        if (cells.CurrentRow() < row)
+            continue;
+        while (cells.NextCell()) {
+            if (cells.CurrentCol() >= col && TXLSCellMMU::XLate(cells.CurrentCell().Code) != xctBlank)
+                ++count;
+        }
+    }
+    return count;
+}
+
 int TXLSWorksheet::GetFirstCol() const { return FSheet.Cells().Dimension().FirstCol; }
 int TXLSWorksheet::GetFirstRow() const { return FSheet.Cells().Dimension().FirstRow; }
 int TXLSWorksheet::GetLastCol() const { return FSheet.Cells().Dimension().LastCol; }

@@ -4,6 +4,7 @@
 #include "frame/base/UFileLogAppender.h"
 #include "frame/base/UFormatSettings.h"
 #include "frame/base/ULog.h"
+#include "frame/base/ULogEchoAppender.h"
 #include "frame/base/UMemoryLogAppender.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,36 @@ TEST_F(LogTest, RemovedSinkReceivesNothing)
     logger.Error("gone");
     EXPECT_TRUE(sink.Received.isEmpty());
     EXPECT_FALSE(logger.HasAppender(&sink));
+}
+
+// The echo of "Global" to the user of a run: warnings and errors once, lines the run showed already
+// not again, and no echo of what its own target logs.
+TEST_F(LogTest, EchoRepeatsWarningsAndErrorsOfGlobalOnceButNotWhatWasShown)
+{
+    TRecordingAppender everything;
+    TLog::GetGlobalLogger()->AddAppender(&everything);
+    QStringList echoed;
+    {
+        TGlobalLogEcho echo([&echoed](const QString &line) {
+            echoed.append(line);
+            TLog::GetGlobalLogger()->Error(QStringLiteral("the echo's own target failed"));
+        });
+        TLogger *global = TLog::GetGlobalLogger();
+        global->Debug(QStringLiteral("per-row debug text"));
+        global->Info(QStringLiteral("info"));
+        global->Warn(QStringLiteral("a part was mended"));
+        global->Error(QStringLiteral("a file was not moved"));
+        LogShownToUser(llError, QStringLiteral("a failure the outputer printed"));
+        global->Log(llFatal, QStringLiteral("fatal"));
+    }
+    TLog::GetGlobalLogger()->Warn(QStringLiteral("after the run"));
+    TLog::GetGlobalLogger()->RemoveAppender(&everything);
+    EXPECT_EQ(echoed, (QStringList{QStringLiteral("[warn]\ta part was mended"), QStringLiteral("[error]\ta file was not moved"),
+                                   QStringLiteral("[fatal]\tfatal")}));
+    // Every other sink keeps it all, the shown line and the target's own failure among it.
+    EXPECT_TRUE(everything.Received.contains(QStringLiteral("[error]\ta failure the outputer printed")));
+    EXPECT_EQ(everything.Received.count(QStringLiteral("[error]\tthe echo's own target failed")), 3);
+    EXPECT_TRUE(everything.Received.contains(QStringLiteral("[debug]\tper-row debug text")));
 }
 
 TEST_F(LogTest, LoggerNamesIgnoreLetterCase)
