@@ -293,3 +293,9 @@ QString TNativeExcelObject::GetCellText(int row, int col)
     if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
     return FCurrent ? FCurrent->GetAsFmtString(col - 1, row - 1) : QString();
 }
+
+bool TNativeExcelObject::GetCellValue(int row, int col, TCellValue &cell)
+{
+    if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
+    return FCurrent && FCurrent->GetCellValue(col - 1, row - 1, cell);
+}

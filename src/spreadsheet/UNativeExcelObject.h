@@ -27,6 +27,7 @@ public:
     QVariant GetCellVariant(int row, int col) override;
     QString GetCellString(int row, int col) override;
     QString GetCellText(int row, int col) override;
+    bool GetCellValue(int row, int col, TCellValue &cell) override;
     bool ReadThroughRow(int row) override;
 
     TXLSBook &Book() { return *FBook; }
