@@ -1,6 +1,7 @@
 #pragma once
 // The row source interface of the record loop. A reader stands on one row at a time; columns are
 // 0-based, rows 1-based. Values are display texts.
+#include "frame/UCellValue.h"
 #include "frame/URowPosition.h"
 #include "frame/base/UObject.h"
 
@@ -34,6 +35,9 @@ public:
     virtual QString GetValue(int column) = 0;
     // The value the record loop writes; the base gives GetValue.
     virtual QString FilteredValue(int column);
+    // The value of the column's cell beside its text, for sources whose cells hold numbers and
+    // dates as values (workbooks); false when the cell has none of its own.
+    virtual bool GetTypedValue(int /*column*/, TCellValue & /*cell*/) { return false; }
     virtual int GetRowCount() = 0;
     virtual int GetFieldCount() = 0;
     virtual bool IsRowCountUnknown();

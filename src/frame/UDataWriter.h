@@ -1,6 +1,7 @@
 #pragma once
 // The row destination interface of the record loop: per row BeginRecord, SetValue for each
 // 0-based field, Write; BeforeWork once before the first row, AfterWork once after the last.
+#include "frame/UCellValue.h"
 #include "frame/URowPosition.h"
 #include "frame/USampleFindings.h"
 #include "frame/USampleRows.h"
@@ -57,6 +58,13 @@ public:
     virtual void AfterWork() {}
     virtual void BeginRecord() {}
     virtual void SetValue(int index, const QString &value) {}
+    // Whether the field takes a cell's value rather than its text (a column of numbers or dates),
+    // known once BeforeWork has run; asked once per item.
+    virtual bool TakesCellValue(int /*index*/) { return false; }
+    // The field's value from a cell's value; `text` is the cell's display text, kept for the
+    // bad-rows file and for what the value does not settle. Raises EConvertError for a value the
+    // field cannot take.
+    virtual void SetCellValue(int index, const QString &text, const TCellValue & /*cell*/) { SetValue(index, text); }
     virtual void Write() {}
     virtual QString GetDescription() { return {}; }
     virtual bool NeedInitBySourceTableStruct() { return true; }

@@ -20,6 +20,7 @@ public:
     QString GetFieldName(int column) override { return Inner->GetFieldName(column); }
     QString GetValue(int column) override { return Inner->GetValue(column); }
     QString FilteredValue(int column) override { return Inner->FilteredValue(column); }
+    bool GetTypedValue(int column, TCellValue &cell) override { return Inner->GetTypedValue(column, cell); }
     int GetRowCount() override { return Inner->GetRowCount(); }
     int GetFieldCount() override { return Inner->GetFieldCount(); }
     bool IsRowCountUnknown() override { return false; }

@@ -95,6 +95,9 @@ void TGridDataConverter::StartConvert()
             counts->Reset();
             FCountsStarted = true;
         }
+        FTakesCellValue.assign(size_t(qMax(FFieldCount, 0)), 0);
+        for (int i = 0; i < FFieldCount; ++i)
+            FTakesCellValue[size_t(i)] = FWriter->TakesCellValue(i);
         Debug(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
         if (!FReader->IsRowCountUnknown() && FReader->GetRowCount() > 0)
             FReader->GotoIndex(1);
@@ -247,8 +250,10 @@ void TGridDataConverter::ConvertOneRecord()
     FWriter->BeginRecord();
     for (int i = 0; i < FFieldCount; ++i) {
         QString value;
+        bool typed = false;
         try {
             value = FReader->FilteredValue(i);
+            typed = FTakesCellValue[size_t(i)] && FReader->GetTypedValue(i, FCell);
         } catch (const std::exception &error) {
             Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(") +
                   QString::number(i) + QLatin1Char(')'));
@@ -256,7 +261,10 @@ void TGridDataConverter::ConvertOneRecord()
             return;
         }
         try {
-            FWriter->SetValue(i, value);
+            if (typed)
+                FWriter->SetCellValue(i, value, FCell);
+            else
+                FWriter->SetValue(i, value);
         } catch (const std::exception &error) {
             Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(") +
                   QString::number(i) + QLatin1Char(')'));

@@ -2,10 +2,12 @@
 // The record loop bound to one convert item: reads each row's values from the item's reader,
 // hands them to its writer, and counts, reports and keeps (in the bad-rows file) the rows that
 // fail. The writer is started by the first item that reaches it and ended exactly once.
+#include "frame/UCellValue.h"
 #include "frame/UDataWriter.h"
 #include "frame/UIterativeConverter.h"
 
 #include <optional>
+#include <vector>
 
 class IConvertItem;
 class TDataReader;
@@ -75,6 +77,10 @@ private:
 
     IConvertItem *FItem = nullptr;
     int FFieldCount = 0;
+    // Per field: the writer takes the cell's value where the reader has one (asked per item, once
+    // the writer has started).
+    std::vector<char> FTakesCellValue;
+    TCellValue FCell;
     TDataReader *FReader = nullptr;
     TDataWriter *FWriter = nullptr;
     TBadFileCreator *FBadFileCreator = nullptr;

@@ -56,6 +56,12 @@ QString TPartColumnDataReader::FilteredValue(int column)
     return inner < 0 ? QString() : Inner->FilteredValue(inner);
 }
 
+bool TPartColumnDataReader::GetTypedValue(int column, TCellValue &cell)
+{
+    const int inner = InnerColumn(column);
+    return inner >= 0 && Inner->GetTypedValue(inner, cell);
+}
+
 TPartColumnDataReader *TPartColumnDataReaderAdapter::Wrap(TDataReader *reader, const QStringList *columnIndexes)
 {
     FReader.reset();

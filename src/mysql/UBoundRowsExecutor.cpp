@@ -200,12 +200,31 @@ void TBoundRowsExecutor::SetValue(int, int columnIndex, const QString &value)
 {
     if (columnIndex < 0 || columnIndex >= FFieldCount)
         return;
+    StoreValue(columnIndex, value, [&](TBoundValue &bound) { return FConverter.Convert(columnIndex, value, bound); });
+}
+
+bool TBoundRowsExecutor::TakesCellValue(int columnIndex) const
+{
+    return columnIndex >= 0 && columnIndex < FFieldCount && FConverter.TakesCellValue(columnIndex);
+}
+
+void TBoundRowsExecutor::SetCellValue(int, int columnIndex, const QString &text, const TCellValue &cell)
+{
+    if (columnIndex < 0 || columnIndex >= FFieldCount)
+        return;
+    StoreValue(columnIndex, text,
+               [&](TBoundValue &bound) { return FConverter.ConvertCell(columnIndex, text, cell, bound); });
+}
+
+template <class TConvert>
+void TBoundRowsExecutor::StoreValue(int columnIndex, const QString &text, TConvert convert)
+{
     MakeSlotsUpTo(FBatchBase + FPending);
     const size_t cell = size_t(FBatchBase + FPending) * size_t(FFieldCount) + size_t(columnIndex);
-    const TFieldValueConverter::TSourceText kept = FConverter.Convert(columnIndex, value, FCells[cell]);
+    const TFieldValueConverter::TSourceText kept = convert(FCells[cell]);
     FSourceTexts[cell] = kept;
     if (kept == TFieldValueConverter::stCopyNeeded)
-        CopyKeepingBuffer(value, FTexts[cell]);
+        CopyKeepingBuffer(text, FTexts[cell]);
 }
 
 int TBoundRowsExecutor::AppendRow()
@@ -225,8 +244,9 @@ qsizetype TBoundRowsExecutor::RowBytes(int slot) const
 {
     qsizetype bytes = 0;
     const size_t base = size_t(slot) * size_t(FFieldCount);
-    for (int i = 0; i < FFieldCount; ++i)
-        bytes += FCells[base + size_t(i)].PacketBytes();
+    // Per marker: a field whose expression reads its value twice sends it twice.
+    for (const int field : FOneRowFields)
+        bytes += FCells[base + size_t(field)].PacketBytes();
     return bytes;
 }
 

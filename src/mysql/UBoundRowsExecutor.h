@@ -24,6 +24,8 @@ class TBoundRowsExecutor : public TDBWriteExecutor {
 public:
     ~TBoundRowsExecutor() override;
     void SetValue(int rowIndex, int columnIndex, const QString &value) override;
+    bool TakesCellValue(int columnIndex) const override;
+    void SetCellValue(int rowIndex, int columnIndex, const QString &text, const TCellValue &cell) override;
     void BeforeEndRow() override { FCurrentSlot = -1; }
     void AbandonHeldRows(const QString &message, bool duringEndRow) override;
     int Discard() override;
@@ -188,6 +190,10 @@ private:
     // Stores one row in a transaction of its own; the error that made it fail, else empty.
     QString StoreRowAlone(int slot);
     QStringList RowTexts(int slot) const;
+    // Converts a value of the row being filled into its slot, keeping its text where the value
+    // can not give it back.
+    template <class TConvert>
+    void StoreValue(int columnIndex, const QString &text, TConvert convert);
     // Makes the slots up to and including `slot` (and perhaps a few more) usable. Only the main
     // thread calls it; the storage never changes while a batch is on the worker thread.
     void MakeSlotsUpTo(int slot)

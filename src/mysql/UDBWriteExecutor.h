@@ -43,6 +43,12 @@ public:
     virtual void Flush() = 0;
     virtual void EndRow(int rowIndex) = 0;
     virtual void SetValue(int rowIndex, int columnIndex, const QString &value) = 0;
+    // See TDataWriter::TakesCellValue and SetCellValue; after Prepare.
+    virtual bool TakesCellValue(int /*columnIndex*/) const { return false; }
+    virtual void SetCellValue(int rowIndex, int columnIndex, const QString &text, const TCellValue & /*cell*/)
+    {
+        SetValue(rowIndex, columnIndex, text);
+    }
     virtual void SetDataSet(TUniQuery *dataSet) { DataSet = dataSet; }
     // Sends and commits what is held back, at the end of an item that is not the last of its set.
     virtual void FlushPendingRows() { Flush(); }

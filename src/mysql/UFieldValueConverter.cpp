@@ -6,6 +6,8 @@
 #include "mysql/UDataTypeUtil.h"
 #include "mysql/USqlCreator.h"
 
+#include <cmath>
+
 namespace {
 
 bool IsIntegerFieldType(TFieldType type)
@@ -144,6 +146,9 @@ QString WithoutLineBreaks(const QString &text)
     return text;
 }
 
+// Every whole number below this is a double of its own.
+constexpr double kLargestExactWhole = 9007199254740992.0;
+
 }  // namespace
 
 void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
@@ -152,6 +157,7 @@ void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
     FClasses.assign(size_t(fieldCount), fcText);
     FNullValues.assign(size_t(fieldCount), std::nullopt);
     FDateUnchanged.assign(size_t(fieldCount), 0);
+    FTargets.assign(size_t(fieldCount), TCellTarget());
     FNames.clear();
     const QStringList &nullValues = creator->TableStruct()->NullValues;
     for (int i = 0; i < fieldCount; ++i) {
@@ -173,6 +179,7 @@ void TFieldValueConverter::Prepare(TSqlCreator *creator, int fieldCount)
         else if (IsBinaryLobFieldType(type) || type == TFieldType::ftBytes || type == TFieldType::ftVarBytes)
             fieldClass = fcBinary;
         FClasses[size_t(i)] = fieldClass;
+        FTargets[size_t(i)] = creator->CellTargetOf(i);
     }
 }
 
@@ -213,6 +220,27 @@ TFieldValueConverter::TSourceText TFieldValueConverter::Convert(int index, const
     case fcBoolean:
         return ConvertNumber(index, fieldClass, text, value);
     }
+    return stCopyNeeded;
+}
+
+TFieldValueConverter::TSourceText TFieldValueConverter::ConvertCell(int index, const QString &text, const TCellValue &cell,
+                                                                 TBoundValue &value)
+{
+    const std::optional<QString> &nullValue = FNullValues[size_t(index)];
+    if (nullValue && text.toUpper() == *nullValue) {
+        value.SetNull();
+        return stCopyNeeded;
+    }
+    const TCellTarget &target = FTargets[size_t(index)];
+    // Whole numbers, the most common, go as integers without a text.
+    if (target.Kind == TCellTarget::ctNumber && cell.Kind != TCellValue::ckNone && std::trunc(cell.Value) == cell.Value &&
+        std::fabs(cell.Value) < kLargestExactWhole) {
+        value.SetInteger(qint64(cell.Value));
+        return stCopyNeeded;
+    }
+    if (!WriteCellValueText(cell, target, FCellText))
+        return Convert(index, text, value);
+    value.SetText(FCellText.View());
     return stCopyNeeded;
 }
 

@@ -6,6 +6,7 @@
 // their integer; large objects and texts as they are. The SQL-file writer's literals follow the
 // same rules, so a file replayed gives the rows the database path stores.
 #include "mysql/UBoundValue.h"
+#include "mysql/UCellValueText.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,12 @@ public:
 
     // Raises EConvertError for a value the field cannot take (a boolean or number that does not read).
     TSourceText Convert(int index, const QString &text, TBoundValue &value);
+    // Whether field `index` takes a cell's value rather than its text (a number or date column).
+    bool TakesCellValue(int index) const { return FTargets[size_t(index)].Kind != TCellTarget::ctNone; }
+    // The value of field `index` from a cell's value; `text`, the cell's display text, is what a
+    // failing row keeps, and the field's null text still gives NULL. A value the field does not
+    // take as such (see WriteCellValueText) goes as the text does.
+    TSourceText ConvertCell(int index, const QString &text, const TCellValue &cell, TBoundValue &value);
 
 private:
     enum TFieldClass { fcText, fcBinary, fcDate, fcInteger, fcDecimal, fcBoolean };
@@ -39,4 +46,6 @@ private:
     // Date fields whose format takes every text as it is: the text is bound without preparing.
     std::vector<char> FDateUnchanged;
     QStringList FNames;
+    std::vector<TCellTarget> FTargets;
+    TCellValueText FCellText;
 };

@@ -1,5 +1,7 @@
 #include "mysql/ULoaderExecutor.h"
 
+#include <algorithm>
+
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
@@ -77,7 +79,13 @@ void TLoaderExecutor::PrepareTargets()
         }
         const QString variable = QStringLiteral("@v%1").arg(i);
         const TParsedStatement parsed = ParseNamedParams(expr);
-        if (parsed.ParamNames.size() != 1 || parsed.Text.count(QLatin1Char('?')) != 1)
+        // A date field's expression may read its parameter more than once (TSqlCreator::MarkedDateExpr).
+        const QString param = SqlCreator->GetParamName(i);
+        const bool oneParam = !parsed.ParamNames.empty() &&
+                              std::all_of(parsed.ParamNames.cbegin(), parsed.ParamNames.cend(), [&](const QString &name) {
+                                  return name.compare(param, Qt::CaseInsensitive) == 0;
+                              });
+        if (!oneParam || size_t(parsed.Text.count(QLatin1Char('?'))) != parsed.ParamNames.size())
             throw Exception(QStringLiteral("TLoaderExecutor.Prepare: the value expression of %1 cannot be loaded:\r\n%2")
                                 .arg(FieldNames.value(i), expr));
         QString assigned = parsed.Text;

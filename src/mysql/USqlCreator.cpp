@@ -154,23 +154,67 @@ void TSqlCreator::ResetNumberClasses()
 // The date expression of a field around `argument` (the parameter, or a literal in its place).
 QString TSqlCreator::DateExpr(int index, const QString &argument) const
 {
-    const QString plain = argument;
     if (!FDBHelper->HasStringToDate())
-        return plain;
-    const QString field = FieldName(index);
-    const TFieldType type = FTableStruct->FieldTypes.isEmpty() ? TFieldType::ftDateTime : GetFieldType(index);
-    const QString setting = ValueOfName(FTableStruct->DateFormats, field);
+        return argument;
     // A format may carry a whole expression of its own, with ParamName where the value goes; it is
     // the user's SQL and is used as written (the format conversion would rewrite its letters).
+    const QString setting = ValueOfName(FTableStruct->DateFormats, FieldName(index));
     const QString marker = QStringLiteral("ParamName");
     const qsizetype at = setting.indexOf(marker);
     if (at >= 0)
         return setting.left(at) + argument + setting.mid(at + marker.size());
-    const QString format = DateParser().ToDBParseFormat(setting);
-    if (format.trimmed().isEmpty() || format.toLower() == QLatin1String("auto detect"))
-        return plain;
+    const QString format = DateReadFormat(index);
+    if (format.isEmpty())
+        return argument;
+    const TFieldType type = FTableStruct->FieldTypes.isEmpty() ? TFieldType::ftDateTime : GetFieldType(index);
     return FDBHelper->GetStringToDateFunction(type) + QLatin1Char('(') + argument + QLatin1Char(',') +
            FDBHelper->QuoteLiteral(format) + QLatin1Char(')');
+}
+
+QString TSqlCreator::DateReadFormat(int index) const
+{
+    if (!FDBHelper->HasStringToDate())
+        return QString();
+    const QString format = DateParser().ToDBParseFormat(ValueOfName(FTableStruct->DateFormats, FieldName(index)));
+    if (format.trimmed().isEmpty() || format.toLower() == QLatin1String("auto detect"))
+        return QString();
+    return format;
+}
+
+TCellTarget TSqlCreator::CellTargetOf(int index) const
+{
+    const QString field = FieldName(index);
+    const TFieldType type = GetFieldType(index);
+    TCellTarget target;
+    if (IsDateField(field)) {
+        // The user's own expression reads the display text it was written for.
+        if (ValueOfName(FTableStruct->DateFormats, field).contains(QLatin1String("ParamName")))
+            return target;
+        target.Kind = type == TFieldType::ftDate   ? TCellTarget::ctDate
+                      : type == TFieldType::ftTime ? TCellTarget::ctTime
+                                                   : TCellTarget::ctDateTime;
+        const QString format = DateReadFormat(index);
+        const bool ownForm = target.Kind == TCellTarget::ctDate ? format == QLatin1String("%Y-%m-%d")
+                             : target.Kind == TCellTarget::ctDateTime && type != TFieldType::ftTimeStampOffset
+                                 ? format == QLatin1String("%Y-%m-%d %H:%i:%s")
+                                 : false;
+        target.Marked = !format.isEmpty() && !ownForm;
+        return target;
+    }
+    if (type != TFieldType::ftBoolean && IsNumberField(field))
+        target.Kind = GetDBFieldType(index).startsWith(QLatin1String("year"), Qt::CaseInsensitive) ? TCellTarget::ctYear
+                                                                                                    : TCellTarget::ctNumber;
+    return target;
+}
+
+// A cell's value comes behind kValueMark in the column's own form and goes to the column as it is;
+// any other text goes through the field's format.
+QString TSqlCreator::MarkedDateExpr(int index, const QString &argument) const
+{
+    return QStringLiteral("if(left(%1,1)=char(%2),substr(%1,2),%3)")
+        .arg(argument)
+        .arg(int(kValueMark))
+        .arg(DateExpr(index, argument));
 }
 
 void TSqlCreator::BuildValueExprs()
@@ -183,7 +227,8 @@ void TSqlCreator::BuildValueExprs()
         if (IsLobField(field))
             FValueExprs.append(dbType.isEmpty() ? QLatin1Char(':') + param : FDBHelper->GetLobParamExpr(param, dbType));
         else if (IsDateField(field))
-            FValueExprs.append(DateExpr(i, QLatin1Char(':') + param));
+            FValueExprs.append(CellTargetOf(i).Marked ? MarkedDateExpr(i, QLatin1Char(':') + param)
+                                                      : DateExpr(i, QLatin1Char(':') + param));
         else
             FValueExprs.append(dbType.isEmpty() ? QLatin1Char(':') + param : FDBHelper->GetParamExpr(param, dbType));
     }
@@ -401,13 +446,29 @@ QString TSqlCreator::GetLiteralExpr(int index, const QString &value)
     return FDBHelper->QuoteLiteral(value);
 }
 
-QString TSqlCreator::GetWriteSqlWithValues(const QStringList &values)
+QString TSqlCreator::GetWriteSqlWithValues(const QStringList &values, const std::vector<TCellValue> &cells)
 {
     QStringList exprs;
     exprs.reserve(FieldCount());
-    for (int i = 0; i < FieldCount(); ++i)
-        exprs.append(GetLiteralExpr(i, values.value(i)));
+    for (int i = 0; i < FieldCount(); ++i) {
+        const bool typed = size_t(i) < cells.size() && cells[size_t(i)].Kind != TCellValue::ckNone;
+        exprs.append(typed ? GetCellLiteralExpr(i, values.value(i), cells[size_t(i)]) : GetLiteralExpr(i, values.value(i)));
+    }
     return BuildForLoadType(exprs);
+}
+
+QString TSqlCreator::GetCellLiteralExpr(int index, const QString &text, const TCellValue &cell)
+{
+    // A literal needs no mark: the value goes to the column in its own form.
+    TCellTarget target = CellTargetOf(index);
+    target.Marked = false;
+    TCellValueText literal;
+    if (IsNullValue(FieldName(index), text) || !WriteCellValueText(cell, target, literal))
+        return GetLiteralExpr(index, text);
+    const QString value = literal.View().toString();
+    if (target.Kind == TCellTarget::ctNumber || target.Kind == TCellTarget::ctYear)
+        return value;
+    return FDBHelper->QuoteLiteral(value);
 }
 
 QString TSqlCreator::ReplaceParamWithValue(const QString &sql, int index, const QString &value)

@@ -8,6 +8,7 @@
 #include "frame/USampleRows.h"
 #include "frame/base/UObject.h"
 #include "frame/recognition/UNumberFormatParser.h"
+#include "mysql/UCellValueText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -61,6 +62,8 @@ public:
     TFieldType GetFieldType(int index) const;
     QString GetDBFieldType(int index) const;
     bool IsDateField(const QString &fieldName) const;
+    // What field `index` does with a cell's value (after Prepare).
+    TCellTarget CellTargetOf(int index) const;
     bool IsNumberField(const QString &fieldName) const;
     bool IsLobField(const QString &fieldName) const;
     bool HasLobFields() const { return !FLobFields.isEmpty(); }
@@ -85,7 +88,11 @@ public:
     // parameter: "null", a quoted or hexadecimal text, a number, str_to_date('...','fmt').
     QString GetLiteralExpr(int index, const QString &value);
     // The write statement of the load type with every field's literal, built in one pass.
-    QString GetWriteSqlWithValues(const QStringList &values);
+    // Where `cells` holds a field's cell value, the literal comes from that value
+    // (TFieldValueConverter::ConvertCell).
+    QString GetWriteSqlWithValues(const QStringList &values, const std::vector<TCellValue> &cells = {});
+    // The literal of field `index` from a cell's value, else from its text.
+    QString GetCellLiteralExpr(int index, const QString &text, const TCellValue &cell);
     // In `sql`, every occurrence of field `index`'s value expression outside quoted texts and names
     // becomes its literal expression. A longer parameter that starts with this one's name is left alone.
     virtual QString ReplaceParamWithValue(const QString &sql, int index, const QString &value);
@@ -98,6 +105,10 @@ private:
     void ResetNumberClasses();
     void BuildValueExprs();
     QString DateExpr(int index, const QString &argument) const;
+    // The str_to_date format field `index`'s expression reads its text with; empty when the text
+    // goes to the column as it is.
+    QString DateReadFormat(int index) const;
+    QString MarkedDateExpr(int index, const QString &argument) const;
     QString BuildInsert(const QStringList &exprs) const;
     QString BuildUpdate(const QStringList &exprs) const;
     QString BuildUpsert(const QStringList &exprs) const;

@@ -80,6 +80,7 @@ void TSqlWriter::BeforeWork()
     FValues.clear();
     for (int i = 0; i < active; ++i)
         FValues.append(QString());
+    FCells.assign(size_t(active), TCellValue());
 }
 
 void TSqlWriter::BeginRecord()
@@ -87,6 +88,8 @@ void TSqlWriter::BeginRecord()
     CurrentStatement = StatementTemplate;
     for (QString &value : FValues)
         value.clear();
+    for (TCellValue &cell : FCells)
+        cell.Kind = TCellValue::ckNone;
 }
 
 void TSqlWriter::SetValue(int index, const QString &value)
@@ -95,11 +98,23 @@ void TSqlWriter::SetValue(int index, const QString &value)
         FValues[index] = value;
 }
 
+bool TSqlWriter::TakesCellValue(int index)
+{
+    return index >= 0 && index < FValues.size() && SqlCreator->CellTargetOf(index).Kind != TCellTarget::ctNone;
+}
+
+void TSqlWriter::SetCellValue(int index, const QString &text, const TCellValue &cell)
+{
+    SetValue(index, text);
+    if (index >= 0 && size_t(index) < FCells.size())
+        FCells[size_t(index)] = cell;
+}
+
 // The statement is built from the row's values in one pass: a value can never be taken for the
 // parameter of a later field, and no parameter text reaches the file.
 void TSqlWriter::Write()
 {
-    CurrentStatement = SqlCreator->GetWriteSqlWithValues(FValues) + FStatementTail + kStatementEnd;
+    CurrentStatement = SqlCreator->GetWriteSqlWithValues(FValues, FCells) + FStatementTail + kStatementEnd;
     const QChar missing = FirstUnencodableChar(CurrentStatement, TextEncodingOfName(Encoding));
     if (!missing.isNull())
         throw EConvertError(QStringLiteral("The character \"%1\" (U+%2) cannot be written in the encoding %3 of %4")

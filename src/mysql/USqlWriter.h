@@ -7,6 +7,7 @@
 #include "frame/UFlatFileWriter.h"
 
 #include <memory>
+#include <vector>
 
 class TSqlCreator;
 class TTableStruct;
@@ -24,6 +25,8 @@ public:
     void BeforeWork() override;
     void BeginRecord() override;
     void SetValue(int index, const QString &value) override;
+    bool TakesCellValue(int index) override;
+    void SetCellValue(int index, const QString &text, const TCellValue &cell) override;
     void Write() override;
 
     void SetTableStruct(TTableStruct *tableStruct);
@@ -37,6 +40,8 @@ private:
     TTableStruct *FTableStruct = nullptr;  // the destination options' structure
     std::unique_ptr<TTableStruct> FStatementStruct;
     QStringList FValues;
+    // The row's cell values, for the fields that take them (ckNone for the others).
+    std::vector<TCellValue> FCells;
     QString FStatementTail;
     int FSourceColumnCount = -1;
 };

@@ -330,6 +330,11 @@ void TUniDBWriter::SetValue(int index, const QString &value)
     Executor->SetValue(RowIndex, index, value);
 }
 
+void TUniDBWriter::SetCellValue(int index, const QString &text, const TCellValue &cell)
+{
+    Executor->SetCellValue(RowIndex, index, text, cell);
+}
+
 void TUniDBWriter::Write()
 {
     Executor->BeforeEndRow();

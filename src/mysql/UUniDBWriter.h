@@ -27,6 +27,8 @@ public:
     void BeforeWork() override;
     void AfterWork() override;
     void SetValue(int index, const QString &value) override;
+    bool TakesCellValue(int index) override { return Executor && Executor->TakesCellValue(index); }
+    void SetCellValue(int index, const QString &text, const TCellValue &cell) override;
     void Write() override;
     QString GetDescription() override;
     bool NeedRowPosition() override { return true; }

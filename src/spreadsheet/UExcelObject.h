@@ -2,6 +2,7 @@
 // A workbook file seen as a list of sheets: their names, row counts and first rows, and the cells
 // of one current sheet. Two kinds exist: the built-in workbook component (TNativeExcelObject) and
 // an OLE DB provider (TAdoExcelObject); the reader chooses between them.
+#include "frame/UCellValue.h"
 #include "frame/base/UObject.h"
 
 #include <QHash>
@@ -41,6 +42,8 @@ public:
     virtual QVariant GetCellVariant(int row, int col) = 0;
     virtual QString GetCellString(int row, int col) = 0;
     virtual QString GetCellText(int row, int col) = 0;
+    // The cell's value beside its text (row and column 1-based); false for a cell without one.
+    virtual bool GetCellValue(int /*row*/, int /*col*/, TCellValue & /*cell*/) { return false; }
     // Makes sure the current sheet's row (1-based) is read, for a sheet read on while its first rows
     // are handed on; true when that changed the row counts (the sheet turned out shorter than it said).
     // An error of the read comes from here, before a cell of the row is asked for.

@@ -234,6 +234,13 @@ QString TExcelReader::GetCellValue(int column)
     return RequireWorkbook().GetCellText(int(RowInSheet()), column + 1);
 }
 
+bool TExcelReader::GetTypedValue(int column, TCellValue &cell)
+{
+    if (AddFileNameColumn && column == ColumnNames.size())
+        return false;
+    return RequireWorkbook().GetCellValue(int(RowInSheet()), column + 1, cell);
+}
+
 TRowPosition TExcelReader::GetPosition()
 {
     const QString sheet = Workbook ? Workbook->GetCurrentSheetName() : QString();

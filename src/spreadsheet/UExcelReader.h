@@ -27,6 +27,7 @@ public:
     bool NeedLogPreview() override { return false; }
     bool NeedLineCount() override { return false; }
     QString GetCellValue(int column) override;
+    bool GetTypedValue(int column, TCellValue &cell) override;
     virtual void OpenFile(const QString &fileName);
 
     // The reader owns the workbook object it is given.

@@ -287,20 +287,31 @@ void TNativeExcelObject::SetCurrentSheet(int index)
     FCurrent = Worksheet(index);
 }
 
-QVariant TNativeExcelObject::GetCellVariant(int row, int col)
+void TNativeExcelObject::EnsureRowRead(int row)
 {
     if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
+}
+
+QVariant TNativeExcelObject::GetCellVariant(int row, int col)
+{
+    EnsureRowRead(row);
     return FCurrent ? FCurrent->GetAsVariant(col - 1, row - 1) : QVariant();
 }
 
 QString TNativeExcelObject::GetCellString(int row, int col)
 {
-    if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
+    EnsureRowRead(row);
     return FCurrent ? FCurrent->GetAsString(col - 1, row - 1) : QString();
 }
 
 QString TNativeExcelObject::GetCellText(int row, int col)
 {
-    if (FCurrent && FCurrent == FReadOnSheet && (row - 1 >= FRowsComplete || row - 1 > FLastValueRow)) ReadThrough(row - 1);
+    EnsureRowRead(row);
     return FCurrent ? FCurrent->GetAsFmtString(col - 1, row - 1) : QString();
+}
+
+bool TNativeExcelObject::GetCellValue(int row, int col, TCellValue &cell)
+{
+    EnsureRowRead(row);
+    return FCurrent && FCurrent->GetCellValue(col - 1, row - 1, cell);
 }

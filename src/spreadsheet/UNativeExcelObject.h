@@ -27,6 +27,7 @@ public:
     QVariant GetCellVariant(int row, int col) override;
     QString GetCellString(int row, int col) override;
     QString GetCellText(int row, int col) override;
+    bool GetCellValue(int row, int col, TCellValue &cell) override;
     bool ReadThroughRow(int row) override;
     qint64 CountCellsFrom(int index, int col, int row) override;
 
@@ -50,6 +51,8 @@ private:
     bool TakeMeasuredArea();
     // The size of a sheet read on, once done, from what its read saw; false when that can not tell.
     bool TakeValueExtent(TXLSWorksheet &sheet, const TXLSReadProgress &end);
+    // The current sheet's row (1-based) has all its cells, read on for where the sheet is still read.
+    void EnsureRowRead(int row);
     // Reads on until the 0-based row of the sheet being read is complete.
     void ReadThrough(int row);
     void ReadOn();

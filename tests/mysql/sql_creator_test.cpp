@@ -57,17 +57,20 @@ TEST_F(SqlCreatorTest, TableStructuresGetTheDateParserOfTheirDestination)
 
 TEST_F(SqlCreatorTest, StatementTextForEachLoadType)
 {
+    // A date-time field of a date format takes a cell's value behind its mark as the column reads it.
     const QString insert = QStringLiteral(
         "insert into `shop`.`orders` (`id`,`name`,`amount`,`Order Date`,`paid`) \r\n"
-        "  values (:p_id_0,:p_name_0,:p_amount_0,str_to_date(:p_Order_Date_0,'%Y-%m-%d'),:p_paid_0) ");
+        "  values (:p_id_0,:p_name_0,:p_amount_0,if(left(:p_Order_Date_0,1)=char(1),substr(:p_Order_Date_0,2),str_to_date(:p_Order_Date_0,'%Y-%m-%d')),:p_paid_0) ");
     const QString update = QStringLiteral(
         "update `shop`.`orders` set `name`=:p_name_0,`amount`=:p_amount_0,"
-        "`Order Date`=str_to_date(:p_Order_Date_0,'%Y-%m-%d'),`paid`=:p_paid_0\r\nwhere `id`=:p_id_0 ");
+        "`Order Date`=if(left(:p_Order_Date_0,1)=char(1),substr(:p_Order_Date_0,2),str_to_date(:p_Order_Date_0,'%Y-%m-%d')),"
+        "`paid`=:p_paid_0\r\nwhere `id`=:p_id_0 ");
     const QString upsert = QStringLiteral(
         "INSERT INTO `shop`.`orders` (`id`,`name`,`amount`,`Order Date`,`paid`)\r\n"
-        "VALUES (:p_id_0,:p_name_0,:p_amount_0,str_to_date(:p_Order_Date_0,'%Y-%m-%d'),:p_paid_0)\r\n"
+        "VALUES (:p_id_0,:p_name_0,:p_amount_0,if(left(:p_Order_Date_0,1)=char(1),substr(:p_Order_Date_0,2),str_to_date(:p_Order_Date_0,'%Y-%m-%d')),:p_paid_0)\r\n"
         "ON DUPLICATE KEY UPDATE `name`=:p_name_0,`amount`=:p_amount_0,"
-        "`Order Date`=str_to_date(:p_Order_Date_0,'%Y-%m-%d'),`paid`=:p_paid_0");
+        "`Order Date`=if(left(:p_Order_Date_0,1)=char(1),substr(:p_Order_Date_0,2),str_to_date(:p_Order_Date_0,'%Y-%m-%d')),"
+        "`paid`=:p_paid_0");
     const std::pair<const char *, QString> cases[] = {
         {"Append", insert}, {"Replace", insert}, {"", insert}, {"UPDATE", update}, {"update", update}, {"Upsert", upsert},
     };
@@ -218,21 +221,27 @@ TEST_F(SqlCreatorTest, ParameterThatStartsWithAnotherOnesNameIsReplacedOnItsOwn)
 
 TEST_F(SqlCreatorTest, DateFormatsInTheStatementAreQuotedAndMayCarryAnExpression)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"%d/%m/%Y", "str_to_date(:p_Order_Date_0,'%d/%m/%Y')"},
-        {"dd/mm/yyyy hh:mi:ss AM", "str_to_date(:p_Order_Date_0,'%d/%m/%Y %h:%i:%s %p')"},
-        {"date_format(ParamName,'%d.%m.%Y %H:%i')", "date_format(:p_Order_Date_0,'%d.%m.%Y %H:%i')"},
-        {"%d.%m.%Y', now()) --", "str_to_date(:p_Order_Date_0,'%d.%m.%Y'', now()) --')"},
-        {"auto detect", ":p_Order_Date_0"},
-        {"", ":p_Order_Date_0"},
-        {"Excel Date", "str_to_date(:p_Order_Date_0,'%Y-%m-%d')"},
-        {"date_format(ParamName,'%Y')", "date_format(:p_Order_Date_0,'%Y')"},
+    // Where a format reads the field's texts, a cell's value comes behind its mark past the format;
+    // the user's own expression reads the text alone.
+    const auto marked = [](const char *expr) {
+        return QStringLiteral("if(left(:p_Order_Date_0,1)=char(1),substr(:p_Order_Date_0,2),%1)").arg(QLatin1String(expr));
+    };
+    const std::pair<const char *, QString> cases[] = {
+        {"%d/%m/%Y", marked("str_to_date(:p_Order_Date_0,'%d/%m/%Y')")},
+        {"dd/mm/yyyy hh:mi:ss AM", marked("str_to_date(:p_Order_Date_0,'%d/%m/%Y %h:%i:%s %p')")},
+        {"date_format(ParamName,'%d.%m.%Y %H:%i')", QStringLiteral("date_format(:p_Order_Date_0,'%d.%m.%Y %H:%i')")},
+        {"%d.%m.%Y', now()) --", marked("str_to_date(:p_Order_Date_0,'%d.%m.%Y'', now()) --')")},
+        {"auto detect", QStringLiteral(":p_Order_Date_0")},
+        {"", QStringLiteral(":p_Order_Date_0")},
+        {"Excel Date", marked("str_to_date(:p_Order_Date_0,'%Y-%m-%d')")},
+        {"%Y-%m-%d %H:%i:%s", QStringLiteral("str_to_date(:p_Order_Date_0,'%Y-%m-%d %H:%i:%s')")},
+        {"date_format(ParamName,'%Y')", QStringLiteral("date_format(:p_Order_Date_0,'%Y')")},
     };
     Structure.FieldNames = {QStringLiteral("Order Date")};
     for (const auto &[format, expr] : cases) {
         Structure.DateFormats = {QStringLiteral("Order Date=") + Text(format)};
         Structure.LoadType = QStringLiteral("Append");
-        EXPECT_TRUE(Creator.GetWriteSql().contains(QStringLiteral("values (") + Text(expr) + QStringLiteral(") ")))
+        EXPECT_TRUE(Creator.GetWriteSql().contains(QStringLiteral("values (") + expr + QStringLiteral(") ")))
             << format << ": " << Creator.GetWriteSql().toStdString();
     }
 }

@@ -515,6 +515,21 @@ int TExcelMask::SectionIndexFor(double value) const
     return 0;
 }
 
+const TExcelMask::Section *TExcelMask::SectionFor(double value) const
+{
+    if (!std::isfinite(value)) return nullptr;
+    const int index = SectionIndexFor(value);
+    if (index < 0 || FSections[index].Tokens.empty()) return nullptr;
+    return &FSections[index];
+}
+
+bool TExcelMask::Section::CountsElapsed() const
+{
+    for (const TMaskData &token : Tokens)
+        if (IsElapsedKind(token.Kind)) return true;
+    return false;
+}
+
 uint32_t TExcelMask::ColourFor(double value) const
 {
     const int index = SectionIndexFor(value);

@@ -44,6 +44,8 @@ public:
         TCondition Condition = None;
         double Threshold = 0;
         bool Matches(double value) const;
+        // A date or time section that counts elapsed hours, minutes or seconds ("[h]:mm").
+        bool CountsElapsed() const;
     };
 
     // Without a mask every number renders as general number text.
@@ -60,6 +62,8 @@ public:
 
     const QString &MaskText() const { return FMask; }
     const Section &GetSection(int i) const { return FSections[i]; }
+    // The section Format renders value with; nullptr when it shows the value as general text.
+    const Section *SectionFor(double value) const;
     bool HasConditions() const { return FSections[0].Condition != Section::None || FSections[1].Condition != Section::None; }
 
 private:

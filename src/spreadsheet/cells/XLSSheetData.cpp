@@ -127,6 +127,39 @@ QString TXLSWorksheet::GetAsFmtString(int col, int row) const
     }
 }
 
+bool TXLSWorksheet::GetCellValue(int col, int row, TCellValue &cell) const
+{
+    const TXLSCellRef ref = FSheet.Cells().FindCell(col, row);
+    if (!ref) return false;
+    switch (TXLSCellMMU::XLate(ref.Code)) {
+    case xctFloat: cell.Value = TXLSCellMMU::GetNumber(ref); break;
+    case xctFloatFormula: cell.Value = TXLSCellMMU::GetFormulaNumber(ref); break;
+    default: return false;
+    }
+    ClassifyNumber(TXLSCellMMU::GetStyleIndex(ref), cell);
+    return true;
+}
+
+// The same choice of format as FormatCellNumber makes for the cell's text.
+void TXLSWorksheet::ClassifyNumber(int xf, TCellValue &cell) const
+{
+    const TXmDataStyleSheet &styles = FModel.StyleSheet();
+    const int id = styles.NumberFormatIdOfXF(xf);
+    cell.Date1904 = FModel.Workbook().Date1904;
+    cell.Elapsed = false;
+    cell.Kind = TCellValue::ckNumber;
+    if (id == DateFormatId || id == TimeFormatId || id == DateTimeFormatId) {
+        cell.Kind = TCellValue::ckDateTime;
+        return;
+    }
+    const TXmNumberFormat *format = styles.NumberFormats().GetItems(id);
+    if (!format || format->Format.isEmpty()) return;
+    const TExcelMask::Section *section = styles.NumberFormats().GetMask(id).SectionFor(cell.Value);
+    if (!section || !(section->Flags & TExcelMask::FlagDateTime)) return;
+    cell.Kind = TCellValue::ckDateTime;
+    cell.Elapsed = section->CountsElapsed();
+}
+
 QString TXLSWorksheet::FormatCellNumber(double value, int xf) const
 {
     const TXmDataStyleSheet &styles = FModel.StyleSheet();

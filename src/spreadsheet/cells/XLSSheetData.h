@@ -1,5 +1,6 @@
 #pragma once
 // The read interface of one sheet: cell texts, values and display texts by number format.
+#include "frame/UCellValue.h"
 #include "spreadsheet/cells/XLSCellMMU.h"
 
 #include <QString>
@@ -35,11 +36,17 @@ public:
     // The cell's display text: numbers through their number format and the locale.
     QString GetAsFmtString(int col, int row) const;
     TXLSCellType GetCellType(int col, int row) const;
+    // A number cell's value and whether its format shows it as a date or time: the section that
+    // renders it has the date/time flag, or its id is one of the locale's date and time formats.
+    // False for every other cell (text, boolean, error, blank, none).
+    bool GetCellValue(int col, int row, TCellValue &cell) const;
 
     // The display text of a number in the format of a cell's XF.
     QString FormatCellNumber(double value, int xf) const;
 
 private:
+    void ClassifyNumber(int xf, TCellValue &cell) const;
+
     TXmManager &FModel;
     TXmDataWorksheet &FSheet;
     const TFormatSettings &FSettings;

@@ -1,0 +1,59 @@
+#pragma once
+// A cell's value written as the text a destination column reads as exactly that value: numbers as
+// the shortest text that reads back to the same double, dates and times from the day count in the
+// forms the column reads itself ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "HHH:MM:SS"). The display
+// format of the cell, the field's date format and the locale play no part.
+#include "frame/UCellValue.h"
+
+#include <QStringView>
+#include <cstdint>
+
+// What a field of the table does with a cell's value.
+struct TCellTarget {
+    enum TKind : unsigned char {
+        ctNone,      // the field takes the display text (text, boolean and binary fields)
+        ctNumber,    // a number column: the value, a date cell's day count
+        ctYear,      // a YEAR column: a date cell's year, a number as it is
+        ctDate,
+        ctDateTime,
+        ctTime
+    };
+    TKind Kind = ctNone;
+    // Date kinds: the field's expression reads its texts through a date format that is not the
+    // column's own form, and takes a value's text only behind kValueMark (TSqlCreator).
+    bool Marked = false;
+};
+
+// The first character of a date field's text that is a cell's value rather than a display text.
+constexpr char kValueMark = '\x01';
+
+// The text of one value, ASCII, kept in place: no allocation per cell.
+class TCellValueText {
+public:
+    QStringView View() const { return QStringView(FChars, FSize); }
+    void Clear() { FSize = 0; }
+    void Append(char c)
+    {
+        if (FSize < kCapacity)
+            FChars[FSize++] = char16_t(c);
+    }
+    void Append(const char *text);
+    // value with at least `width` digits, zeros in front.
+    void AppendNumber(int64_t value, int width);
+    bool Overflowed() const { return FSize >= kCapacity; }
+
+    static constexpr int kCapacity = 96;
+
+private:
+    char16_t FChars[kCapacity];
+    int FSize = 0;
+};
+
+// Writes the text of `cell` for `target` into `out`, behind kValueMark for a marked target. False
+// when the field goes by the cell's display text instead: a number without a date format going
+// into a date field, which the "Excel" date formats read from its text. Raises EConvertError, naming the value, for a date cell that names no calendar day (the 29
+// February 1900 of the 1900 count, a time without a date) going into a DATE or DATETIME field.
+bool WriteCellValueText(const TCellValue &cell, const TCellTarget &target, TCellValueText &out);
+
+// The shortest text that reads back to `value`, for a finite value.
+void WriteShortestNumber(double value, TCellValueText &out);

@@ -1,0 +1,107 @@
+// The texts a number, date or time column takes from a cell's value: the shortest text of the double,
+// the day of the day count under the 1900 count's leap year and the 1904 date system, times of day
+// and elapsed times to the second; a day count that names no day is refused with a message.
+#include "mysql/UCellValueText.h"
+
+#include "frame/base/UException.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TCellValue::TKind kNumber = TCellValue::ckNumber;
+constexpr TCellValue::TKind kDate = TCellValue::ckDateTime;
+
+struct CellTextCase {
+    TCellValue cell;
+    TCellTarget::TKind target;
+    const char *text;  // nullptr: the field goes by the display text
+};
+
+TCellValue Cell(TCellValue::TKind kind, double value, bool elapsed = false, bool date1904 = false)
+{
+    TCellValue cell;
+    cell.Kind = kind;
+    cell.Value = value;
+    cell.Elapsed = elapsed;
+    cell.Date1904 = date1904;
+    return cell;
+}
+
+const CellTextCase kCellTextCases[] = {
+    {Cell(kNumber, 1234.5678), TCellTarget::ctNumber, "1234.5678"},          // "#,##0.00" shows 1,234.57
+    {Cell(kNumber, 1234567.891), TCellTarget::ctNumber, "1234567.891"},      // "0" shows 1234568
+    {Cell(kNumber, 0.125), TCellTarget::ctNumber, "0.125"},                  // "0%" shows 13%
+    {Cell(kNumber, 0.1 + 0.2), TCellTarget::ctNumber, "0.30000000000000004"},
+    {Cell(kNumber, 1.5e-7), TCellTarget::ctNumber, "1.5e-07"},
+    {Cell(kDate, 46125), TCellTarget::ctNumber, "46125"},                    // a date's day count
+    {Cell(kNumber, 2024), TCellTarget::ctYear, "2024"},
+    {Cell(kDate, 46125.75), TCellTarget::ctYear, "2026"},
+    {Cell(kNumber, 46125), TCellTarget::ctDate, nullptr},                    // no date format: its text
+    {Cell(kNumber, 0.5), TCellTarget::ctNone, nullptr},
+    {Cell(kDate, 46125), TCellTarget::ctDate, "2026-04-13"},
+    {Cell(kDate, 46125.75), TCellTarget::ctDate, "2026-04-13"},
+    {Cell(kDate, 46125.75), TCellTarget::ctDateTime, "2026-04-13 18:00:00"},
+    {Cell(kDate, 46125 + 0.5 / 86400), TCellTarget::ctDateTime, "2026-04-13 00:00:01"},  // rounded to the second
+    {Cell(kDate, 46125 - 0.4 / 86400), TCellTarget::ctDateTime, "2026-04-13 00:00:00"},
+    {Cell(kDate, 1), TCellTarget::ctDate, "1900-01-01"},                     // the 1900 count's first day
+    {Cell(kDate, 59), TCellTarget::ctDate, "1900-02-28"},
+    {Cell(kDate, 61), TCellTarget::ctDate, "1900-03-01"},
+    {Cell(kDate, 0, false, true), TCellTarget::ctDate, "1904-01-01"},        // the 1904 system
+    {Cell(kDate, 44663, false, true), TCellTarget::ctDate, "2026-04-13"},
+    {Cell(kDate, 2958465), TCellTarget::ctDate, "9999-12-31"},
+    {Cell(kDate, 0.6041666666666666), TCellTarget::ctTime, "14:30:00"},
+    {Cell(kDate, 46125.6041666666666), TCellTarget::ctTime, "14:30:00"},     // the time of a date-time
+    {Cell(kDate, 1.5, true), TCellTarget::ctTime, "36:00:00"},               // "[h]:mm" counts hours
+    {Cell(kDate, 26.75, true), TCellTarget::ctTime, "642:00:00"},
+    {Cell(kDate, -0.25, true), TCellTarget::ctTime, "-06:00:00"},
+};
+
+TEST(CellValueTextTest, TheValueGivesTheTextTheColumnReads)
+{
+    for (const CellTextCase &c : kCellTextCases) {
+        SCOPED_TRACE(testing::Message() << c.cell.Value << " into kind " << int(c.target));
+        TCellTarget target;
+        target.Kind = c.target;
+        TCellValueText text;
+        const bool byValue = WriteCellValueText(c.cell, target, text);
+        EXPECT_EQ(byValue, c.text != nullptr);
+        if (c.text)
+            EXPECT_EQ(text.View().toString().toStdString(), c.text);
+    }
+}
+
+TEST(CellValueTextTest, AMarkedFieldGetsTheValueBehindTheMark)
+{
+    TCellTarget target;
+    target.Kind = TCellTarget::ctDate;
+    target.Marked = true;
+    TCellValueText text;
+    ASSERT_TRUE(WriteCellValueText(Cell(kDate, 46125), target, text));
+    EXPECT_EQ(text.View().toString(), QLatin1Char(kValueMark) + QStringLiteral("2026-04-13"));
+}
+
+TEST(CellValueTextTest, ADayCountThatNamesNoDayIsRefusedWithItsReason)
+{
+    const std::tuple<TCellValue, TCellTarget::TKind, const char *> cases[] = {
+        {Cell(kDate, 60), TCellTarget::ctDate, "The date cell 60 is 29 February 1900, a day that spreadsheets count but no calendar has"},
+        {Cell(kDate, 60.25), TCellTarget::ctDateTime, "The date cell 60.25 is 29 February 1900, a day that spreadsheets count but no calendar has"},
+        {Cell(kDate, 0.5), TCellTarget::ctDate, "The date cell 0.5 holds a time without a date, which a DATE column can not take"},
+        {Cell(kDate, 0), TCellTarget::ctDateTime, "The date cell 0 holds a time without a date, which a DATETIME column can not take"},
+        {Cell(kDate, -3), TCellTarget::ctDate, "The date cell -3 names no day from the year 1 to 9999"},
+        {Cell(kDate, 2958466), TCellTarget::ctDate, "The date cell 2958466 names no day from the year 1 to 9999"},
+    };
+    for (const auto &[cell, kind, message] : cases) {
+        TCellTarget target;
+        target.Kind = kind;
+        TCellValueText text;
+        try {
+            WriteCellValueText(cell, target, text);
+            ADD_FAILURE() << cell.Value << " was taken as " << text.View().toString().toStdString();
+        } catch (const EConvertError &error) {
+            EXPECT_EQ(error.Message().toStdString(), message);
+        }
+    }
+}
+
+}  // namespace
