@@ -118,8 +118,9 @@ void TGridPreviewController::HideUnselected()
 
 void TGridPreviewController::DoLoadSessionOptions()
 {
-    SetHeaderFromMap();
+    // The grid gets its columns first: the titles from the field map go only into columns it has.
     FillRows();
+    SetHeaderFromMap();
     HideUnselected();
 }
 
