@@ -1,9 +1,16 @@
-# Debian packages the build, the tests and the sample run need. Sourced by scripts/test and scripts/demo.
+# Debian packages, in two lists. Sourced by the scripts: scripts/demo installs the first (what the build
+# and the sample run need); scripts/test, bench/run, scripts/screenshots, scripts/fuzz-ci and
+# scripts/tsan-ci install both (`install_packages tests`).
 RONDELO_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev libqscintilla2-qt6-dev libmariadb-dev libssh-dev libssl-dev libpcre2-dev zlib1g-dev libisal-dev libjpeg62-turbo-dev
+  mariadb-server mariadb-client python3
+)
+# What only the tests, the benchmark, the screenshots and the fuzz and thread-sanitizer runs need: the test
+# frameworks, the servers and tools the tests start, the programs that write the test workbooks, clang.
+RONDELO_TEST_PACKAGES=(
   libgtest-dev googletest
-  mariadb-server mariadb-client openssh-server openssl python3
+  openssh-server openssl
   python3-openpyxl python3-xlwt python3-xlrd libxlsxwriter-dev gnumeric
   cron galera-4 mariadb-backup
   clang libclang-rt-14-dev
@@ -13,10 +20,12 @@ as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs what is missing; apt-get update runs only when something is.
+# Installs what is missing of the first list, and of the second too when called as
+# `install_packages tests`; apt-get update runs only when something is missing.
 install_packages() {
-  local missing=()
-  for p in "${RONDELO_PACKAGES[@]}"; do
+  local wanted=("${RONDELO_PACKAGES[@]}") missing=()
+  if [ "${1:-}" = tests ]; then wanted+=("${RONDELO_TEST_PACKAGES[@]}"); fi
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then

@@ -36,6 +36,7 @@ void InstallWindowedRun()
     run.WaitForUpdateCheck = [] { TNotifyUpdateDlg::WaitForChecks(false); };
     TFenmarq::SetWindowedRun(std::move(run));
     TApp::SetErrorReportHandler(ShowExceptionReport);
+    TApp::SetErrorMessageHandler(ShowErrorMessage);
     InstallTaskWindows();
 }
 

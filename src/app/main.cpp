@@ -5,16 +5,15 @@
 #include "app/UWindowedRun.h"
 #include "frame/UHeavyCache.h"
 #include "frame/URondelo.h"
+#include "frame/base/UProgramFiles.h"
 #include "mysql/UMysqlAppServices.h"
 #include "mysql/UMysqlDBClassInit.h"
 #include "spreadsheet/USpreadsheetClasses.h"
 
 #include <QCoreApplication>
-#include <climits>
 #include <cstdio>
 #include <dlfcn.h>
 #include <memory>
-#include <string>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -22,23 +21,11 @@
 
 namespace {
 
-// The folder of this executable, where the build puts the windows' module beside it.
-std::string ExecutableFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return ".";
-    const std::string file(path, static_cast<size_t>(length));
-    const size_t slash = file.rfind('/');
-    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
-}
-
 // Opens the windows' module and lets it make the window application object; the module stays
 // loaded until the process ends.
 std::unique_ptr<QCoreApplication> StartWindowedApplication(int &argc, char **argv)
 {
-    const std::string module = ExecutableFolder() + "/rondelo_windowed.so";
+    const std::string module = ProgramModulePath("rondelo_windowed.so");
     void *handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "Can not load the windows: %s\n", ::dlerror());

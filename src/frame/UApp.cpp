@@ -18,6 +18,12 @@ TApp::TErrorReportHandler &ErrorReportHandler()
     return handler;
 }
 
+TApp::TErrorReportHandler &ErrorMessageHandler()
+{
+    static TApp::TErrorReportHandler handler = nullptr;
+    return handler;
+}
+
 } // namespace
 
 TCmdLineResult WorseResult(TCmdLineResult a, TCmdLineResult b)
@@ -133,11 +139,15 @@ QString TApp::GetSystemInfo()
            QStringLiteral("\r\nSystem Decimal Separator: ") + GetSystemDecimalSeparator();
 }
 
-void TApp::AppException(const QString &message)
+void TApp::AppException(const QString &message, bool fault)
 {
     TLog::GetGlobalLogger()->Error(message);
-    if (FGUI)
-        ShowErrorReport(message);
+    if (FGUI) {
+        if (fault)
+            ShowErrorReport(message);
+        else
+            ShowErrorMessage(message);
+    }
     // The executor's after-run check must not offer a second report for the same error.
     TExceptionStat::Clear();
 }
@@ -153,6 +163,19 @@ void TApp::ShowErrorReport(const QString &message)
 {
     if (ErrorReportHandler())
         ErrorReportHandler()(message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void TApp::SetErrorMessageHandler(TErrorReportHandler handler)
+{
+    ErrorMessageHandler() = handler;
+}
+
+void TApp::ShowErrorMessage(const QString &message)
+{
+    if (ErrorMessageHandler())
+        ErrorMessageHandler()(message);
     else
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }

@@ -44,8 +44,9 @@ public:
     // True once the windowed run has begun.
     static bool IsGUI();
 
-    // The global exception handler: every exception that escapes to the event loop ends here.
-    void AppException(const QString &message);
+    // The global exception handler: every exception that escapes to the event loop ends here. A
+    // fault of the program gets the error report; any other error a plain message.
+    void AppException(const QString &message, bool fault = true);
 
     // Starts the update check on a worker thread; the windowed application supplies it.
     virtual void StartUpdateCheck();
@@ -61,6 +62,9 @@ public:
     using TErrorReportHandler = void (*)(const QString &message);
     static void SetErrorReportHandler(TErrorReportHandler handler);
     static void ShowErrorReport(const QString &message);
+    // The plain message box for errors the user can act on; without it they go to stderr too.
+    static void SetErrorMessageHandler(TErrorReportHandler handler);
+    static void ShowErrorMessage(const QString &message);
 
 protected:
     // processArguments: the program's path followed by its arguments, as the process received them.

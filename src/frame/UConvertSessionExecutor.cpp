@@ -58,6 +58,7 @@ bool TConvertSessionExecutor::Execute()
 {
     DumpRecentSession();
     bool done = false;
+    FFaulted = false;
     try {
         FItemResults.clear();
         FItemCount = FSession->GetItemCount();
@@ -71,6 +72,7 @@ bool TConvertSessionExecutor::Execute()
         ConvertAll();
         done = true;
     } catch (const std::exception &error) {
+        NoteFault(error);
         const QString message = ErrorMessageOf(error);
         Output(message);
         TLog::GetGlobalLogger()->Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") + message);
@@ -80,11 +82,16 @@ bool TConvertSessionExecutor::Execute()
         try {
             FConverter->FinishWriter();
         } catch (const std::exception &error) {
+            NoteFault(error);
             TLog::GetGlobalLogger()->Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") +
                                            ErrorMessageOf(error));
         }
     }
-    TExceptionStat::ReportIfError(QStringLiteral("Convert Has Exception."));
+    // Refused rows and failed items are told by the run's output and counts on the page already.
+    if (FFaulted)
+        TExceptionStat::ReportIfError(QStringLiteral("Convert Has Exception."));
+    else
+        TExceptionStat::Clear();
     return done;
 }
 
@@ -142,6 +149,7 @@ void TConvertSessionExecutor::ConvertAll()
         try {
             FSession->ConfigOne(i);
         } catch (const std::exception &error) {
+            NoteFault(error);
             // An item that cannot even be opened is the user's file, not the program's step: the
             // lines name the file and say why (the step goes to the log).
             ReportFailure(MessageNamingFile(FSession->GetSourceItemName(), ErrorMessageOf(error)),
@@ -164,6 +172,7 @@ void TConvertSessionExecutor::ConvertAll()
             try {
                 FConverter->Execute();
             } catch (const std::exception &error) {
+                NoteFault(error);
                 const QString message = ErrorMessageOf(error);
                 const QString reason = FConverter->GetStepName().isEmpty() ? message : FConverter->GetStepName();
                 TLog::GetGlobalLogger()->Debug(QStringLiteral("MaybeExceptReason: %1 , DataIndex: %2. ")
@@ -257,6 +266,7 @@ void TConvertSessionExecutor::FinishWriter(QStringList &failedNames, QStringList
     try {
         FConverter->FinishWriter();
     } catch (const std::exception &error) {
+        NoteFault(error);
         ReportFailure(ErrorMessageOf(error), QStringLiteral("DataWriter.AfterWork"));
         FailOpenWriterItems(failedNames, succeededNames);
     }
@@ -288,6 +298,12 @@ void TConvertSessionExecutor::ReportFailure(const QString &message, const QStrin
         Output(QStringLiteral("Please close data file if it is opened in other application."));
     ReportItemResult(kFailed);
     TLog::GetGlobalLogger()->Error(QStringLiteral("In ") + where + QStringLiteral(", ") + message);
+}
+
+void TConvertSessionExecutor::NoteFault(const std::exception &error)
+{
+    if (TExceptionStat::IsFault(error))
+        FFaulted = true;
 }
 
 void TConvertSessionExecutor::ReportItemResult(const QString &result)

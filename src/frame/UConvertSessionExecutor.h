@@ -50,11 +50,14 @@ private:
     void Output(const QString &text);
     // "Convert Failed", the place in the program unless sayWhere is false, then the message.
     void ReportFailure(const QString &message, const QString &where, bool sayWhere = true);
+    void NoteFault(const std::exception &error);
     void ReportItemResult(const QString &result);
     void FinishWriter(QStringList &failedNames, QStringList &succeededNames);
     void FailOpenWriterItems(QStringList &failedNames, QStringList &succeededNames);
 
     bool FStopped = false;
+    // A fault of the program met during the run: only that is worth the error report afterwards.
+    bool FFaulted = false;
     int FItemCount = 0;
     int FTotalConverted = 0;
     std::unique_ptr<TGridDataConverter> FConverter;

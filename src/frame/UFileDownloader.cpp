@@ -2,6 +2,7 @@
 
 #include "frame/UProgressMonitor.h"
 #include "frame/base/UException.h"
+#include "frame/base/UProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,13 +19,13 @@ TFileDownloader::TTransfer &RegisteredTransfer()
     return transfer;
 }
 
-// The registered transfer; else the network library beside the executable is opened, which
+// The registered transfer; else the program's network library is opened, which
 // registers its transfer as it loads, and stays loaded until the process ends.
 TFileDownloader::TTransfer Transfer()
 {
     if (RegisteredTransfer())
         return RegisteredTransfer();
-    const QString module = QCoreApplication::applicationDirPath() + QStringLiteral("/rondelo_download.so");
+    const QString module = QString::fromStdString(ProgramModulePath("rondelo_download.so"));
     if (!::dlopen(module.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL))
         throw Exception(QStringLiteral("Can not load the download library: ") + QString::fromLocal8Bit(::dlerror()));
     if (!RegisteredTransfer())

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 class TUniConnection;
 class TSSHConnection;
@@ -51,6 +52,12 @@ public:
     // The schema a connection without one starts in: the first that is not a system schema, else
     // the first of all, else none.
     static QString ChooseDefaultSchema(const QStringList &schemas);
+
+    // What a failed connect means and what the user should check, for a plain message: the server's
+    // or tunnel's own text between a line saying what happened and a line saying what to check (the
+    // user name and password for a refused logon; whether a server runs at server:port for one that
+    // never answered). server and port are the MySQL server's as typed on the form.
+    static QString ConnectFailureText(const std::exception &error, const QString &server, int port, bool throughSSH);
 
 protected:
     TUniConnection *FConnection = nullptr;

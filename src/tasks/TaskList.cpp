@@ -27,6 +27,36 @@ QIcon FileIcon(const QString &path)
     static QFileIconProvider provider;
     return provider.icon(QFileInfo(path));
 }
+
+// A damaged task still runs as scheduled until it is deleted: its row must not look like a task
+// that runs no more.
+QString DamagedStatusText(const TKeptSchedule &kept)
+{
+    if (kept.Scheduled())
+        return QStringLiteral("Damaged – still scheduled");
+    if (kept.CrontabError.isEmpty())
+        return QStringLiteral("Damaged – not scheduled");
+    return QStringLiteral("Damaged");
+}
+
+QString DamageHint(const QString &damage, const TKeptSchedule &kept)
+{
+    QStringList runs;
+    if (!kept.CronLines.isEmpty())
+        runs << QStringLiteral("cron runs it from its %1 crontab %2, kept as they were")
+                    .arg(kept.CronLines.size())
+                    .arg(kept.CronLines.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+    if (kept.AtLogon)
+        runs << QStringLiteral("it starts at logon from the desktop session's autostart");
+    QString schedule;
+    if (!runs.isEmpty())
+        schedule = QStringLiteral("It is still scheduled: %1. Delete the task to stop it.").arg(runs.join(QStringLiteral(", and ")));
+    else if (kept.CrontabError.isEmpty())
+        schedule = QStringLiteral("Nothing runs it: it has no crontab line and no autostart entry.");
+    else
+        schedule = QStringLiteral("Whether cron still runs it is not known: %1").arg(kept.CrontabError);
+    return damage + QStringLiteral("\nThe task file cannot be read, so the task can only be deleted. ") + schedule;
+}
 }
 
 QString TaskStatusText(TTaskStatus status)
@@ -225,8 +255,9 @@ void TTaskListForm::FillRow(QTreeWidgetItem *row)
         row->setToolTip(column, QString());
     }
     if (!task->Damage().isEmpty()) {
-        row->setText(4, QStringLiteral("Damaged: ") + task->Damage());
-        row->setToolTip(4, task->Damage());
+        const TKeptSchedule kept = FScheduler->Store().KeptScheduleOf(task->Name());
+        row->setText(4, DamagedStatusText(kept));
+        row->setToolTip(4, DamageHint(task->Damage(), kept));
         return;
     }
     task->Activate();

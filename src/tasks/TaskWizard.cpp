@@ -106,7 +106,9 @@ QWidget *TNewTaskWizard::BuildCustomDataPage()
     edtParameters = Named(new QLineEdit(page), "edtParameters");
     edtWorkDir = Named(new QLineEdit(page), "edtWorkDir");
     edtCreator = Named(new QLineEdit(page), "edtCreator");
-    memComments = Named(new QPlainTextEdit(QStringLiteral("Type your comments here..."), page), "memComments");
+    memComments = Named(new QPlainTextEdit(page), "memComments");
+    // A hint, not a text: an untouched box leaves the task without a description.
+    memComments->setPlaceholderText(QStringLiteral("Type your comments here..."));
     memComments->setMaximumHeight(80);
     ckbVistaHighestPrivileges = Named(new QCheckBox(QStringLiteral("Run with highest privileges"), page),
                                       "ckbVistaHighestPrivileges");
@@ -260,11 +262,13 @@ QWidget *TNewTaskWizard::BuildFinishPage()
     auto *page = new QWidget;
     lblTaskResult = Named(new QLabel(page), "lblTaskResult");
     lblTaskNextTime = Named(new QLabel(page), "lblTaskNextTime");
+    lblPerformedBy = Named(new QLabel(QStringLiteral("cron will perform this task:"), page), "lblPerformedBy");
     btnAdvanced = Named(new QPushButton(QStringLiteral("&Advanced..."), page), "btnAdvanced");
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("You have successfully scheduled the following task:"), page));
+    // Nothing is stored before Finish: Cancel here leaves the schedule as it was.
+    layout->addWidget(new QLabel(QStringLiteral("The following task will be scheduled when you press Finish:"), page));
     layout->addWidget(lblTaskResult);
-    layout->addWidget(new QLabel(QStringLiteral("cron will perform this task:"), page));
+    layout->addWidget(lblPerformedBy);
     layout->addWidget(lblTaskNextTime);
     layout->addWidget(new QLabel(QStringLiteral("Click Finish to add this task to your schedule."), page));
     layout->addWidget(btnAdvanced, 0, Qt::AlignLeft);
@@ -365,7 +369,7 @@ void TNewTaskWizard::btnNextClick()
         else if (page == tsAccountInfo)
             NextOnAccountInfo();
         else if (page == tsFinished)
-            accept();
+            Finish();
     } catch (const Exception &e) {
         ShowTaskError(e.Message());
     }
@@ -516,9 +520,18 @@ void TNewTaskWizard::NextOnAccountInfo()
     const QString account = edtAccount->text().trimmed();
     if (account.isEmpty())
         return;
-    FTask->SetAccountInformation(account, edtPassword1->text());
+    FTask->SetAccount(account, edtPassword1->text());
     GoTo(tsFinished);
     UpdateSummary();
+}
+
+// The task is registered here, not by the caller, so that a crontab that cannot be written keeps
+// the wizard open with everything the user entered.
+void TNewTaskWizard::Finish()
+{
+    if (FTask)
+        FTask->Deactivate(true);
+    accept();
 }
 
 void TNewTaskWizard::UpdateSummary()
@@ -527,6 +540,23 @@ void TNewTaskWizard::UpdateSummary()
         return;
     lblTaskResult->setText(edtTaskName->text());
     lblTaskNextTime->setText(FTask->TriggerString());
+    lblPerformedBy->setText(PerformedByText());
+}
+
+// A logon trigger is started by the desktop session's autostart entry, every other kind by cron.
+QString TNewTaskWizard::PerformedByText() const
+{
+    bool cron = false, autostart = false;
+    for (int i = 0; i < FTask->Triggers()->Count(); ++i) {
+        const bool atLogon = FTask->Triggers()->Items(i)->TriggerType() == ttAtLogon;
+        autostart = autostart || atLogon;
+        cron = cron || !atLogon;
+    }
+    if (autostart && cron)
+        return QStringLiteral("cron and your desktop session's autostart will perform this task:");
+    if (autostart)
+        return QStringLiteral("Your desktop session's autostart will perform this task when you log on:");
+    return QStringLiteral("cron will perform this task:");
 }
 
 void TNewTaskWizard::DropTask()
@@ -592,10 +622,7 @@ bool ExecuteNewTaskWizard(TTaskScheduler *scheduler, TTaskItem *&task, const QSt
         wizard.btnAdvanced->setVisible(false);
     wizard.UpdateButtons();
     const bool ok = wizard.exec() == QDialog::Accepted;
-    if (ok) {
-        if (wizard.Task())
-            wizard.Task()->Deactivate(true);
-    } else if (wizard.Task()) {
+    if (!ok && wizard.Task()) {
         wizard.ForgetTask();
         scheduler->Refresh();
     }

@@ -77,6 +77,8 @@ public:
 
     QLabel *lblTaskResult;
     QLabel *lblTaskNextTime;
+    // Who starts the task: cron, or the desktop session's autostart for a logon trigger.
+    QLabel *lblPerformedBy;
     QPushButton *btnAdvanced;
 
     QPushButton *btnBack, *btnNext, *btnCancel;
@@ -100,9 +102,11 @@ private:
     void NextOnTaskName();
     void NextOnTriggerDetails();
     void NextOnAccountInfo();
+    void Finish();
     void FillTaskFromCustomData();
     void ShowTriggerPanel();
     void UpdateSummary();
+    QString PerformedByText() const;
     void DropTask();
     void GoTo(QWidget *page);
     bool ContinuesToTriggerDetails() const;
@@ -117,7 +121,7 @@ private:
 // trigger has no details page.
 bool IsEventTrigger(TTriggerType kind);
 
-// Runs the wizard on scheduler; a non-empty programPath prefills the program. OK saves the task
-// and answers true with it in task; Cancel drops unsaved work and answers false.
+// Runs the wizard on scheduler; a non-empty programPath prefills the program. Finish saves the
+// task and answers true with it in task; Cancel drops unsaved work and answers false.
 bool ExecuteNewTaskWizard(TTaskScheduler *scheduler, TTaskItem *&task, const QString &programPath,
                           QWidget *parent = nullptr);

@@ -161,30 +161,74 @@ QMap<QString, QString> SessionEnvironment()
     return values;
 }
 
+namespace {
+// A BEGIN line that another BEGIN or the end of the text follows before any END: which lines are
+// ours is unknown, so nothing may be rewritten.
+[[noreturn]] void RefuseUnendedBlock(qsizetype beginIndex)
+{
+    throw ESchedulerError(QStringLiteral("Crontab line %1: \"%2\" has no \"%3\" after it, so it is not clear which lines "
+                                         "belong to rondelo. The crontab is left unchanged; add the END line after "
+                                         "rondelo's task lines (crontab -e), then save again.")
+                              .arg(beginIndex + 1)
+                              .arg(CronBlockBegin, CronBlockEnd));
+}
+}
+
 QString ReplaceCronBlock(const QString &existing, const QStringList &blockLines)
 {
     const QStringList lines = existing.split(u'\n');
     if (blockLines.isEmpty() && !lines.contains(CronBlockBegin))
         return existing; // nothing of ours to drop: leave the user's text byte for byte
     QStringList kept;
-    bool inBlock = false;
-    for (const QString &line : lines) {
-        if (!inBlock && line == CronBlockBegin) {
-            inBlock = true;
-            continue;
+    qsizetype begin = -1; // the BEGIN line of the block being skipped
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line == CronBlockBegin) {
+            if (begin >= 0)
+                RefuseUnendedBlock(begin);
+            begin = i;
+        } else if (begin < 0) {
+            kept << line;
+        } else if (line == CronBlockEnd) {
+            begin = -1;
         }
-        if (inBlock) {
-            if (line == CronBlockEnd)
-                inBlock = false;
-            continue;
-        }
-        kept << line;
     }
+    if (begin >= 0)
+        RefuseUnendedBlock(begin);
     while (!kept.isEmpty() && kept.last().isEmpty())
         kept.removeLast();
     if (!blockLines.isEmpty())
         kept << CronBlockBegin << blockLines << CronBlockEnd;
     return kept.isEmpty() ? QString() : kept.join(u'\n') + u'\n';
+}
+
+QString CronTaskHeader(const QString &taskName)
+{
+    QString name = taskName;
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return QStringLiteral("# task: ") + name;
+}
+
+QStringList CronBlockLinesOf(const QString &crontab, const QString &taskName)
+{
+    const QString header = CronTaskHeader(taskName);
+    QStringList found;
+    bool inBlock = false, inTask = false;
+    for (const QString &line : crontab.split(u'\n')) {
+        if (line == CronBlockBegin || line == CronBlockEnd) {
+            inBlock = line == CronBlockBegin;
+            inTask = false;
+        } else if (inBlock) {
+            if (line.startsWith(QStringLiteral("# task: ")))
+                inTask = line == header;
+            if (inTask)
+                found << line;
+        }
+    }
+    return found;
 }
 
 TCrontab::TCrontab()

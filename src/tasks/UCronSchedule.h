@@ -42,8 +42,14 @@ extern const QString CronBlockBegin;
 extern const QString CronBlockEnd;
 
 // existing with this system's block replaced by blockLines (block dropped when they are empty);
-// every other line stays as it was.
+// every other line stays as it was. Raises ESchedulerError, naming the line, for a BEGIN line
+// without its END: the lines after it may be the user's own.
 QString ReplaceCronBlock(const QString &existing, const QStringList &blockLines);
+
+// The line that heads a task's lines in the block: "# task: " and the name on one line.
+QString CronTaskHeader(const QString &taskName);
+// The task's lines in the block of crontab, its header first; none when the block has none.
+QStringList CronBlockLinesOf(const QString &crontab, const QString &taskName);
 
 // Reads and writes the user's crontab through the crontab program. The program is "crontab" unless
 // the environment variable RONDELO_CRONTAB_COMMAND names another (tests point it at a fake).

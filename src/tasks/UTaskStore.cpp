@@ -18,15 +18,6 @@ const QString TaskFileSuffix = QStringLiteral(".task");
 constexpr qint64 MaxTaskFileSize = 4 * 1024 * 1024;
 constexpr qint64 MaxRecordFileSize = 64 * 1024;
 
-QString OneLine(QString text)
-{
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return text;
-}
-
 QString EncodedName(const QString &name)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(name, " -_"));
@@ -216,7 +207,7 @@ void TTaskStore::Register(const TRegisteredTask &task)
     if (!QDir().mkpath(FFolder))
         throw EInOutError(QStringLiteral("%1: the task folder cannot be created").arg(FFolder));
     const QString before = TCrontab().Read();
-    const QString after = ReplaceCronBlock(before, CronBlockLines(&task));
+    const QString after = ReplaceCronBlock(before, CronBlockLines(before, &task));
     const TFileSnapshot autostart(AutostartOf(task.Name)), launcher(LauncherOf(task.Name)), wrapper(WrapperOf(task.Name));
     if (after != before)
         WriteCrontab(after);
@@ -243,7 +234,7 @@ void TTaskStore::Delete(const QString &name)
     if (!QFileInfo::exists(FileOf(name)))
         throw ESchedulerError(QStringLiteral("The task \"%1\" does not exist.").arg(name));
     const QString before = TCrontab().Read();
-    const QString after = ReplaceCronBlock(before, CronBlockLines(nullptr, name));
+    const QString after = ReplaceCronBlock(before, CronBlockLines(before, nullptr, name));
     const TFileSnapshot autostart(AutostartOf(name));
     if (after != before)
         WriteCrontab(after);
@@ -266,7 +257,7 @@ void TTaskStore::Delete(const QString &name)
     QFile::remove(RecordOf(name));
 }
 
-QStringList TTaskStore::CronBlockLines(const TRegisteredTask *replace, const QString &drop) const
+QStringList TTaskStore::CronBlockLines(const QString &crontab, const TRegisteredTask *replace, const QString &drop) const
 {
     QStringList names = Names();
     if (replace && !names.contains(replace->Name))
@@ -283,7 +274,10 @@ QStringList TTaskStore::CronBlockLines(const TRegisteredTask *replace, const QSt
             try {
                 task = Load(name);
             } catch (const Exception &) {
-                continue; // a damaged task file schedules nothing; the task list shows the error
+                // Nothing tells what a damaged task should run, so it keeps running what it ran:
+                // its lines stay as they are until the user deletes the task.
+                lines << CronBlockLinesOf(crontab, name);
+                continue;
             }
         }
         if (!task || !task->Definition.Enabled)
@@ -295,16 +289,28 @@ QStringList TTaskStore::CronBlockLines(const TRegisteredTask *replace, const QSt
                 taskLines << line.Line;
         }
         if (!taskLines.isEmpty())
-            lines << QStringLiteral("# task: ") + OneLine(name) << taskLines;
+            lines << CronTaskHeader(name) << taskLines;
     }
     return lines;
+}
+
+TKeptSchedule TTaskStore::KeptScheduleOf(const QString &name) const
+{
+    TKeptSchedule kept;
+    kept.AtLogon = QFileInfo::exists(AutostartOf(name));
+    try {
+        kept.CronLines = CronBlockLinesOf(TCrontab().Read(), name).mid(1);
+    } catch (const Exception &e) {
+        kept.CrontabError = e.Message();
+    }
+    return kept;
 }
 
 void TTaskStore::SyncCrontab() const
 {
     const TCrontab crontab;
     const QString existing = crontab.Read();
-    const QString wanted = ReplaceCronBlock(existing, CronBlockLines());
+    const QString wanted = ReplaceCronBlock(existing, CronBlockLines(existing));
     if (wanted != existing)
         crontab.Write(wanted);
 }

@@ -23,6 +23,15 @@ struct TRunRecord {
     bool Running() const;
 };
 
+// What still starts a task whose file cannot be read: its lines in the crontab block, which every
+// save carries over unchanged, and its autostart entry; both go when the task is deleted.
+struct TKeptSchedule {
+    QStringList CronLines;
+    bool AtLogon = false;
+    QString CrontabError; // the crontab could not be read, so its lines are unknown
+    bool Scheduled() const { return !CronLines.isEmpty() || AtLogon; }
+};
+
 class TTaskStore {
 public:
     // folder empty: "rondelo/tasks" under the user's data folder.
@@ -46,8 +55,11 @@ public:
     // Rebuilds this system's crontab block from every stored enabled task.
     void SyncCrontab() const;
     // The crontab lines of every stored task, with replace standing in for its stored namesake and
-    // the task named drop left out.
-    QStringList CronBlockLines(const TRegisteredTask *replace = nullptr, const QString &drop = {}) const;
+    // the task named drop left out. A task whose file is damaged keeps its lines of crontab.
+    QStringList CronBlockLines(const QString &crontab, const TRegisteredTask *replace = nullptr,
+                               const QString &drop = {}) const;
+    // What still starts a task whose file is damaged.
+    TKeptSchedule KeptScheduleOf(const QString &name) const;
 
     // The files of one task.
     QString FileOf(const QString &name) const;

@@ -774,6 +774,12 @@ void TTaskItem::Run()
 // password is never written to the task store.
 void TTaskItem::SetAccountInformation(const QString &accountName, const QString &password)
 {
+    SetAccount(accountName, password);
+    Register();
+}
+
+void TTaskItem::SetAccount(const QString &accountName, const QString &password)
+{
     TTaskDefinition &d = Definition();
     d.UserId = accountName;
     FTaskSched2UserID = accountName;
@@ -787,7 +793,6 @@ void TTaskItem::SetAccountInformation(const QString &accountName, const QString 
         d.LogonType = LogonServiceAccount;
         FTaskSched2UserID.clear();
     }
-    Register();
 }
 
 void TTaskItem::GetTasksLists(QStringList &targets, QStringList &kinds) const

@@ -205,7 +205,10 @@ public:
     void Activate();
     void Deactivate(bool saveChanges);
     void Run();
+    // Sets the account the task runs as and registers the task at once.
     void SetAccountInformation(const QString &accountName, const QString &password);
+    // The same without registering: the task is stored by a later Deactivate(true).
+    void SetAccount(const QString &accountName, const QString &password);
     void GetTasksLists(QStringList &targets, QStringList &kinds) const;
     void InsertAction(TActionKind type);
     void RemoveAction(int index);

@@ -5,6 +5,7 @@
 #include "spreadsheet/UExcelSourceOptions.h"
 #include "ui/UExcelSourceUIPackage.h"
 #include "ui/UFileNameEdit.h"
+#include "ui/UGridColumns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,8 +156,8 @@ void TExcelSourceView::ShowPreview()
     for (int r = 1; r < grid.RowCount; ++r)
         for (int c = 0; c < grid.ColCount; ++c)
             FGrid->setItem(r - 1, c, new QTableWidgetItem(grid.Cell(c, r)));
-    for (int c = 0; c < grid.ColCount; ++c)
-        FGrid->setColumnWidth(c, grid.ColWidths.value(c, TExcelPreviewGrid::DefaultColWidth));
+    // The widths are measured in the grid's own font: a title or value is cut only past the limit.
+    FitColumnsToTexts(*FGrid, TExcelPreviewGrid::MaxColWidth);
 }
 
 void TExcelSourceView::SetDataFile(const QString &fileName)

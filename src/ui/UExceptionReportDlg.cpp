@@ -88,11 +88,14 @@ TExceptionReportDlg::TExceptionReportDlg(const QString &message, const QString &
     memLog->setObjectName(QStringLiteral("memLog"));
     memLog->setReadOnly(true);
     memLog->setPlainText(TDebugHelper::GetLogText());
+    // The report holds the user's log and a picture of the screen: it leaves only on a click of its
+    // own, never on an Enter meant to close the box.
     OKBtn = new QPushButton(QStringLiteral("Send Report"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
+    OKBtn->setAutoDefault(false);
     CancelBtn = new QPushButton(QStringLiteral("Close"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(chkScreenshot, &QCheckBox::toggled, imgScreenshot, &QWidget::setVisible);
@@ -288,4 +291,9 @@ void ShowExceptionReport(const QString &message)
     TExceptionReportDlg dialog(message, ScreenshotPath());
     TUserPrompts::ExecDialog(dialog);
     if (!dialog.Reply().isEmpty()) ShowHtmlPage(dialog.Reply(), dialog.HasAdvice());
+}
+
+void ShowErrorMessage(const QString &message)
+{
+    TUserPrompts::ShowError(QApplication::activeWindow(), QStringLiteral("Error"), message);
 }

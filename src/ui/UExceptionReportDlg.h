@@ -58,8 +58,10 @@ private:
 
 // The path of the last screen capture of an error report; empty when none was taken.
 QString LastScreenshotPath();
-// Shows the error report for the message (the windowed run's error handler).
+// Shows the error report for the message (the windowed run's handler of the program's faults).
 void ShowExceptionReport(const QString &message);
+// Shows an error the user can act on in a plain message box over the active window.
+void ShowErrorMessage(const QString &message);
 // Posts the "name=value" fields to the service's "report_exception.php" as a multipart form; a
 // field whose name contains "screenshot" sends the file at its path. Answers the reply as far as
 // it came; a failure sets error to its message.

@@ -6,6 +6,7 @@
 #include "ui/UUserPrompts.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 TMDIFormManager::TMDIFormManager(QWidget *mainForm, QMdiArea *mdiArea, QTabBar *pageControl)
     : FMainForm(mainForm), FPager(new TMDIPager(mainForm, mdiArea, pageControl))
@@ -16,7 +17,7 @@ TMDIFormManager::~TMDIFormManager() = default;
 
 void TMDIFormManager::ActivatePage(int index) { FPager->ActivatePage(index); }
 int TMDIFormManager::GetPageCount() const { return FPager->GetPageCount(); }
-void TMDIFormManager::CloseAll() { FPager->CloseAll(); }
+bool TMDIFormManager::CloseAll() { return FPager->CloseAll(); }
 
 std::function<void(QWidget *)> TConvertFormManager::TaskListRunner;
 
@@ -63,4 +64,28 @@ TSqlForm *TDBConvertFormManager::ViewData(const QString &sql, const QString &pre
     form->SetSqlText(sql);
     form->Run();
     return form;
+}
+
+QList<TSqlForm *> TDBConvertFormManager::SqlForms() const
+{
+    QList<TSqlForm *> forms;
+    for (int i = 0; i < FPager->GetPageCount(); ++i)
+        if (auto *form = dynamic_cast<TSqlForm *>(FPager->FormOfPage(i))) forms << form;
+    return forms;
+}
+
+bool TDBConvertFormManager::CloseAll()
+{
+    QList<QPointer<TSqlForm>> asked;
+    for (TSqlForm *form : SqlForms()) {
+        asked << form;
+        if (form->ConfirmClose()) continue;
+        for (TSqlForm *answered : asked) answered->ForgetCloseAnswer();
+        return false;
+    }
+    if (TMDIFormManager::CloseAll()) return true;
+    // A window that refused to close (a record its table would not take) asks again next time.
+    for (const QPointer<TSqlForm> &form : asked)
+        if (form) form->ForgetCloseAnswer();
+    return false;
 }

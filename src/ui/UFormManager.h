@@ -3,6 +3,7 @@
 // opens: SQL windows on the destination database, the task list and the log viewer.
 #include "frame/base/UObject.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,7 +19,8 @@ class TFormManager : public TObject {
 public:
     virtual void ActivatePage(int index) = 0;
     virtual int GetPageCount() const = 0;
-    virtual void CloseAll() = 0;
+    // Closes every child window; false when one stayed open.
+    virtual bool CloseAll() = 0;
 };
 
 class TMDIFormManager : public TFormManager {
@@ -28,7 +30,7 @@ public:
 
     void ActivatePage(int index) override;
     int GetPageCount() const override;
-    void CloseAll() override;
+    bool CloseAll() override;
     TMDIPager &Pager() const { return *FPager; }
 
 protected:
@@ -57,8 +59,13 @@ public:
     TSqlForm *OpenSqlFile(const QString &fileName, const QString &prefix);
     TSqlForm *ViewData(const QString &sql, const QString &prefix);
 
+    // Every SQL window with changed text asks first; a Cancel to any of them keeps all windows
+    // open and answers false, so the logoff or exit that asked stops too.
+    bool CloseAll() override;
+
 private:
     TSqlForm *AddSqlForm(const QString &caption);
+    QList<TSqlForm *> SqlForms() const;
 
     TDBObjectFactory *FFactory = nullptr;
 };

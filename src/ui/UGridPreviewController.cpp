@@ -3,6 +3,7 @@
 #include "frame/UDestOptions.h"
 #include "frame/USourceOptions.h"
 #include "frame/base/URttiUtil.h"
+#include "ui/UGridColumns.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -23,7 +24,7 @@ void FitGridColumn(QTableWidget *grid, int column, const QString &text)
     constexpr int maxFitWidth = TGridPreviewController::MaxFitWidth;
     if (column >= grid->columnCount())
         return;
-    const int wanted = grid->font().pointSize() * static_cast<int>(text.size());
+    const int wanted = TextCellWidth(*grid, text);
     const int width = grid->columnWidth(column);
     if (width <= maxFitWidth) {
         if (width < wanted)

@@ -14,7 +14,7 @@ public:
     QTableWidget *grdPreview = nullptr;
 };
 
-// Widens a grid column to the text (point size per character) while it is at most MaxFitWidth
+// Widens a grid column to the text (as the grid's font draws it) while it is at most MaxFitWidth
 // wide; a wider column is set back to MaxFitWidth.
 void FitGridColumn(QTableWidget *grid, int column, const QString &text);
 

@@ -1,5 +1,6 @@
 #include "ui/UHelpWindow.h"
 
+#include "frame/base/UProgramFiles.h"
 #include "ui/UUserPrompts.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ QString &HelpFolderOverride()
 QString THelpWindow::HelpFolder()
 {
     if (!HelpFolderOverride().isEmpty()) return HelpFolderOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+    return QString::fromStdString(ProgramHelpFolder());
 }
 
 void THelpWindow::SetHelpFolder(const QString &folder) { HelpFolderOverride() = folder; }

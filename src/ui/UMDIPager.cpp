@@ -126,10 +126,12 @@ void TMDIPager::ActivatePage(int index)
 
 int TMDIPager::GetPageCount() const { return FPageControl->count(); }
 
-void TMDIPager::CloseAll()
+bool TMDIPager::CloseAll()
 {
+    bool allClosed = true;
     for (int i = FPageControl->count() - 1; i >= 0; --i)
-        if (QMdiSubWindow *child = TagOfPage(i)) child->close();
+        if (QMdiSubWindow *child = TagOfPage(i)) allClosed = child->close() && allClosed;
+    return allClosed;
 }
 
 void TMDIPager::SetRightClickedTab(int index)

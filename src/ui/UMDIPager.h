@@ -26,8 +26,8 @@ public:
     QWidget *AddForm(const TFormCreator &createForm, const QString &caption);
     void ActivatePage(int index);
     int GetPageCount() const;
-    // Closes every child, the last first.
-    void CloseAll();
+    // Closes every child, the last first. Answers false when a child stayed open.
+    bool CloseAll();
 
     // The tab popup's commands on the tab at `index` (what a right-click picks).
     void SetRightClickedTab(int index);

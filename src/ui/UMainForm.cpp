@@ -14,12 +14,14 @@
 #include "ui/UDialogFactory.h"
 #include "ui/UFormManager.h"
 #include "ui/UHelpWindow.h"
+#include "ui/UMdiLayout.h"
 #include "ui/USqlForm.h"
 #include "ui/UUserPrompts.h"
 #include "ui/UWizardEntryPoints.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -207,14 +209,14 @@ void TMainForm::BuildMenus()
     QMenu *options = menuBar()->addMenu(QStringLiteral("Options"));
     options->addAction(Action(QStringLiteral("Settings1")));
     QMenu *window = menuBar()->addMenu(QStringLiteral("Window"));
-    window->addAction(QStringLiteral("&Arrange"), FMdiArea, &QMdiArea::tileSubWindows);
+    window->addAction(QStringLiteral("&Arrange"), this, [this] { ArrangeMinimized(*FMdiArea); });
     window->addAction(QStringLiteral("&Cascade"), FMdiArea, &QMdiArea::cascadeSubWindows);
     window->addAction(QStringLiteral("C&lose"), FMdiArea, &QMdiArea::closeActiveSubWindow);
     window->addAction(QStringLiteral("&Minimize All"), this, [this] {
         for (QMdiSubWindow *child : FMdiArea->subWindowList()) child->showMinimized();
     });
-    window->addAction(QStringLiteral("Tile &Horizontally"), FMdiArea, &QMdiArea::tileSubWindows);
-    window->addAction(QStringLiteral("&Tile Vertically"), FMdiArea, &QMdiArea::tileSubWindows);
+    window->addAction(QStringLiteral("Tile &Horizontally"), this, [this] { TileHorizontally(*FMdiArea); });
+    window->addAction(QStringLiteral("&Tile Vertically"), this, [this] { TileVertically(*FMdiArea); });
     QAction *childrenSeparator = window->addSeparator();
     connect(window, &QMenu::aboutToShow, this, [this, window, childrenSeparator] {
         // The open children follow the window commands, rebuilt each time the menu opens.
@@ -259,11 +261,13 @@ void TMainForm::Logon()
 
 void TMainForm::Logoff()
 {
+    // The SQL windows go first, while their edited records can still be saved; a Cancel to a
+    // question about changed text keeps the logon.
+    if (!FFormManager->CloseAll()) return;
     if (!FDBFacade->Logoff()) return;
     SetLoggedOn(false);
     FObjectView->Clear();
     setWindowTitle(NotLoggedOnCaption);
-    FFormManager->CloseAll();
 }
 
 void TMainForm::ViewTableData()
@@ -407,3 +411,12 @@ void TMainForm::CheckUpdate() { FDialogFactory->CheckUpdate(); }
 void TMainForm::ShowAbout() { FDialogFactory->ShowAbout(); }
 
 void TMainForm::Exit() { close(); }
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!FFormManager->CloseAll()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}

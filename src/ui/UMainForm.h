@@ -49,6 +49,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Exit and the close box: every SQL window with changed text asks first; Cancel keeps the program.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildControls();

@@ -1,6 +1,5 @@
 #include "ui/UMysqlLogonForm.h"
 
-#include "frame/base/UException.h"
 #include "mysql/UMysqlDBDictionary.h"
 #include "mysql/UMysqlDBLogonOption.h"
 #include "mysql/USSHConnection.h"
@@ -9,6 +8,7 @@
 #include "ui/UHelpWindow.h"
 #include "ui/UUserPrompts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -257,6 +258,7 @@ void TMysqlLogonForm::Connect()
     if (!ValidateForm()) return;
     ShowStatus(QStringLiteral("Connecting ..."), palette().color(QPalette::WindowText));
     repaint();
+    QString failure;
     {
         TWaitCursor wait;
         BeforeConnect();
@@ -264,8 +266,14 @@ void TMysqlLogonForm::Connect()
             ConnectAndRemember();
         } catch (const std::exception &e) {
             ShowStatus(QStringLiteral("Cannot Connect."), Qt::red);
-            throw Exception(QString::fromUtf8(e.what()) + GetErrorHint());
+            failure = ConnectFailureText(e, edServer->text(), edPort->value(), chkUseSSH->isChecked()) + GetErrorHint();
         }
+    }
+    // A wrong password or a server that is down is the user's to mend: a plain message says what
+    // to check, and the form stays open for it.
+    if (!failure.isEmpty()) {
+        TUserPrompts::ShowError(this, QStringLiteral("Cannot Connect"), failure);
+        return;
     }
     if (!FConnection->Connected()) {
         ShowStatus(QStringLiteral("Cannot Connect."), Qt::red);
@@ -299,9 +307,20 @@ void TMysqlLogonForm::FillDatabaseList()
     const QString text = schemas.contains(typed) ? typed : cbbDatabase->currentText();
     cbbDatabase->clear();
     cbbDatabase->addItems(schemas);
+    FitDatabaseList();
     if (!schemas.isEmpty()) cbbDatabase->setCurrentIndex(qMax(0, schemas.indexOf(text)));
     FDatabaseListText = cbbDatabase->currentText();
     FDatabaseListFilled = true;
+}
+
+// The drop-down list is as wide as its longest name, wider than the box when it must be, so no
+// name shows cut.
+void TMysqlLogonForm::FitDatabaseList()
+{
+    QAbstractItemView *list = cbbDatabase->view();
+    list->setTextElideMode(Qt::ElideNone);
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + scrollBar + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
 }
 
 void TMysqlLogonForm::UpdateSSHControls()

@@ -36,7 +36,8 @@ public:
     void SaveToOption(TDBLogonOption &option) override;
     void DoConnect() override;
 
-    // The connect button's work; raises the connection's failure (after showing "Cannot Connect.").
+    // The connect button's work. A failure shows "Cannot Connect." and a message box saying what
+    // happened and what to check; the form stays open.
     void Connect();
     // Fills the database list from the server, as the drop-down does.
     void FillDatabaseList();
@@ -45,6 +46,7 @@ private:
     void BuildControls();
     void LoadChosenLogon(const QString &logonName);
     void UpdateSSHControls();
+    void FitDatabaseList();
     void ShowStatus(const QString &text, const QColor &color);
     void OpenHelp();
     bool RequireSSHField(QLineEdit *field, const QString &message);

@@ -90,16 +90,27 @@ bool TSessionSaveDlg::ValidateFileName()
         QDir().mkpath(folder);
         fileName = folder + QLatin1Char('/') + fileName.replace(QLatin1Char(' '), QLatin1Char('_'));
     }
-    if (QFileInfo(fileName).suffix().isEmpty() && !FDefaultExt.isEmpty())
+    // The command line, and so every batch file and scheduled task, runs only a session file with
+    // its kind's extension, letter case included: any other name would save a session that can
+    // never run.
+    const QString suffix = QFileInfo(fileName).suffix();
+    const bool otherExtension = !FDefaultExt.isEmpty() && !suffix.isEmpty() && suffix != FDefaultExt;
+    if (!FDefaultExt.isEmpty() && suffix != FDefaultExt)
         fileName += QLatin1Char('.') + FDefaultExt;
     edtSessionFile->setText(fileName);
-    if (QFileInfo::exists(fileName)) return true;
-    const QString error = GetFileWriteError(fileName);
-    // The check creates the file; left there, saving would keep it as the session's ".bak".
-    QFile::remove(fileName);
-    if (error.isEmpty()) return true;
-    return refuse(QStringLiteral("Can not create Session file \"") + fileName + QStringLiteral("\": ") + error +
-                  QStringLiteral(", please select another file."));
+    if (!QFileInfo::exists(fileName)) {
+        const QString error = GetFileWriteError(fileName);
+        // The check creates the file; left there, saving would keep it as the session's ".bak".
+        QFile::remove(fileName);
+        if (!error.isEmpty())
+            return refuse(QStringLiteral("Can not create Session file \"") + fileName + QStringLiteral("\": ") + error +
+                          QStringLiteral(", please select another file."));
+    }
+    if (otherExtension)
+        TUserPrompts::ShowMessage(this, QStringLiteral("A session file must end in \".%1\" to run from a batch file or a "
+                                                       "scheduled task, so it is saved as \"%2\".")
+                                            .arg(FDefaultExt, fileName));
+    return true;
 }
 
 void TSessionSaveDlg::SaveClicked(bool makeBatch)

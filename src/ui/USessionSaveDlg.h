@@ -11,7 +11,8 @@ class TSessionSaveDlg : public QDialog {
 public:
     explicit TSessionSaveDlg(QWidget *parent = nullptr);
 
-    // The extension a bare name gets ("xlf"); the browse button offers files of that kind.
+    // The session kind's extension ("xlf"): a name without it gets it appended, and the user is
+    // told when the name had another one. The browse button offers files of that kind.
     void SetDefaultExt(const QString &ext);
     // Shows the dialog modally; answers Saved.
     bool Execute();

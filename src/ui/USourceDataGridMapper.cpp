@@ -1,9 +1,12 @@
 #include "ui/USourceDataGridMapper.h"
 
 #include "frame/USourceOptions.h"
+#include "ui/UGridColumns.h"
 #include "ui/UGridPreviewController.h"
 
 #include <QTableWidget>
+
+#include <algorithm>
 
 void TSourceDataGridMapper::SetCell(int row, int column, const QString &text)
 {
@@ -25,10 +28,9 @@ void TSourceDataGridMapper::Fill()
     FGrid->clearContents();
     FGrid->setColumnCount(names.isEmpty() ? 2 : static_cast<int>(names.size()) + 1);
     FGrid->setRowCount(rows.isEmpty() ? 2 : static_cast<int>(rows.size()) + 1);
-    const int charWidth = FGrid->font().pointSize();
     for (int c = 0; c < names.size(); ++c) {
         SetCell(0, c + 1, names[c]);
-        FGrid->setColumnWidth(c + 1, charWidth * static_cast<int>(names[c].size()));
+        FGrid->setColumnWidth(c + 1, std::min(TextCellWidth(*FGrid, names[c]), TGridPreviewController::MaxFitWidth));
     }
     for (int r = 0; r < rows.size(); ++r) {
         SetCell(r + 1, 0, QString::number(r + 1));

@@ -7,8 +7,10 @@
 #include "mysql/UDBLogon.h"
 #include "mysql/UDBObjectFactory.h"
 #include "mysql/db/UDatabaseError.h"
+#include "mysql/db/USqlLexer.h"
 #include "mysql/db/UUniQuery.h"
 #include "mysql/db/UUniScript.h"
+#include "ui/UGridColumns.h"
 #include "ui/UQueryGridModel.h"
 #include "ui/UUserPrompts.h"
 
@@ -41,7 +43,6 @@
 namespace {
 
 const QString SqlFileListKey = QStringLiteral("Software\\Korvanta\\Rondelo\\SqlFileList");
-constexpr int MaxColumnWidth = 200;
 
 TFileDialogSetup SqlFileDialog(const QString &caption)
 {
@@ -69,6 +70,26 @@ QString WithoutDefineLines(const QString &text)
             line.clear();
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// The window shown on its own: closing it asks about changed text as the window's close box does.
+class TSqlFormDialog : public QDialog {
+public:
+    explicit TSqlFormDialog(TSqlForm *form) : FForm(form) {}
+    void done(int result) override
+    {
+        if (FForm->ConfirmClose()) QDialog::done(result);
+    }
+
+private:
+    TSqlForm *FForm;
+};
+
+// More than one statement, as the script splits them (quotes and comments known): the server
+// takes one statement per call, so such a text runs as a script even when it starts with "select".
+bool IsScript(const QString &text)
+{
+    return SplitSqlScript(WithoutDefineLines(text)).size() > 1;
 }
 
 bool StartsQuery(const QString &text)
@@ -101,11 +122,28 @@ TSqlForm::~TSqlForm()
 void TSqlForm::closeEvent(QCloseEvent *event)
 {
     SqlGrid->CommitEdit();
-    if (!PostRecord()) {
+    if (!PostRecord() || !ConfirmClose()) {
+        FCloseConfirmed = false;
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+}
+
+bool TSqlForm::TextChanged() const { return edtSql->isModified(); }
+
+bool TSqlForm::ConfirmClose()
+{
+    // An emptied editor holds nothing to lose: a loaded file is still as it was on disk.
+    if (FCloseConfirmed || !TextChanged() || edtSql->text().trimmed().isEmpty()) return true;
+    const QString name = windowTitle().trimmed();
+    const QString question = QStringLiteral("The SQL text of \"%1\" has changed. Save it?").arg(name.isEmpty() ? QStringLiteral("Query") : name);
+    switch (TUserPrompts::AskSaveChanges(this, question)) {
+    case TSaveAnswer::Save: FCloseConfirmed = SaveFile(); break;
+    case TSaveAnswer::Discard: FCloseConfirmed = true; break;
+    case TSaveAnswer::Cancel: break;
+    }
+    return FCloseConfirmed;
 }
 
 void TSqlForm::BuildControls()
@@ -217,7 +255,11 @@ void TSqlForm::SetFactory(TDBObjectFactory *factory)
     scrSql->SetConnection(factory->GetConnection());
 }
 
-void TSqlForm::SetSqlText(const QString &text) { edtSql->setText(text); }
+void TSqlForm::SetSqlText(const QString &text)
+{
+    edtSql->setText(text);
+    edtSql->setModified(false);
+}
 
 QString TSqlForm::SqlText() const { return edtSql->text(); }
 
@@ -229,7 +271,7 @@ void TSqlForm::LoadSqlFile(const QString &fileName)
                                 QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\": ") + file.errorString());
         return;
     }
-    edtSql->setText(QString::fromUtf8(file.readAll()));
+    SetSqlText(QString::fromUtf8(file.readAll()));
 }
 
 // The editor's own flag for a selection stays set after typing has replaced the selected text, so
@@ -283,7 +325,7 @@ void TSqlForm::RunText(const QString &text)
         const QString sql = Substitute(text);
         scrSql->SetSQL(sql);
         qrySql->Close();
-        if (!StartsQuery(sql)) {
+        if (IsScript(sql) || !StartsQuery(sql)) {
             RunScript(sql);
         } else {
             const QString lower = sql.trimmed().toLower();
@@ -383,9 +425,7 @@ void TSqlForm::ShowRows()
     FGridModel->SetQuery(qrySql.get());
     FSelectMode = TGridSelectMode::None;
     ShowInfo(false);
-    SqlGrid->resizeColumnsToContents();
-    for (int c = 0; c < FGridModel->columnCount(); ++c)
-        if (SqlGrid->columnWidth(c) > MaxColumnWidth) SqlGrid->setColumnWidth(c, MaxColumnWidth);
+    FitColumnsToTexts(*SqlGrid);
     if (FGridModel->rowCount() > 0) SqlGrid->setCurrentIndex(FGridModel->index(0, 0));
     UpdateNavigator();
 }
@@ -486,11 +526,38 @@ bool TSqlForm::PostRecord()
         TWaitCursor wait(SqlGrid);
         query->Post();
     } catch (const EDatabaseError &error) {
-        ShowUpdateError(error.Message());
-        return false;
+        if (!ConnectionGone(error)) {
+            ShowUpdateError(error.Message());
+            return false;
+        }
+        if (!PostAgainAfterReconnect(*query, error)) return false;
     }
     FGridModel->RecordChanged(row);
     ShowRunStatus();
+    return true;
+}
+
+bool TSqlForm::ConnectionGone(const EDatabaseError &error) const
+{
+    return error.IsConnectionLost() || (FFactory && !FFactory->GetConnection()->Connected());
+}
+
+// The server went away since the rows were read (a restart, say): the connection is opened again as
+// a run would open it, and the edit, which the lost attempt never stored, goes once more. A failed
+// reconnect has told the user; a second failure keeps the record in edit with its message.
+bool TSqlForm::PostAgainAfterReconnect(TUniQuery &query, const EDatabaseError &lost)
+{
+    if (!FFactory || !FFactory->GetLogon()->CheckConnection()) {
+        ShowUpdateError(lost.Message());
+        return false;
+    }
+    try {
+        TWaitCursor wait(SqlGrid);
+        query.Post();
+    } catch (const EDatabaseError &error) {
+        ShowUpdateError(error.Message());
+        return false;
+    }
     return true;
 }
 
@@ -550,7 +617,7 @@ QString TSqlForm::SecondsText(qint64 milliseconds) const
 void TSqlForm::ShowModalAndRun()
 {
     setParent(nullptr, Qt::Dialog);
-    QDialog dialog;
+    TSqlFormDialog dialog(this);
     dialog.setWindowTitle(windowTitle());
     auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -645,18 +712,20 @@ void TSqlForm::LoadFile()
     AddRecentFile(fileName);
 }
 
-void TSqlForm::SaveFile()
+bool TSqlForm::SaveFile()
 {
-    if (edtSql->text().isEmpty()) return;
+    if (edtSql->text().isEmpty()) return false;
     const QString fileName = TUserPrompts::SaveFileName(this, SqlFileDialog(QStringLiteral("Save Sql")));
-    if (fileName.isEmpty()) return;
+    if (fileName.isEmpty()) return false;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(edtSql->text().toUtf8()) < 0) {
         TUserPrompts::ShowError(this, QStringLiteral("Error"),
                                 QStringLiteral("Cannot save file \"") + fileName + QStringLiteral("\": ") + file.errorString());
-        return;
+        return false;
     }
     file.close();
+    edtSql->setModified(false);
     AddRecentFile(fileName);
     TUserPrompts::ShowMessage(this, QStringLiteral("Sql File \"") + fileName + QStringLiteral("\" Saved"));
+    return true;
 }

@@ -17,6 +17,7 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class QsciScintilla;
+class EDatabaseError;
 class TDBObjectFactory;
 class TQueryGridModel;
 class TRecentFileList;
@@ -53,9 +54,17 @@ public:
     TGridSelectMode GridSelectMode() const { return FSelectMode; }
     QString CopyGrid();
 
-    // The file commands of the tool bar.
+    // The file commands of the tool bar. SaveFile answers whether the text was saved.
     void LoadFile();
-    void SaveFile();
+    bool SaveFile();
+
+    // Whether the text changed since it was set, loaded or saved.
+    bool TextChanged() const;
+    // Before the window closes: a changed text asks Save / Discard / Cancel. Answers false when the
+    // window must stay (Cancel, or a save that did not happen); once answered, the close that follows
+    // does not ask again, unless ForgetCloseAnswer says the close was called off.
+    bool ConfirmClose();
+    void ForgetCloseAnswer() { FCloseConfirmed = false; }
 
     // The navigator on the grid: moving between records, and editing the records of a result
     // that comes from one table with a primary key. Post writes the record to the table.
@@ -67,7 +76,7 @@ public:
 
 protected:
     // A record being edited is saved before the window closes; one the table refuses keeps the
-    // window open with the message, so the user can mend or cancel it.
+    // window open with the message, so the user can mend or cancel it. Changed text asks first.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -85,6 +94,8 @@ private:
     void UpdateNavigator();
     void GridRowChanged(int row);
     bool PostRecord();
+    bool ConnectionGone(const EDatabaseError &error) const;
+    bool PostAgainAfterReconnect(TUniQuery &query, const EDatabaseError &lost);
     void ShowUpdateError(const QString &message);
     void ShowRunStatus();
     void AddRecentFile(const QString &fileName);
@@ -116,4 +127,5 @@ private:
     TGridSelectMode FSelectMode = TGridSelectMode::None;
     int FSelectedColumn = -1;
     int FSelectedRow = -1;
+    bool FCloseConfirmed = false;
 };

@@ -33,6 +33,16 @@ bool DefaultAskYesNo(QWidget *parent, const QString &text)
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+TSaveAnswer DefaultAskSaveChanges(QWidget *parent, const QString &text)
+{
+    switch (QMessageBox::question(parent, QStringLiteral("Confirm"), text,
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+    case QMessageBox::Save: return TSaveAnswer::Save;
+    case QMessageBox::Discard: return TSaveAnswer::Discard;
+    default: return TSaveAnswer::Cancel;
+    }
+}
+
 QString DefaultAskText(QWidget *parent, const QString &caption, const QString &prompt)
 {
     bool ok = false;
@@ -99,6 +109,7 @@ std::function<void(QWidget *, const QString &)> TUserPrompts::ShowMessage = Defa
 std::function<void(QWidget *, const QString &, const QString &)> TUserPrompts::ShowError = DefaultShowError;
 std::function<bool(QWidget *, const QString &)> TUserPrompts::Confirm = DefaultConfirm;
 std::function<bool(QWidget *, const QString &)> TUserPrompts::AskYesNo = DefaultAskYesNo;
+std::function<TSaveAnswer(QWidget *, const QString &)> TUserPrompts::AskSaveChanges = DefaultAskSaveChanges;
 std::function<QString(QWidget *, const QString &, const QString &)> TUserPrompts::AskText = DefaultAskText;
 std::function<QString(QWidget *, const TFileDialogSetup &)> TUserPrompts::OpenFileName = DefaultOpenFileName;
 std::function<QString(QWidget *, const TFileDialogSetup &)> TUserPrompts::SaveFileName = DefaultSaveFileName;
@@ -111,6 +122,7 @@ void TUserPrompts::RestoreDefaults()
     ShowError = DefaultShowError;
     Confirm = DefaultConfirm;
     AskYesNo = DefaultAskYesNo;
+    AskSaveChanges = DefaultAskSaveChanges;
     AskText = DefaultAskText;
     OpenFileName = DefaultOpenFileName;
     SaveFileName = DefaultSaveFileName;

@@ -1,6 +1,6 @@
 #pragma once
 // The small modal questions the windows ask the user: a message, an error, an OK/Cancel
-// confirmation, a line of text, a file to open or save, and the showing of a modal dialog.
+// confirmation, whether to save changed text, a line of text, a file to open or save, and the showing of a modal dialog.
 // Each goes through a replaceable function, so a test or an unattended run answers without a
 // blocking window; by default they are the platform's standard dialogs.
 #include <QString>
@@ -16,6 +16,9 @@ struct TFileDialogSetup {
     QString Current;        // the name the caller holds now, if any: the dialog opens at it
 };
 
+// The answers to "save the changed text?" when a window closes.
+enum class TSaveAnswer { Save, Discard, Cancel };
+
 class TUserPrompts {
 public:
     static std::function<void(QWidget *parent, const QString &text)> ShowMessage;
@@ -24,6 +27,8 @@ public:
     static std::function<bool(QWidget *parent, const QString &text)> Confirm;
     // A Yes/No question; true for Yes.
     static std::function<bool(QWidget *parent, const QString &text)> AskYesNo;
+    // Save / Discard / Cancel about changed text; Escape and the close box cancel.
+    static std::function<TSaveAnswer(QWidget *parent, const QString &text)> AskSaveChanges;
     // The entered text, or empty on Cancel.
     static std::function<QString(QWidget *parent, const QString &caption, const QString &prompt)> AskText;
     // The chosen file, or empty on Cancel.

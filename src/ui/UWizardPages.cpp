@@ -348,6 +348,9 @@ TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg(QWidget *parent) : TWizardDlg
     fromLayout->addWidget(rbUrl);
     frameLayout->addWidget(from);
     AddWide(frame);
+    // Two choices need no wizard-sized page: the window takes its content's size when it shows,
+    // as a window never sized by hand does.
+    setAttribute(Qt::WA_Resized, false);
 }
 
 QString TSelectSourceFileTypeDlg::SourceFrom() const

@@ -3,6 +3,7 @@
 #include "frame/UConvertSessionObjectFactory.h"
 #include "frame/URondelo.h"
 #include "frame/base/UExceptionStat.h"
+#include "frame/base/URttiUtil.h"
 #include "frame/base/ULog.h"
 #include "frame/base/USystemUtil.h"
 
@@ -10,6 +11,9 @@
 
 #include <QFile>
 #include <QStringList>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 // The database library's factories as the application object sees them: opaque.
 class TDBObjectFactory {
@@ -294,6 +298,49 @@ TEST_F(AppTest, WindowedRunWritesUnhandledErrorsToTheExceptionLogAndReportsThemO
     TLog::GetGlobalLogger()->Error(QStringLiteral("later"));
     file.seek(0);
     EXPECT_FALSE(file.readAll().contains("later"));
+}
+
+// Only a fault of the program gets the error report; a message of the system's own (a server's
+// answer, a failed logon, a reader's word about its input) is shown plainly.
+TEST_F(AppTest, TheWindowedRunReportsFaultsAndShowsOtherErrorsPlainly)
+{
+    struct TCase {
+        const char *What;
+        std::function<void()> Raise;
+        bool Fault;
+    };
+    const TCase cases[] = {
+        {"the system's message", [] { throw Exception(QStringLiteral("Can not read file \"a.xlsx\" as Excel file")); }, false},
+        {"a file error", [] { throw EInOutError(QStringLiteral("I/O error 32")); }, false},
+        {"a conversion error", [] { throw EConvertError(QStringLiteral("'x' is not a valid integer")); }, false},
+        {"a wrong cast", [] { throw EInvalidCast(QStringLiteral("Cast Error: TMysqlWriter")); }, true},
+        {"a library's error", [] { throw std::out_of_range("vector::at"); }, true},
+        {"no memory", [] { throw std::bad_alloc(); }, true},
+    };
+    static QStringList reports;
+    static QStringList messages;
+    TApp::SetErrorReportHandler([](const QString &message) { reports << message; });
+    TApp::SetErrorMessageHandler([](const QString &message) { messages << message; });
+    TWindowedRun run;
+    run.StartUpdateCheck = [] {};
+    run.RunMainWindow = [&] {
+        for (const TCase &c : cases) {
+            reports.clear();
+            messages.clear();
+            try {
+                c.Raise();
+            } catch (const std::exception &e) {
+                EXPECT_EQ(TExceptionStat::IsFault(e), c.Fault) << c.What;
+                GApp->AppException(QString::fromUtf8(e.what()), TExceptionStat::IsFault(e));
+            }
+            EXPECT_EQ(reports.size(), c.Fault ? 1 : 0) << c.What;
+            EXPECT_EQ(messages.size(), c.Fault ? 0 : 1) << c.What;
+        }
+        return 0;
+    };
+    TFenmarq::SetWindowedRun(run);
+    EXPECT_EQ(TRondelo::GetApp({QStringLiteral("/x/rondelo")})->Run(), 0);
+    TApp::SetErrorMessageHandler(nullptr);
 }
 
 TEST_F(AppTest, WindowedRunWithoutWindowLibraryFailsInsteadOfPretending)

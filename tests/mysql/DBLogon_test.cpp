@@ -11,12 +11,14 @@
 #include "mysql/USSHConnection.h"
 #include "mysql/UUniSqlExecutor.h"
 #include "mysql/db/TestDatabase.h"
+#include "mysql/db/UDatabaseError.h"
 #include "mysql/db/UUniQuery.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace testform {
 
@@ -301,6 +303,67 @@ TEST_F(DBLogonTest, SqlExecutorStopsAtTheFailingStatement)
     query.SetSQL(QStringLiteral("select group_concat(a order by a) from t"));
     query.Open();
     EXPECT_EQ(query.Fields(0).AsString(), QStringLiteral("1,2"));
+}
+
+}  // namespace
+
+namespace {
+
+// The plain message of a failed dialog logon: what happened, the server's own words, and what the
+// user should check, chosen by the kind of failure.
+TEST(DBLogonFormFailureText, SaysWhatHappenedAndWhatToCheck)
+{
+    struct TCase {
+        const char *What;
+        std::function<void()> Raise;
+        bool ThroughSSH;
+        QStringList Lines;
+    };
+    const QString server = QStringLiteral("db.example.org");
+    const TCase cases[] = {
+        {"a refused password", [] { throw EDatabaseError(QString(), QStringLiteral("Access denied for user 'ann'@'10.0.0.2' (using password: YES)"), 1045); },
+         false,
+         {QStringLiteral("The MySQL server at db.example.org:3307 refused the logon."), QString(),
+          QStringLiteral("Access denied for user 'ann'@'10.0.0.2' (using password: YES)"), QString(),
+          QStringLiteral("Check the user name and the password.")}},
+        {"no server at the port", [] { throw EDatabaseError(QString(), QStringLiteral("Can't connect to server on 'db.example.org' (111)"), 2002); },
+         false,
+         {QStringLiteral("No MySQL server answered at db.example.org:3307."), QString(),
+          QStringLiteral("Can't connect to server on 'db.example.org' (111)"), QString(),
+          QStringLiteral("Check that a MySQL server runs at db.example.org:3307, and the host address and the port.")}},
+        {"an unknown host", [] { throw EDatabaseError(QString(), QStringLiteral("Unknown server host 'db.example.org'"), 2005); },
+         false,
+         {QStringLiteral("No MySQL server answered at db.example.org:3307."), QString(),
+          QStringLiteral("Unknown server host 'db.example.org'"), QString(),
+          QStringLiteral("Check that a MySQL server runs at db.example.org:3307, and the host address and the port.")}},
+        {"an unknown database", [] { throw EDatabaseError(QString(), QStringLiteral("Unknown database 'shop'"), 1049); },
+         false,
+         {QStringLiteral("The MySQL server at db.example.org:3307 accepted the logon but not the database."), QString(),
+          QStringLiteral("Unknown database 'shop'"), QString(),
+          QStringLiteral("Check the database name, or leave it empty to choose one from the list.")}},
+        {"a tunnel that failed", [] { throw Exception(QStringLiteral("SSH authentication failed for user bob at gw:22: denied")); },
+         true,
+         {QStringLiteral("The SSH tunnel could not be opened."), QString(),
+          QStringLiteral("SSH authentication failed for user bob at gw:22: denied"), QString(),
+          QStringLiteral("Check the SSH host address, port, user name and password on the SSH tab.")}},
+        {"a refusal seen through the tunnel", [] { throw EDatabaseError(QString(), QStringLiteral("Access denied"), 1045); },
+         true,
+         {QStringLiteral("The MySQL server at db.example.org:3307 (as the SSH server sees it) refused the logon."), QString(),
+          QStringLiteral("Access denied"), QString(), QStringLiteral("Check the user name and the password.")}},
+        {"anything else", [] { throw EDatabaseError(QString(), QStringLiteral("Too many connections"), 1040); },
+         false,
+         {QStringLiteral("Cannot connect to the MySQL server at db.example.org:3307."), QString(), QStringLiteral("Too many connections")}},
+    };
+    for (const TCase &c : cases) {
+        try {
+            c.Raise();
+        } catch (const std::exception &e) {
+            EXPECT_EQ(TDBLogonForm::ConnectFailureText(e, server, 3307, c.ThroughSSH).split(QLatin1Char('\n')), c.Lines) << c.What;
+        }
+    }
+    EXPECT_TRUE(TDBLogonForm::ConnectFailureText(EDatabaseError(QString(), QStringLiteral("x"), 2003), QStringLiteral(" "), 3306, false)
+                    .startsWith(QStringLiteral("No MySQL server answered at localhost:3306.")))
+        << "an empty host is the client library's localhost";
 }
 
 }  // namespace

@@ -196,6 +196,87 @@ TEST_F(TaskStoreCron, TaskNamesStayInsideTheStoreFolder)
         EXPECT_TRUE(line.isEmpty() || line.startsWith(u'#') || line.startsWith(QStringLiteral("@reboot"))) << line.toStdString();
 }
 
+// Saving a task rewrites only this system's block, and only a block whose lines are sure to be
+// ours: a BEGIN without its END could swallow the user's lines, so the save is refused instead.
+TEST_F(TaskStoreCron, SavingATaskRewritesOnlyAWellFormedBlock)
+{
+    const QString begin = CronBlockBegin + u'\n', end = CronBlockEnd + u'\n';
+    const QString oldBlock = begin + QStringLiteral("# task: Old\n1 1 * * * /bin/old\n") + end;
+    const QString brokenLines = QStringLiteral("# task: Broken\n0 3 * * * /bin/sh '/elsewhere/Broken.run.sh'\n");
+    const struct {
+        const char *What;
+        QString Before;
+        bool DamagedBroken; // the store holds a task "Broken" whose file cannot be read
+        QString After;      // "@" stands for the new block; empty: the save is refused
+        QString Error;
+    } cases[] = {
+        {"no crontab", {}, false, QStringLiteral("@"), {}},
+        {"user lines, no block", QStringLiteral("MAILTO=me\n0 1 * * * /bin/backup\n"), false,
+         QStringLiteral("MAILTO=me\n0 1 * * * /bin/backup\n@"), {}},
+        {"a block between user lines", QStringLiteral("MAILTO=me\n") + oldBlock + QStringLiteral("30 2 * * * /bin/after\n"), false,
+         QStringLiteral("MAILTO=me\n30 2 * * * /bin/after\n@"), {}},
+        {"an END without BEGIN is the user's line", QStringLiteral("0 1 * * * x\n") + end, false,
+         QStringLiteral("0 1 * * * x\n") + end + u'@', {}},
+        {"BEGIN without END", QStringLiteral("0 1 * * * /bin/backup\n") + begin + QStringLiteral("# task: Old\n1 1 * * * /bin/old\n30 2 * * * /bin/mine\n"),
+         false, {}, QStringLiteral("Crontab line 2: ")},
+        {"a second BEGIN before the END", QStringLiteral("MAILTO=me\n0 1 * * * x\n") + begin + QStringLiteral("5 5 * * * /bin/mine\n") + oldBlock,
+         false, {}, QStringLiteral("Crontab line 3: ")},
+        {"a damaged task keeps its lines", QStringLiteral("0 1 * * * x\n") + begin + brokenLines + end, true,
+         QStringLiteral("0 1 * * * x\n") + begin + brokenLines + u'@', {}},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TTaskStore store(StoreFolder() + QString::number(++index));
+        ASSERT_TRUE(store.Usable());
+        if (c.DamagedBroken) {
+            QFile damaged(store.FileOf(QStringLiteral("Broken")));
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{ \"definition\": ");
+        }
+        SetCrontab(c.Before);
+        const QString nightly = QStringLiteral("# task: Nightly\n@reboot /bin/sh '%1'\n").arg(store.WrapperOf(QStringLiteral("Nightly")));
+        try {
+            store.Register({QStringLiteral("Nightly"), ProgramTask(Trigger(TTriggerKind::Boot, ""))});
+            EXPECT_TRUE(c.Error.isEmpty()) << "saved";
+            QString after = c.After;
+            after.replace(u'@', (c.DamagedBroken ? QString() : begin) + nightly + end);
+            EXPECT_EQ(Crontab(), after) << Crontab().toStdString();
+        } catch (const ESchedulerError &e) {
+            EXPECT_TRUE(!c.Error.isEmpty() && e.Message().startsWith(c.Error)) << e.what();
+            EXPECT_EQ(Crontab(), c.Before);
+            EXPECT_FALSE(store.Load(QStringLiteral("Nightly")).has_value());
+        }
+    }
+}
+
+TEST_F(TaskStoreCron, ADamagedTaskKeepsItsCronLinesUntilItIsDeleted)
+{
+    TTaskStore store(StoreFolder());
+    store.Register({QStringLiteral("Broken"), ProgramTask(Trigger(TTriggerKind::Daily))});
+    const QStringList lines = CronBlockLinesOf(Crontab(), QStringLiteral("Broken"));
+    ASSERT_EQ(lines.size(), 2) << Crontab().toStdString();
+    {
+        QFile damaged(store.FileOf(QStringLiteral("Broken")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("{ \"definition\": ");
+    }
+    for (const auto &step : std::initializer_list<std::function<void()>>{
+             [&] { store.Register({QStringLiteral("Other"), ProgramTask(Trigger(TTriggerKind::Boot, ""))}); },
+             [&] { store.SyncCrontab(); },
+             [&] { store.Delete(QStringLiteral("Other")); }}) {
+        step();
+        EXPECT_EQ(CronBlockLinesOf(Crontab(), QStringLiteral("Broken")), lines) << Crontab().toStdString();
+    }
+    const TKeptSchedule kept = store.KeptScheduleOf(QStringLiteral("Broken"));
+    EXPECT_EQ(kept.CronLines, lines.mid(1));
+    EXPECT_TRUE(kept.Scheduled());
+
+    store.Delete(QStringLiteral("Broken"));
+    EXPECT_FALSE(Crontab().contains(QStringLiteral("Broken"))) << Crontab().toStdString();
+    EXPECT_FALSE(store.KeptScheduleOf(QStringLiteral("Broken")).Scheduled());
+}
+
 TEST_F(TaskStoreCron, ADamagedTaskFileIsRefusedWithItsName)
 {
     TTaskStore store(StoreFolder());

@@ -4,6 +4,7 @@
 #include "tasks/Props.h"
 #include "tasks/TaskList.h"
 #include "tasks/TaskWizard.h"
+#include "tasks/UCronSchedule.h"
 #include "tasks/UTaskWindowUtil.h"
 
 #include <QAction>
@@ -431,10 +432,17 @@ TEST_F(TaskListWindowTest, ADamagedTaskFileIsOneRowThatCanOnlyBeDeleted)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("{ \"definition\": ");
     }
+    // Saving another task keeps the damaged task's schedule: cron still runs it.
+    SaveDailyTask(QStringLiteral("Later"));
+    EXPECT_EQ(CronBlockLinesOf(Crontab(), QStringLiteral("Broken")).size(), 2) << Crontab().toStdString();
     auto form = OpenList();
-    EXPECT_EQ(Column(*form, 0), (QStringList{"Broken", "Good"}));
-    const QString status = Column(*form, 4).first();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("Damaged: ")) && status.contains(QStringLiteral("Broken.task"))) << status.toStdString();
+    EXPECT_EQ(Column(*form, 0), (QStringList{"Broken", "Good", "Later"}));
+    EXPECT_EQ(Column(*form, 4).first(), QStringLiteral("Damaged – still scheduled"));
+    const QString hint = form->ListView->topLevelItem(0)->toolTip(4);
+    EXPECT_TRUE(hint.startsWith(FStoreScheduler->Store().FileOf(QStringLiteral("Broken")) + QStringLiteral(": not a task file")))
+        << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("cron runs it from its 1 crontab line, kept as they were. Delete the task to stop it.")))
+        << hint.toStdString();
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u'\n').toStdString();
 
     Select(*form, {QStringLiteral("Broken")});
@@ -443,9 +451,10 @@ TEST_F(TaskListWindowTest, ADamagedTaskFileIsOneRowThatCanOnlyBeDeleted)
     EXPECT_FALSE(form->acProperties->isEnabled());
     AnswerMessage(QMessageBox::Yes);
     form->acDelete->trigger();
-    EXPECT_EQ(Column(*form, 0), QStringList{QStringLiteral("Good")});
+    EXPECT_EQ(Column(*form, 0), (QStringList{"Good", "Later"}));
     EXPECT_FALSE(QFile::exists(FStoreScheduler->Store().FileOf(QStringLiteral("Broken"))));
     EXPECT_TRUE(Crontab().contains(QStringLiteral("# task: Good")));
+    EXPECT_FALSE(Crontab().contains(QStringLiteral("Broken"))) << Crontab().toStdString();
 }
 
 TEST_F(TaskListWindowTest, ShowHiddenTasksFindsAHiddenTaskAgain)

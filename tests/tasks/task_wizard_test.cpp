@@ -2,6 +2,7 @@
 #include "TaskWindowsFixture.h"
 
 #include "tasks/TaskWizard.h"
+#include "tasks/UCronSchedule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,10 +11,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 // The wizard driven without showing it modally: its buttons work the same.
@@ -349,4 +352,128 @@ TEST_F(TaskWizardTest, LabelsAreSpeltRight)
         weeks << FWizard->cbWhichWeek->itemText(i);
     EXPECT_EQ(weeks, (QStringList{"First", "Second", "Third", "Fourth", "Last"}));
     EXPECT_NE(FWizard->ComboBox1->findText(QStringLiteral("When my computer starts")), -1);
+}
+
+// The wizard as a user drives it: shown, typed into and clicked.
+class TaskWizardByHandTest : public TaskWizardTest {
+protected:
+    // A new wizard on the test's scheduler, on the screen.
+    void OpenWizard()
+    {
+        FWizard = std::make_unique<TNewTaskWizard>();
+        FWizard->SetScheduler(FStoreScheduler.get());
+        FWizard->UpdateButtons();
+        FWizard->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FWizard.get()));
+    }
+
+    void Click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // From "Custom Data" to "Finish": program /usr/bin/true, the comments typed, the name, and the
+    // trigger kind picked with kindKey in the kind list (Home and Down for "Daily", End for logon).
+    void ToFinish(const QString &name, QList<Qt::Key> kindKeys, const QString &comments = {})
+    {
+        FWizard->edtApplicationName->setFocus();
+        QTest::keyClick(FWizard->edtApplicationName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(FWizard->edtApplicationName, QStringLiteral("/usr/bin/true"));
+        FWizard->memComments->setFocus();
+        QTest::keyClicks(FWizard->memComments, comments);
+        Click(FWizard->btnNext);
+        ASSERT_EQ(Page(), FWizard->tsTaskName);
+        QTest::keyClicks(FWizard->edtTaskName, name);
+        FWizard->ComboBox1->setFocus();
+        for (const Qt::Key key : kindKeys)
+            QTest::keyClick(FWizard->ComboBox1, key);
+        Click(FWizard->btnNext);
+        if (Page() == FWizard->tsTriggerDetails)
+            Click(FWizard->btnNext);
+        ASSERT_EQ(Page(), FWizard->tsAccountInfo);
+        Click(FWizard->btnNext);
+        ASSERT_EQ(Page(), FWizard->tsFinished);
+    }
+
+    QStringList FinishPageTexts() const
+    {
+        QStringList texts;
+        for (const QLabel *label : FWizard->tsFinished->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    }
+};
+
+// Nothing is scheduled before Finish, so the last page must not say it is; and a logon task is
+// started by the desktop session's autostart, not by cron.
+TEST_F(TaskWizardByHandTest, TheFinishPageSaysWhatFinishWillDoAndWhoRunsTheTask)
+{
+    const struct {
+        const char *Name;
+        QList<Qt::Key> KindKeys;
+        const char *Summary, *PerformedBy;
+    } cases[] = {
+        {"Nightly", {Qt::Key_Home, Qt::Key_Down}, "every day", "cron will perform this task:"},
+        {"At logon", {Qt::Key_End}, "At logon", "Your desktop session's autostart will perform this task when you log on:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenWizard();
+        const QString crontab = Crontab();
+        ToFinish(QString::fromUtf8(c.Name), c.KindKeys);
+        const QStringList texts = FinishPageTexts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("The following task will be scheduled when you press Finish:")))
+            << texts.join(u'\n').toStdString();
+        EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("successfully"))) << texts.join(u'\n').toStdString();
+        EXPECT_EQ(FWizard->lblPerformedBy->text(), QString::fromUtf8(c.PerformedBy));
+        EXPECT_TRUE(FWizard->lblTaskNextTime->text().contains(QString::fromUtf8(c.Summary)))
+            << FWizard->lblTaskNextTime->text().toStdString();
+        EXPECT_EQ(FWizard->btnNext->text(), QStringLiteral("&Finish"));
+        // What the page promises: nothing is stored yet.
+        EXPECT_FALSE(Stored(QString::fromUtf8(c.Name)).has_value());
+        EXPECT_EQ(Crontab(), crontab);
+        Click(FWizard->btnNext);
+        EXPECT_EQ(FWizard->result(), QDialog::Accepted);
+        EXPECT_TRUE(Stored(QString::fromUtf8(c.Name)).has_value());
+    }
+    EXPECT_TRUE(QFile::exists(FStoreScheduler->Store().AutostartOf(QStringLiteral("At logon"))));
+    EXPECT_TRUE(Crontab().contains(QStringLiteral("# task: Nightly"))) << Crontab().toStdString();
+}
+
+TEST_F(TaskWizardByHandTest, CommentsHintIsNeverSavedAsTheDescription)
+{
+    OpenWizard();
+    EXPECT_EQ(FWizard->memComments->placeholderText(), QStringLiteral("Type your comments here..."));
+    EXPECT_TRUE(FWizard->memComments->toPlainText().isEmpty());
+    const struct {
+        const char *Name, *Typed;
+    } cases[] = {{"Untouched", ""}, {"Commented", "Loads the orders workbook"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenWizard();
+        ToFinish(QString::fromUtf8(c.Name), {Qt::Key_End}, QString::fromUtf8(c.Typed));
+        Click(FWizard->btnNext);
+        const auto stored = Stored(QString::fromUtf8(c.Name));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->Definition.Description, QString::fromUtf8(c.Typed));
+    }
+}
+
+// A crontab whose block of ours has lost its END line cannot be rewritten without risk to the
+// user's lines: Finish says which line, and the wizard stays open with the task unsaved.
+TEST_F(TaskWizardByHandTest, ACrontabBlockWithoutItsEndKeepsTheWizardOpenAndTheCrontabUnchanged)
+{
+    const QString crontab = QStringLiteral("MAILTO=me\n") + CronBlockBegin + QStringLiteral("\n0 4 * * * /bin/mine\n");
+    SetCrontab(crontab);
+    OpenWizard();
+    ToFinish(QStringLiteral("Nightly"), {Qt::Key_Home, Qt::Key_Down});
+    Click(FWizard->btnNext);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors().first().startsWith(QStringLiteral("Crontab line 2: \"%1\" has no \"%2\" after it").arg(CronBlockBegin, CronBlockEnd)))
+        << Errors().first().toStdString();
+    EXPECT_TRUE(FWizard->isVisible());
+    EXPECT_EQ(Page(), FWizard->tsFinished);
+    EXPECT_EQ(Crontab(), crontab);
+    EXPECT_FALSE(Stored(QStringLiteral("Nightly")).has_value());
+
+    Click(FWizard->btnCancel);
+    EXPECT_EQ(FWizard->result(), QDialog::Rejected);
+    EXPECT_EQ(Crontab(), crontab);
 }

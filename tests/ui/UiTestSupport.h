@@ -3,10 +3,15 @@
 // shown, and a choice in a combo box is made the way a user makes it.
 #include "ui/UDataConvertView.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -46,5 +51,47 @@ inline void EnterFileName(QLineEdit *edit, const QString &fileName)
     edit->setText(fileName);
     QTest::keyClick(edit, Qt::Key_Return);
 }
+
+// Answers the real message boxes that open while it lives, as a user at the keyboard and mouse
+// does: each box's text is kept, then the next answer's button is clicked (QMessageBox::NoButton:
+// Enter is pressed instead). Boxes beyond the answers are closed with Escape.
+class TMessageBoxAnswerer {
+public:
+    explicit TMessageBoxAnswerer(QList<QMessageBox::StandardButton> answers) : FAnswers(std::move(answers))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { AnswerOpenBox(); });
+        FTimer.start(20);
+    }
+    TMessageBoxAnswerer(const TMessageBoxAnswerer &) = delete;
+    TMessageBoxAnswerer &operator=(const TMessageBoxAnswerer &) = delete;
+
+    QStringList Texts;
+    QList<QMessageBox::Icon> Icons;
+
+private:
+    void AnswerOpenBox()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == FLastBox) return;
+        FLastBox = box;
+        Texts << box->text();
+        Icons << box->icon();
+        if (FAnswers.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        const QMessageBox::StandardButton answer = FAnswers.takeFirst();
+        if (answer == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (QAbstractButton *button = box->button(answer))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            ADD_FAILURE() << "the box has no such button: " << box->text().toStdString();
+    }
+
+    QList<QMessageBox::StandardButton> FAnswers;
+    QPointer<QMessageBox> FLastBox;
+    QTimer FTimer;
+};
 
 }  // namespace uitest

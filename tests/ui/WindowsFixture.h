@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -49,6 +51,8 @@ struct TPromptRecorder {
     QStringList AskedTexts;
     QString TextAnswer;
     QString FileAnswer;
+    QStringList SaveQuestions;
+    TSaveAnswer SaveAnswer = TSaveAnswer::Discard;
     std::function<int(QDialog &)> OnDialog;  // null: the dialog is rejected at once
 
     void Install()
@@ -60,6 +64,10 @@ struct TPromptRecorder {
         TUserPrompts::Confirm = [this](QWidget *, const QString &text) {
             Questions << text;
             return ConfirmAnswer;
+        };
+        TUserPrompts::AskSaveChanges = [this](QWidget *, const QString &text) {
+            SaveQuestions << text;
+            return SaveAnswer;
         };
         TUserPrompts::AskText = [this](QWidget *, const QString &, const QString &prompt) {
             AskedTexts << prompt;
@@ -102,6 +110,16 @@ protected:
         for (const QString &sql : statements) Admin->ExecSQL(sql);
     }
     QString Qualified(const QString &name) const { return QStringLiteral("`%1`.`%2`").arg(Schema, name); }
+
+    // Fills the logon form's MySQL page with the test server's logon and this test's schema.
+    void FillLogonForm(QDialog &form)
+    {
+        form.findChild<QLineEdit *>(QStringLiteral("edServer"))->setText(Server->host);
+        form.findChild<QSpinBox *>(QStringLiteral("edPort"))->setValue(Server->port);
+        form.findChild<QLineEdit *>(QStringLiteral("edUsername"))->setText(Server->user);
+        form.findChild<QLineEdit *>(QStringLiteral("edPassword"))->setText(Server->password);
+        form.findChild<QComboBox *>(QStringLiteral("cbbDatabase"))->setEditText(Schema);
+    }
 
     // Connects the factory's connection directly, as a successful logon does.
     void ConnectFactory()

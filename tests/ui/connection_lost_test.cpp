@@ -15,6 +15,8 @@
 #include "ui/UImportWizardInstall.h"
 #include "ui/UMainForm.h"
 #include "ui/UMysqlLogonForm.h"
+#include "mysql/db/UUniQuery.h"
+#include "ui/UQueryGridModel.h"
 #include "ui/USqlForm.h"
 #include "ui/UStartTaskDlg.h"
 #include "ui/UWizardDlg.h"
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -226,6 +229,50 @@ TEST_F(ConnectionLostTest, AfterARestartQueriesTheTreeAndTheWizardWorkWithoutANe
     EXPECT_TRUE(Prompts.Messages.isEmpty()) << Prompts.Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(WizardMessages.Messages.isEmpty()) << WizardMessages.Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Main->Action(QStringLiteral("actLogoff"))->isEnabled()) << "still logged on";
+}
+
+// An edit waiting for Post while the server restarts: the Post button opens the connection again,
+// as a run does, and stores the edit once (a trigger counts the updates the row gets).
+TEST_F(ConnectionLostTest, PostAfterAServerRestartStoresTheEdit)
+{
+    ASSERT_TRUE(Factory->GetConnection()->Connected()) << Prompts.Messages.join(QLatin1Char('|')).toStdString();
+    Admin(QStringLiteral("create table people (id int primary key, name varchar(20), edits int not null default 0)"));
+    Admin(QStringLiteral("insert into people (id, name) values (1, 'ann'), (2, 'bob')"));
+    Admin(QStringLiteral("create trigger people_edits before update on people for each row set new.edits = old.edits + 1"));
+    TSqlForm *form = NewSqlWindow(QStringLiteral("select id, name from people order by id"));
+    ASSERT_NE(form, nullptr);
+    PressF5(form);
+    ASSERT_TRUE(form->GridShown()) << form->InfoText().toStdString();
+
+    // bob becomes bea in the grid: a click on the cell, Edit, the new name typed in.
+    QTableView *grid = form->Grid();
+    const QRect cell = grid->visualRect(form->GridModel().index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("nbEditButton")), Qt::LeftButton);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the cell opened for typing";
+    QTest::keyClicks(editor, QStringLiteral("bea"));
+    auto *post = form->findChild<QWidget *>(QStringLiteral("nbPostButton"));
+    ASSERT_NE(post, nullptr);
+    ASSERT_TRUE(post->isEnabled()) << "the record waits in edit for Post";
+
+    Db.Stop();
+    ASSERT_TRUE(Db.Start()) << Db.Error().toStdString();
+    Prompts.Messages.clear();
+    QTest::mouseClick(post, Qt::LeftButton);
+
+    TUniConnection admin;
+    wintest::ConfigureTestConnection(admin, Db.Server(), Db.Server().database);
+    admin.Connect();
+    TUniQuery stored(&admin);
+    stored.SetSQL(QStringLiteral("select name, edits from people where id = 2"));
+    stored.Open();
+    EXPECT_EQ(stored.Fields(0).AsString(), QStringLiteral("bea")) << form->InfoText().toStdString();
+    EXPECT_EQ(stored.Fields(1).AsString(), QStringLiteral("1")) << "posted once";
+    EXPECT_FALSE(form->InfoIsError()) << form->InfoText().toStdString();
+    EXPECT_FALSE(post->isEnabled()) << "the record is saved";
+    EXPECT_EQ(form->GridModel().Text(1, 1), QStringLiteral("bea"));
+    EXPECT_TRUE(Prompts.Messages.isEmpty()) << Prompts.Messages.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

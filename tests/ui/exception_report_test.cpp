@@ -18,7 +18,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -249,6 +251,48 @@ TEST(HyperLinkTest, FailedOpensShowTheirMessage)
     TUserPrompts::RestoreDefaults();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(messages, (QStringList{"The specified file was not found."}));
+}
+
+}  // namespace
+
+namespace {
+
+// The report holds the user's log and screen: Enter, the key that closes every other box, closes
+// this one too and sends nothing; only a click on "Send Report" sends.
+TEST_F(ExceptionReportTest, EnterClosesTheReportWithoutSendingAndOnlyAClickSends)
+{
+    webtest::TLocalHttpServer server;
+    server.Route(QStringLiteral("report_exception.php"), 200, "");
+    webtest::TServiceUrlOverride url(server.BaseUrl());
+    struct TCase {
+        const char *What;
+        std::function<void(TExceptionReportDlg &)> Act;
+        int Posts;
+    };
+    const TCase cases[] = {
+        {"Enter", [](TExceptionReportDlg &dialog) { QTest::keyClick(&dialog, Qt::Key_Return); }, 0},
+        {"Enter in the log", [](TExceptionReportDlg &dialog) { QTest::keyClick(dialog.memLog, Qt::Key_Return); }, 0},
+        {"a click on Send Report", [](TExceptionReportDlg &dialog) { QTest::mouseClick(dialog.OKBtn, Qt::LeftButton); }, 1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        server.Requests.clear();
+        bool closed = false;
+        TUserPrompts::ExecDialog = [&](QDialog &dialog) {
+            auto &report = static_cast<TExceptionReportDlg &>(dialog);
+            EXPECT_TRUE(report.CancelBtn->isDefault());
+            EXPECT_FALSE(report.OKBtn->isDefault());
+            dialog.show();
+            c.Act(report);
+            closed = !dialog.isVisible();
+            dialog.hide();
+            return dialog.result();
+        };
+        ShowExceptionReport(QStringLiteral("Division by zero"));
+        EXPECT_TRUE(closed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server.Requests.size(), c.Posts);
+    }
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 // The MySQL logon dialog, driven the way a user drives it, against the real server.
+#include "LocalHttpServer.h"
+#include "UiTestSupport.h"
 #include "WindowsFixture.h"
 #include "frame/base/URegUtil.h"
 #include "mysql/UDBLogon.h"
 #include "mysql/UDBLogonOption.h"
+#include "ui/UExceptionReportDlg.h"
 #include "ui/UMysqlLogonForm.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,27 +96,67 @@ TEST_F(LogonFormTest, ASuccessfulLogonIsRememberedAndShownFirstNextTime)
     EXPECT_FALSE(Factory->GetLogon()->LogonByDialog());
 }
 
-TEST_F(LogonFormTest, AFailedLogonRaisesShowsCannotConnectAndRemembersNothing)
+struct FailedLogonCase {
+    const char *What;
+    bool WrongPassword;  // else a port where no server listens
+    QStringList Says;
+};
+
+// A refused password and a server that is not there are the user's to mend: a plain message box
+// says what happened and what to check, Enter there only closes it, and no error report opens or
+// reaches the web service. The form stays open with "Cannot Connect." and remembers nothing.
+TEST_F(LogonFormTest, AFailedLogonShowsAPlainMessageAndEnterThereSendsNothing)
 {
-    QString status;
-    bool raised = false;
-    Prompts.OnDialog = [&](QDialog &dialog) {
-        FillServer(dialog, QStringLiteral("wrong-password"), Schema);
-        try {
-            dynamic_cast<TMysqlLogonForm &>(dialog).Connect();
-        } catch (const Exception &e) {
-            raised = true;
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Access denied"))) << e.what();
-        }
-        status = Control<QLabel>(dialog, "lblConnect")->text();
-        return dialog.result();
+    webtest::TLocalHttpServer service;
+    webtest::TServiceUrlOverride url(service.BaseUrl());
+    TUserPrompts::ShowError = [](QWidget *parent, const QString &caption, const QString &text) {
+        QMessageBox::critical(parent, caption, text);
     };
-    EXPECT_FALSE(Factory->GetLogon()->LogonByDialog());
-    EXPECT_TRUE(raised);
-    EXPECT_EQ(status, QStringLiteral("Cannot Connect."));
-    QStringList remembered;
-    Factory->GetLogon()->GetLogonOption()->GetServerList(remembered);
-    EXPECT_TRUE(remembered.isEmpty());
+    // A port held bound but never listening: a connect there is refused at once, and no other
+    // program can take the port while the test runs.
+    QTcpSocket portHolder;
+    ASSERT_TRUE(portHolder.bind(QHostAddress::LocalHost, 0));
+    const int closedPort = portHolder.localPort();
+    const FailedLogonCase cases[] = {
+        {"wrong password", true,
+         {QStringLiteral("refused the logon"), QStringLiteral("Access denied"), QStringLiteral("Check the user name and the password.")}},
+        {"no server", false,
+         {QStringLiteral("No MySQL server answered at %1:%2").arg(Server->host).arg(closedPort),
+          QStringLiteral("Check that a MySQL server runs at %1:%2").arg(Server->host).arg(closedPort)}},
+    };
+    for (const FailedLogonCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        QString status;
+        bool stillOpen = false;
+        int reports = 0;
+        uitest::TMessageBoxAnswerer answerer({QMessageBox::NoButton});
+        Prompts.OnDialog = [&](QDialog &dialog) -> int {
+            if (dynamic_cast<TExceptionReportDlg *>(&dialog)) {
+                ++reports;
+                return QDialog::Rejected;
+            }
+            dialog.show();
+            FillServer(dialog, c.WrongPassword ? QStringLiteral("wrong-password") : Server->password, Schema);
+            if (!c.WrongPassword) Control<QSpinBox>(dialog, "edPort")->setValue(closedPort);
+            QTest::keyClick(Control<QLineEdit>(dialog, "edPassword"), Qt::Key_Return);
+            status = Control<QLabel>(dialog, "lblConnect")->text();
+            stillOpen = dialog.isVisible();
+            dialog.hide();
+            return dialog.result();
+        };
+        EXPECT_FALSE(Factory->GetLogon()->LogonByDialog());
+        ASSERT_EQ(answerer.Texts.size(), 1);
+        for (const QString &part : c.Says) EXPECT_TRUE(answerer.Texts[0].contains(part)) << answerer.Texts[0].toStdString();
+        EXPECT_EQ(answerer.Icons.value(0), QMessageBox::Critical);
+        EXPECT_EQ(status, QStringLiteral("Cannot Connect."));
+        EXPECT_TRUE(stillOpen) << "the user mends the logon in the same form";
+        EXPECT_EQ(reports, 0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(service.Requests.isEmpty());
+        QStringList remembered;
+        Factory->GetLogon()->GetLogonOption()->GetServerList(remembered);
+        EXPECT_TRUE(remembered.isEmpty());
+    }
 }
 
 TEST_F(LogonFormTest, WithoutADatabaseTheFirstUserSchemaIsChosen)
@@ -154,6 +200,12 @@ TEST_F(LogonFormTest, TheDatabaseListComesFromTheServer)
         auto *databases = Control<QComboBox>(dialog, "cbbDatabase");
         EXPECT_GE(databases->findText(Schema), 0);
         EXPECT_EQ(databases->currentText(), Schema);
+        // The list drops down as wide as its longest name, so none shows cut.
+        int widest = 0;
+        for (int i = 0; i < databases->count(); ++i)
+            widest = std::max(widest, databases->view()->fontMetrics().horizontalAdvance(databases->itemText(i)));
+        EXPECT_GE(databases->view()->minimumWidth(), widest);
+        EXPECT_EQ(databases->view()->textElideMode(), Qt::ElideNone);
         EXPECT_FALSE(Factory->GetConnection()->Connected()) << "the list is read on a connection closed afterwards";
         return QDialog::Rejected;
     };

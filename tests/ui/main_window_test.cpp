@@ -58,11 +58,7 @@ protected:
         if (auto *logon = dynamic_cast<TMysqlLogonForm *>(&dialog)) {
             ++LogonDialogs;
             if (!LogonSucceeds) return QDialog::Rejected;
-            dialog.findChild<QLineEdit *>(QStringLiteral("edServer"))->setText(Server->host);
-            dialog.findChild<QSpinBox *>(QStringLiteral("edPort"))->setValue(Server->port);
-            dialog.findChild<QLineEdit *>(QStringLiteral("edUsername"))->setText(Server->user);
-            dialog.findChild<QLineEdit *>(QStringLiteral("edPassword"))->setText(Server->password);
-            dialog.findChild<QComboBox *>(QStringLiteral("cbbDatabase"))->setEditText(Schema);
+            FillLogonForm(dialog);
             logon->Connect();
             return dialog.result();
         }

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,6 +58,45 @@ TEST_F(SessionSaveDlgTest, AFullNameWithoutExtensionGetsTheDefaultOne)
     ASSERT_TRUE(SaveAs(typed));
     EXPECT_FALSE(Dialog.MakeBatch);
     EXPECT_EQ(Dialog.edtSessionFile->text(), typed + QStringLiteral(".xlf"));
+}
+
+// The command line runs only .xlf and .xln session files: a name with another extension would
+// save a session that no batch file or scheduled task can run. It gets the kind's extension, and
+// the dialog says so.
+TEST_F(SessionSaveDlgTest, ANameWithAnotherExtensionGetsTheKindsOneAndTheDialogSaysSo)
+{
+    const struct {
+        const char *Kind, *Typed, *Saved;
+        bool Told;
+    } cases[] = {
+        {"xlf", "orders.session", "orders.session.xlf", true},
+        {"xln", "orders.session", "orders.session.xln", true},
+        {"xln", "orders.xlf", "orders.xlf.xln", true},
+        {"xlf", "orders.XLF", "orders.XLF.xlf", true}, // the command line matches the letter case
+        {"xlf", "orders.xlf", "orders.xlf", false},
+        {"xln", "orders", "orders.xln", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Prompts.Messages.clear();
+        Dialog.Saved = false;
+        Dialog.SetDefaultExt(QString::fromLatin1(c.Kind));
+        Dialog.edtSessionFile->clear();
+        Dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        Dialog.edtSessionFile->setFocus();
+        QTest::keyClicks(Dialog.edtSessionFile, Dir.filePath(QString::fromLatin1(c.Typed)));
+        QTest::mouseClick(Dialog.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(Dialog.Saved);
+        const QString saved = Dir.filePath(QString::fromLatin1(c.Saved));
+        EXPECT_EQ(Dialog.edtSessionFile->text(), saved);
+        if (c.Told)
+            EXPECT_EQ(Prompts.Messages, QStringList{QStringLiteral("A session file must end in \".%1\" to run from a batch file or a "
+                                                                   "scheduled task, so it is saved as \"%2\".")
+                                                        .arg(QString::fromLatin1(c.Kind), saved)});
+        else
+            EXPECT_TRUE(Prompts.Messages.isEmpty()) << Prompts.Messages.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(SessionSaveDlgTest, AnExistingFileIsNotTouched)

@@ -11,6 +11,7 @@
 #include "mysql/db/UUniQuery.h"
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
@@ -194,3 +195,51 @@ TEST_F(SqlWindowTest, SavingAnEmptyEditorAsksNothing)
 }
 
 } // namespace
+
+namespace {
+
+struct ScriptCase {
+    const char *What;
+    QString Typed;
+    QString Cell;       // the first cell of the grid
+    bool WithCount;     // the status names the record count ("select" at most once in the text)
+};
+
+// A text of several statements, counted as the script splits them (quotes and comments known), runs
+// as a script even when it starts with "select"; the last statement that returns rows fills the grid.
+// The text is typed and run with F5, as a user does.
+TEST_F(SqlWindowTest, ATextOfSeveralStatementsRunsAsAScriptAndItsLastRowsFillTheGrid)
+{
+    const ScriptCase cases[] = {
+        {"two queries", QStringLiteral("select 1; select 2;"), QStringLiteral("2"), false},
+        {"a query then a statement without rows",
+         QStringLiteral("select name from orders where id = 1; update orders set note = 'seen' where id = 1;"),
+         QStringLiteral("one"), true},
+        {"the issue's script", QStringLiteral("select version(); show tables;"), QStringLiteral("orders"), true},
+        {"one statement with a quoted and a commented semicolon",
+         QStringLiteral("select 'a;b' as x -- one statement; not two"), QStringLiteral("a;b"), true},
+    };
+    Form->resize(800, 600);
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    for (const ScriptCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        Form->SetSqlText(QString());
+        Form->Editor()->setFocus();
+        QTest::keyClicks(Form->Editor(), c.Typed);
+        ASSERT_EQ(Form->SqlText(), c.Typed);
+        QTest::keyClick(Form->Editor(), Qt::Key_F5);
+        ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
+        EXPECT_FALSE(Form->InfoIsError());
+        ASSERT_EQ(Form->GridModel().rowCount(), 1);
+        EXPECT_EQ(Form->GridModel().Text(0, 0), c.Cell);
+        EXPECT_EQ(Form->StatusText().startsWith(QStringLiteral("1 record(s)  ")), c.WithCount) << Form->StatusText().toStdString();
+    }
+    TUniQuery note(Admin.get());
+    note.SetSQL(QStringLiteral("select note from %1 where id = 1").arg(Qualified(QStringLiteral("orders"))));
+    note.Open();
+    EXPECT_EQ(note.Fields(0).AsString(), QStringLiteral("seen")) << "the statement after the query ran";
+}
+
+}  // namespace

@@ -3,10 +3,15 @@
 #include "WizardFixture.h"
 
 #include "frame/UConvertSession.h"
+#include "frame/base/UExceptionStat.h"
+#include "frame/base/ULog.h"
+#include "frame/base/ULogger.h"
+#include "frame/base/UMemoryLogAppender.h"
 #include "ui/UFieldMapView.h"
 #include "ui/UWizardPages.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QSet>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 using uitest::WizardTest;
@@ -308,4 +314,92 @@ TEST_F(WizardTest, TheFieldMapOffersDateFormatsAndAutoDetectLoadsTextDates)
     EXPECT_EQ(Rows(QStringLiteral("select id, due from `%1` order by id").arg(table)),
               (QStringList{"1|2024-01-05", "2|2024-12-31"}))
         << Find<QPlainTextEdit>(Wizard->ConvertPage(), "memOutput")->toPlainText().toStdString();
+}
+
+// Rows the table refuses are told on the Convert page by the run's output and counts: the run ends
+// there, with no error report over it. The refused rows are logged as errors as before, which is
+// what used to open the report.
+TEST_F(WizardTest, APartlyFailedRunOpensNoDialog)
+{
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzp")),
+                                      QStringLiteral("(ORDER_ID int, name varchar(6), qty int)"));
+    // "Name 10" to "Name 12" are a character too long for the column.
+    const QString book = WriteWorkbook(QStringLiteral("partly.xlsx"), OrdersBody(table, 12));
+    static QStringList reports;
+    reports.clear();
+    TMemoryLogAppender errors;
+    errors.SetErrorLevel();
+    struct TWindowedErrorLog {
+        TMemoryLogAppender &Errors;
+        TWindowedErrorLog(TMemoryLogAppender &errors) : Errors(errors)
+        {
+            TExceptionStat::Install();
+            TExceptionStat::SetErrorReportHandler([](const QString &message) { reports << message; });
+            TLog::GetGlobalLogger()->AddAppender(&Errors);
+        }
+        ~TWindowedErrorLog()
+        {
+            TLog::GetGlobalLogger()->RemoveAppender(&Errors);
+            TExceptionStat::SetErrorReportHandler(nullptr);
+            TExceptionStat::Uninstall();
+        }
+    } windowedRun(errors);
+
+    NewWizard();
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
+    Click(Wizard->Pages()[0].get(), "btnNext");
+    Click(Wizard->DestPage(), "btnNext");
+    Click(Wizard->SummaryPage(), "btnNext");
+    TWizardDlg *convert = Wizard->ConvertPage();
+    ASSERT_EQ(Wizard->VisiblePage(), convert);
+    const QString output = Find<QPlainTextEdit>(convert, "memOutput")->toPlainText();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from `%1`").arg(table)), QStringList{"9"}) << output.toStdString();
+    EXPECT_FALSE(errors.GetText().isEmpty()) << "the refused rows reached the error log";
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(TExceptionStat::HasError()) << "nothing is left over for the next run to report";
+}
+
+// Dialogs take the size their content needs: two choices do not get a wizard-sized page, and
+// the Source preview's columns are as wide as their titles and shown values, up to 200 pixels.
+TEST_F(WizardTest, DialogsAndPreviewColumnsTakeTheSizeTheirContentNeeds)
+{
+    TSelectSourceFileTypeDlg select;
+    select.show();
+    QCoreApplication::processEvents();  // the layout settles on the event loop's next turn, before a user sees it
+    EXPECT_LT(select.width(), 480);
+    EXPECT_LT(select.height(), 360);
+    EXPECT_GE(select.width(), select.minimumSizeHint().width());
+    EXPECT_GE(select.height(), select.minimumSizeHint().height());
+    select.hide();
+
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzw")), QStringLiteral("(os varchar(200))"));
+    const QString longValue = QStringLiteral("A value far too long to show whole in a preview column of two hundred pixels");
+    const QString book = WriteWorkbook(
+        QStringLiteral("widths.xlsx"),
+        QStringLiteral("ws = wb.active\nws.title = '%1'\nws.append(['Operating System', 'Os', 'Notes'])\n"
+                       "ws.append(['Debian', 'GNU/Linux 12 (bookworm)', %2])\nws.append(['x', 'y', 'z'])\n")
+            .arg(table, PythonText(longValue)));
+    NewWizard();
+    QWidget *source = Wizard->Pages()[0].get();
+    uitest::EnterFileName(Find<QLineEdit>(source, "edtDataFile"), book);
+    auto *header = Find<QCheckBox>(source, "chkHeader");
+    if (!header->isChecked()) QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier, QPoint(8, header->height() / 2));
+    ASSERT_TRUE(header->isChecked());
+    auto *grid = Find<QTableWidget>(source, "grdSheet");
+    ASSERT_EQ(grid->columnCount(), 4);
+    const QFontMetrics metrics(grid->font());
+    const QStringList titles = {QStringLiteral("Operating System"), QStringLiteral("Os"), QStringLiteral("Notes")};
+    const QStringList widest = {QStringLiteral("Operating System"), QStringLiteral("GNU/Linux 12 (bookworm)"), longValue};
+    for (int c = 1; c <= 3; ++c) {
+        SCOPED_TRACE(titles[c - 1].toStdString());
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), titles[c - 1]);
+        const int wanted = metrics.horizontalAdvance(widest[c - 1]);
+        EXPECT_LE(grid->columnWidth(c), 200);
+        if (wanted < 190) {
+            EXPECT_GT(grid->columnWidth(c), wanted) << "shown whole";
+        } else {
+            EXPECT_EQ(grid->columnWidth(c), 200) << "a long text stops at the limit";
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "frame/base/ULog.h"
 #include "frame/base/UMemoryLogAppender.h"
+#include "frame/base/URttiUtil.h"
 
 #include <memory>
 #include <mutex>
@@ -78,4 +79,9 @@ TMemoryLogAppender *TExceptionStat::GetErrorLog()
 {
     std::lock_guard lock(State().Lock);
     return State().ErrorLog.get();
+}
+
+bool TExceptionStat::IsFault(const std::exception &error)
+{
+    return !dynamic_cast<const Exception *>(&error) || dynamic_cast<const EInvalidCast *>(&error);
 }

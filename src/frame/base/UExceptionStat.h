@@ -2,6 +2,7 @@
 // The error-level memory log of a windowed run: whatever reaches it at error level or above decides
 // whether the error report is offered after the run.
 #include <QString>
+#include <exception>
 
 class TMemoryLogAppender;
 
@@ -23,4 +24,10 @@ public:
     static void ReportIfError(const QString &text);
     // The installed log, or nullptr outside Install .. Uninstall.
     static TMemoryLogAppender *GetErrorLog();
+
+    // True for an error that is a fault of the program itself, worth the error report: one that is
+    // not the system's own message (a server's answer, a failed logon, a reader's word about its
+    // input all are), or a cast the program got wrong. The user can do something about the others,
+    // and a plain message says what.
+    static bool IsFault(const std::exception &error);
 };

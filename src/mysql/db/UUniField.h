@@ -59,6 +59,9 @@ public:
     QVariant Value() const;
 
 private:
+    // A query that takes over another's result makes itself the owner of its fields.
+    friend class TUniQuery;
+
     const QByteArray *Raw() const;
 
     TUniQuery *FOwner;

@@ -457,6 +457,20 @@ void TUniQuery::Close()
     ResetResult();
 }
 
+void TUniQuery::TakeResult(TUniQuery &source)
+{
+    SetSQL(source.FSQL);
+    std::swap(FFields, source.FFields);
+    for (auto &field : FFields) field->FOwner = this;
+    std::swap(FRows, source.FRows);
+    FRow = source.FRow;
+    FActive = source.FActive;
+    FRowsAffected = source.FRowsAffected;
+    FRowsMatched = source.FRowsMatched;
+    FLastInsertId = source.FLastInsertId;
+    source.ResetResult();
+}
+
 bool TUniQuery::Eof() const
 {
     return FRow >= FRows.Count();

@@ -61,6 +61,9 @@ public:
     // Runs the statement and positions on the first row.
     virtual void Open() { Execute(); }
     void Close();
+    // Takes over another query's text and result (fields, rows, counts), leaving that one closed: a
+    // script keeps the rows of its last statement that returned some this way.
+    void TakeResult(TUniQuery &source);
     bool Active() const { return FActive; }
 
     qint64 RowsAffected() const { return FRowsAffected; }

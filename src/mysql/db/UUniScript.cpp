@@ -6,15 +6,20 @@ TUniScript::~TUniScript() = default;
 
 int TUniScript::Execute()
 {
-    TUniQuery *query = DataSet();
-    query->SetConnection(FConnection);
+    TUniQuery *result = DataSet();
+    result->SetConnection(FConnection);
+    result->SetParamCheck(false);
+    result->Close();
+    // Each statement runs on a query of its own, and the rows of one that returns some move to the
+    // result data set: a later statement without rows (an update after the select) leaves them.
+    TUniQuery query(FConnection);
     // A script's texts are run as written: ":" inside them is the user's, not a parameter.
-    query->SetParamCheck(false);
+    query.SetParamCheck(false);
     int succeeded = 0;
     for (const TScriptStatement &statement : SplitSqlScript(FSQL)) {
         try {
-            query->SetSQL(statement.Text);
-            query->Execute();
+            query.SetSQL(statement.Text);
+            query.Execute();
         } catch (const EDatabaseError &error) {
             TErrorAction action = eaFail;
             if (FOnError) FOnError(error, statement, action);
@@ -23,7 +28,10 @@ int TUniScript::Execute()
             throw;
         }
         ++succeeded;
-        if (FAfterExecute) FAfterExecute(statement, query->RowsAffected(), query->FieldCount() > 0);
+        const qint64 affected = query.RowsAffected();
+        const bool hasRows = query.FieldCount() > 0;
+        if (hasRows) result->TakeResult(query);
+        if (FAfterExecute) FAfterExecute(statement, affected, hasRows);
     }
     return succeeded;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Runs a script of several statements. The client splits the text (the connection never allows
 // several statements in one call), runs the statements in order and stops at the first one that
-// fails, unless the error handler says to go on. A statement that returns rows leaves them in the
-// result data set.
+// fails, unless the error handler says to go on. The rows of the last statement that returned some
+// are left in the result data set.
 #include "mysql/db/UUniQuery.h"
 
 #include <functional>

@@ -101,4 +101,36 @@ TEST_F(UniScriptTest, RunsProcedureBodiesBetweenDelimiterLines)
     EXPECT_EQ(script.DataSet()->Fields(0).AsString(), QStringLiteral("2"));
 }
 
+// The result data set holds the rows of the last statement that returned some: statements without
+// rows after it leave them, a later query replaces them, and a script without any query leaves the
+// data set closed.
+TEST_F(UniScriptTest, TheLastStatementThatReturnedRowsKeepsItsRows)
+{
+    REQUIRE_MARIADB(server);
+    Open(server);
+    FConnection.ExecSQL(QStringLiteral("create table a (x int primary key)"));
+    struct TCase {
+        const char *Script;
+        QStringList Rows;  // empty: no rows at all
+    };
+    const TCase cases[] = {
+        {"select 1; select 2;", {QStringLiteral("2")}},
+        {"insert into a values (1), (2); select x from a order by x; update a set x = x + 10; delete from a where x = 11",
+         {QStringLiteral("1"), QStringLiteral("2")}},
+        {"delete from a; insert into a values (5)", {}},
+    };
+    TUniQuery result(&FConnection);
+    for (const TCase &c : cases) {
+        TUniScript script(&FConnection);
+        script.SetDataSet(&result);
+        script.SetSQL(QLatin1String(c.Script));
+        script.Execute();
+        QStringList rows;
+        if (result.Active() && result.FieldCount() > 0)
+            for (result.First(); !result.Eof(); result.Next()) rows << result.Fields(0).AsString();
+        EXPECT_EQ(rows, c.Rows) << c.Script;
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select group_concat(x) from a")), QStringLiteral("5"));
+}
+
 }  // namespace
