@@ -50,6 +50,9 @@ protected:
     }
     static void Place(QWidget *window)
     {
+        // A window already shown is placed again by the window manager: moved while hidden, its
+        // frame and title bar land on the screen too.
+        window->hide();
         window->move(0, 0);
         window->show();
         window->raise();
