@@ -14,6 +14,7 @@ RONDELO_TEST_PACKAGES=(
   python3-openpyxl python3-xlwt python3-xlrd libxlsxwriter-dev gnumeric
   cron galera-4 mariadb-backup
   clang libclang-rt-14-dev
+  xvfb openbox
 )
 
 as_root() {

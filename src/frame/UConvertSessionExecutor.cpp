@@ -152,8 +152,10 @@ void TConvertSessionExecutor::ConvertAll()
             FSession->ConfigOne(i);
         } catch (const std::exception &error) {
             NoteFault(error);
-            ReportFailure(ErrorMessageOf(error), QStringLiteral("ConvertSession.ConfigOne(") +
-                                                     QString::number(i) + QLatin1Char(')'));
+            // An item that cannot even be opened is the user's file, not the program's step: the
+            // lines name the file and say why (the step goes to the log).
+            ReportFailure(MessageNamingFile(FSession->GetSourceItemName(), ErrorMessageOf(error)),
+                          QStringLiteral("ConvertSession.ConfigOne(") + QString::number(i) + QLatin1Char(')'), false);
             QString name;
             try {
                 name = FSession->GetSourceDescription();
@@ -289,10 +291,11 @@ void TConvertSessionExecutor::FailOpenWriterItems(QStringList &failedNames, QStr
     FOpenWriterItems.clear();
 }
 
-void TConvertSessionExecutor::ReportFailure(const QString &message, const QString &where)
+void TConvertSessionExecutor::ReportFailure(const QString &message, const QString &where, bool sayWhere)
 {
     Output(QStringLiteral("Convert Failed"));
-    Output(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
+    if (sayWhere)
+        Output(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
     Output(message);
     if (message.trimmed() == QLatin1String("I/O error 32"))
         Output(QStringLiteral("Please close data file if it is opened in other application."));

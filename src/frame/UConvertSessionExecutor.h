@@ -53,7 +53,8 @@ private:
     void DumpRecentSession();
     void Say(const QString &text);
     void Output(const QString &text);
-    void ReportFailure(const QString &message, const QString &where);
+    // "Convert Failed", the place in the program unless sayWhere is false, then the message.
+    void ReportFailure(const QString &message, const QString &where, bool sayWhere = true);
     void NoteFault(const std::exception &error);
     void ReportItemResult(const QString &result);
     void FinishWriter(QStringList &failedNames, QStringList &succeededNames);

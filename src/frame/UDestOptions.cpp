@@ -13,11 +13,29 @@ TDestOptions::TDestOptions() : DateFormatMatcher(std::make_unique<TDateFormatMat
 
 TDestOptions::~TDestOptions() = default;
 
+namespace {
+
+// What a session file keeps of "name=value" entries: one without a value is not written, so the
+// field map's "due=" for a date field without a format reads back as no entry at all.
+QStringList EntriesWithValues(const QStringList &entries)
+{
+    QStringList kept;
+    for (const QString &entry : entries) {
+        const int equals = entry.indexOf(QLatin1Char('='));
+        if (equals < 0 || equals + 1 < entry.size())
+            kept << entry;
+    }
+    return kept;
+}
+
+}  // namespace
+
 bool TDestOptions::IsEqual(const TDataConvertModel &other) const
 {
     const auto *dest = dynamic_cast<const TDestOptions *>(&other);
-    return dest && FieldNames == dest->FieldNames && DateFormats == dest->DateFormats &&
-           NullValues == dest->NullValues;
+    return dest && FieldNames == dest->FieldNames &&
+           EntriesWithValues(DateFormats) == EntriesWithValues(dest->DateFormats) &&
+           EntriesWithValues(NullValues) == EntriesWithValues(dest->NullValues);
 }
 
 void TDestOptions::FreeDataWriter()

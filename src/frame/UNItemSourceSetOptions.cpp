@@ -3,8 +3,13 @@
 #include "frame/UConvertSessionObjectFactory.h"
 #include "frame/USourceOptions.h"
 #include "frame/USourceSetChoiceOptions.h"
+#include "frame/UIterativeConverter.h"
+#include "frame/base/UException.h"
+#include "frame/base/UFileUtil.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 TNItemSourceSetOptions::TNItemSourceSetOptions(const QString &itemType, const QString &setType,
                                                TConvertSessionObjectFactory &factory)
@@ -36,9 +41,28 @@ void TNItemSourceSetOptions::LoadFromFile(const QString &fileName, const QString
     if (loadItemKeys)
         FItemOptions->LoadFromFile(fileName, section);
     FItemOptions->SetSource(FFolderChoice->GetFirstFile());
+    FUnreadFiles.clear();
     // An empty folder has no file to show; its session simply has no items.
     if (!FFolderChoice->GetFirstFile().isEmpty())
-        FItemOptions->AfterLoad();
+        OpenTemplate();
+}
+
+void TNItemSourceSetOptions::OpenTemplate()
+{
+    const QString firstFile = FFolderChoice->GetFirstFile();
+    const QStringList names = FFolderChoice->GetItemNames();
+    for (int i = std::max(0, FFolderChoice->IndexOfItem(firstFile)); i < names.size(); ++i) {
+        const QString file = FFolderChoice->GetFullName(names[i]);
+        FItemOptions->SetSource(file);
+        try {
+            FItemOptions->AfterLoad();
+            return;
+        } catch (const std::exception &error) {
+            FUnreadFiles << MessageNamingFile(file, ErrorMessageOf(error));
+        }
+    }
+    FItemOptions->SetSource(firstFile);
+    throw Exception(FUnreadFiles.value(0, firstFile));
 }
 
 bool TNItemSourceSetOptions::IsEqual(const TDataConvertModel &other) const

@@ -11,17 +11,7 @@
 #include "ui/UConvertPartUIPackages.h"
 #include "ui/UProgressConvertOutputer.h"
 
-#include <QGuiApplication>
-
 std::function<bool()> TConvertSessionExecuteController::LogonChecker;
-
-namespace {
-
-const QString StoppedTitle = QStringLiteral("RondeloConvert Stop");
-// The title the windows had before a Stop renamed them.
-QString TitleBeforeStop;
-
-} // namespace
 
 TConvertSessionExecuteController::TConvertSessionExecuteController()
     : FOutputer(std::make_unique<TProgressConvertOutputer>()), FExecutor(std::make_unique<TConvertSessionExecutor>())
@@ -67,9 +57,6 @@ bool TConvertSessionExecuteController::CheckLogons()
 
 bool TConvertSessionExecuteController::Run()
 {
-    // A new run is no longer a stopped one.
-    if (QGuiApplication::applicationDisplayName() == StoppedTitle)
-        QGuiApplication::setApplicationDisplayName(TitleBeforeStop);
     FOutputer->SetLogFile(FSession->GetConvertMiscOptions()->LogFile);
     FOutputer->Start();
     FOutputer->Output(QStringLiteral("Converting..."));
@@ -81,7 +68,4 @@ bool TConvertSessionExecuteController::Run()
 void TConvertSessionExecuteController::Stop()
 {
     FExecutor->Stop();
-    if (QGuiApplication::applicationDisplayName() != StoppedTitle)
-        TitleBeforeStop = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(StoppedTitle);
 }

@@ -3,6 +3,8 @@
 #include "frame/UConvertSession.h"
 #include "frame/UConvertSessionObjectFactory.h"
 #include "frame/UConvertTypeOptions.h"
+#include "frame/UFileSourceOptions.h"
+#include "frame/UNItemSourceSetOptions.h"
 #include "frame/USourceOptions.h"
 #include "frame/USourceSetOptions.h"
 #include "frame/base/UException.h"
@@ -73,7 +75,10 @@ void TConvertWizard::CreatePages()
         page->OnBack = [this](TWizardDlg *sender) { Back(sender); };
         page->OnClose = [this](TWizardDlg *sender) { CloseOthers(sender); };
     }
-    FConvertPage->OnStop = [this](TWizardDlg *) { FConfiguration->Stop(); };
+    FConvertPage->OnStop = [this](TWizardDlg *) {
+        FConfiguration->Stop();
+        SetStoppedMark(true);
+    };
     FConvertPage->OnSaveSession = [this](TWizardDlg *) { FConfiguration->Save(); };
     FConvertPage->OnCloseQuery = [this](TWizardDlg *) { return FConfiguration->AskSave(); };
     FConvertPage->OnView = [this](TWizardDlg *) { FConfiguration->ViewDestData(); };
@@ -177,8 +182,16 @@ void TConvertWizard::GoConvert()
     Run();
 }
 
+void TConvertWizard::SetStoppedMark(bool stopped)
+{
+    for (const auto &page : FPages)
+        page->SetStoppedMark(stopped);
+}
+
 void TConvertWizard::Run()
 {
+    // A new run is no longer a stopped one.
+    SetStoppedMark(false);
     FConvertPage->BeginRun();
     try {
         FConfiguration->SaveAll();
@@ -310,6 +323,24 @@ void TNTo1Wizard::InstallUIPackages()
     FPackage->RowsSelect()->Install(FSummaryPage);
     FPackage->Preview()->Install(FSummaryPage);
     FPackage->Execute()->Install(FConvertPage);
+}
+
+void TNTo1Wizard::ShowLoadedSession()
+{
+    ShowUnreadFiles();
+    TConvertWizard::ShowLoadedSession();
+}
+
+void TNTo1Wizard::ShowUnreadFiles()
+{
+    const auto *sourceSet = dynamic_cast<TNItemSourceSetOptions *>(FSession->GetSourceSetOptions());
+    const auto *itemSource = sourceSet ? dynamic_cast<TFileSourceOptions *>(sourceSet->GetItemOptions()) : nullptr;
+    if (!itemSource || sourceSet->GetUnreadFiles().isEmpty())
+        return;
+    TDataConvertView::ShowMessage(sourceSet->GetUnreadFiles().join(QStringLiteral("\r\n")) +
+                                  QStringLiteral("\r\n\r\nThe columns are taken from \"%1\", the first workbook "
+                                                 "of the folder that reads.")
+                                      .arg(itemSource->SourceFile));
 }
 
 TWizardDlg *TNTo1Wizard::PageAfterSourceSet() const

@@ -74,6 +74,7 @@ protected:
 private:
     void CreatePages();
     void Run();
+    void SetStoppedMark(bool stopped);
 
     bool FClosing = false;
     QEventLoop *FLoop = nullptr;
@@ -115,8 +116,11 @@ protected:
     void AddSourcePages() override;
     void FillSteps() override;
     void InstallUIPackages() override;
+    // Also names the workbooks that did not read when the session was loaded.
+    void ShowLoadedSession() override;
 
 private:
+    void ShowUnreadFiles();
     void SourceSetNext();
     void SourceFirstNext();
     // The page after the folder page.

@@ -207,5 +207,22 @@ bool TExcelSourceView::Validate()
         FocusControl(FDataFile);
         return false;
     }
-    return true;
+    return CheckReadable();
+}
+
+bool TExcelSourceView::CheckReadable()
+{
+    if (FSheet->count() > 0)
+        return true;
+    // Nothing was read from the workbook: reading it again gives the reader's reason to stay here
+    // (or the sheets, when the file was mended meanwhile).
+    try {
+        Clear();
+        OpenFile();
+    } catch (const std::exception &error) {
+        ShowMessage(QString::fromUtf8(error.what()));
+        FocusControl(FDataFile);
+        return false;
+    }
+    return FSheet->count() > 0;
 }

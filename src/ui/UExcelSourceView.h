@@ -37,6 +37,8 @@ private:
     void HeaderClick(QObject *sender);
     void ShowPreview();
     void ShowFileMissing();
+    // Whether the workbook gave its sheets; else shows why it did not.
+    bool CheckReadable();
 
     TFileNameEdit *FDataFile;
     QComboBox *FSheet;

@@ -79,6 +79,8 @@ void TGridPreviewController::FillRows()
     if (columns == 0)
         return;
     FGrid->setColumnCount(columns + 1);
+    // The row numbers' column has no title (not the "1" a header without an item shows).
+    FGrid->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
     // The header row outlives the resizing, as the titles set from the field map must.
     for (int c = 1; c <= columns; ++c) {
         const QString header = FHeaders.value(c);
@@ -119,8 +121,9 @@ void TGridPreviewController::HideUnselected()
 
 void TGridPreviewController::DoLoadSessionOptions()
 {
-    SetHeaderFromMap();
+    // The grid gets its columns first: the titles from the field map go only into columns it has.
     FillRows();
+    SetHeaderFromMap();
     HideUnselected();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/UUserPrompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -99,6 +100,8 @@ bool TSessionSaveDlg::ValidateFileName()
     edtSessionFile->setText(fileName);
     if (!QFileInfo::exists(fileName)) {
         const QString error = GetFileWriteError(fileName);
+        // The check creates the file; left there, saving would keep it as the session's ".bak".
+        QFile::remove(fileName);
         if (!error.isEmpty())
             return refuse(QStringLiteral("Can not create Session file \"") + fileName + QStringLiteral("\": ") + error +
                           QStringLiteral(", please select another file."));

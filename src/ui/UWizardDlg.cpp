@@ -26,7 +26,7 @@ constexpr int StepListPadding = 24;
 
 TWizardDlg::TWizardDlg(QWidget *parent, bool withBack) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Wizard Dlg"));
+    ShowTitle();
     resize(DefaultPageWidth, DefaultPageHeight);
     auto *outer = new QHBoxLayout(this);
     FSplitter = new QSplitter(this);
@@ -93,9 +93,22 @@ void TWizardDlg::SetSteps(const QStringList &steps, int index)
         item->setData(Qt::UserRole, name);
     }
     wimg1->setCurrentRow(index);
-    if (QListWidgetItem *item = wimg1->item(index))
-        setWindowTitle(item->data(Qt::UserRole).toString());
+    if (QListWidgetItem *item = wimg1->item(index)) {
+        FStepName = item->data(Qt::UserRole).toString();
+        ShowTitle();
+    }
     FitStepList();
+}
+
+void TWizardDlg::SetStoppedMark(bool stopped)
+{
+    FStoppedMark = stopped;
+    ShowTitle();
+}
+
+void TWizardDlg::ShowTitle()
+{
+    setWindowTitle(FStoppedMark ? FStepName + QStringLiteral(" \u2014 RondeloConvert Stop") : FStepName);
 }
 
 int TWizardDlg::StepListWidth() const

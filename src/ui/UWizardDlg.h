@@ -22,6 +22,9 @@ public:
     // Steps are "name=comment" entries; the page's own step is selected and names the page.
     void SetSteps(const QStringList &steps, int index);
     void HideBackButton();
+    // The title of a page of a wizard whose run was stopped ends "— RondeloConvert Stop", so the
+    // user sees which import ended early; the mark goes with the next run.
+    void SetStoppedMark(bool stopped);
     // Hides the page and reports the close (its Cancel button, Escape and the close box).
     void ClosePage();
 
@@ -46,10 +49,13 @@ protected:
 
 private:
     int StepListWidth() const;
+    void ShowTitle();
     void FitStepList();
 
 protected:
 
+    QString FStepName = QStringLiteral("Wizard Dlg");
+    bool FStoppedMark = false;
     QListWidget *wimg1;
     QSplitter *FSplitter;
     QWidget *pnlRight;

@@ -1,5 +1,6 @@
 // Not a check: with RONDELO_SCREENSHOTS naming a folder (scripts/screenshots, under Xvfb), saves
-// pictures of the main window, each wizard page, an SQL window with a result and the task list.
+// pictures of the logon form, the main window, each wizard page, the Convert page after a run that
+// refused some rows, an SQL window with a result and the task list.
 // Without it the test is skipped at once.
 #include "ui/WindowsFixture.h"
 #include "ui/WizardFixture.h"
@@ -49,6 +50,9 @@ protected:
     }
     static void Place(QWidget *window)
     {
+        // A window already shown is placed again by the window manager: moved while hidden, its
+        // frame and title bar land on the screen too.
+        window->hide();
         window->move(0, 0);
         window->show();
         window->raise();
@@ -78,6 +82,9 @@ TEST_F(Screenshots, MainWindowWizardPagesSqlWindowAndTaskList)
         dialog.findChild<QLineEdit *>(QStringLiteral("edUsername"))->setText(Server->user);
         dialog.findChild<QLineEdit *>(QStringLiteral("edPassword"))->setText(Server->password);
         dialog.findChild<QComboBox *>(QStringLiteral("cbbDatabase"))->setEditText(Server->database);
+        Place(&dialog);
+        Shoot(QStringLiteral("logon"));
+        dialog.hide();
         logon->Connect();
         return dialog.result();
     };
@@ -109,6 +116,13 @@ TEST_F(Screenshots, MainWindowWizardPagesSqlWindowAndTaskList)
     Shoot(QStringLiteral("wizard-3-summary"));
     Wizard->SummaryPage()->findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
     Shoot(QStringLiteral("wizard-4-convert"));
+    // Run again into a table whose note column is too short for some notes: those rows are refused
+    // and the page says so.
+    Admin->ExecSQL(QStringLiteral("delete from `%1`").arg(table));
+    Admin->ExecSQL(QStringLiteral("alter table `%1` modify note varchar(10)").arg(table));
+    Wizard->ConvertPage()->findChild<QPushButton *>(QStringLiteral("btnBack"))->click();
+    Wizard->SummaryPage()->findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
+    Shoot(QStringLiteral("wizard-5-convert-partly"));
     Wizard.reset();
 
     TTaskListForm tasks(&main);

@@ -134,8 +134,11 @@ TEST_F(SessionExecutor, FailedAndPartlyItemsAreCountedAndNamed)
                               "b.xlsx", "c.xlsx"};
     ASSERT_GE(lines.size(), summary.size());
     EXPECT_EQ(lines.mid(lines.size() - summary.size()), summary);
-    EXPECT_TRUE(lines.contains(QStringLiteral("ConvertSessionExecutor.Convert ConvertSession.ConfigOne(1) Exception")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Cannot open item 1")));
+    // The item that could not be opened is named by its file, not by the program's step.
+    const int failed = lines.indexOf(QStringLiteral("Convert Failed"));
+    ASSERT_GE(failed, 0) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.value(failed + 1), QStringLiteral("b.xlsx: Cannot open item 1"));
+    EXPECT_FALSE(lines.join(u'|').contains(QStringLiteral("ConfigOne"))) << lines.join(u'|').toStdString();
 
     QStringList results;
     for (const TConvertItemResult &result : Executor.GetItemResults())

@@ -92,16 +92,17 @@ TEST_F(FolderSessionTest, RunsAsSavedKeepingFileNamesAndPassesOverItsOwnFilesNex
               (QStringList{"a|4", "b|2"}));
 }
 
-// Two workbooks of one row each, argv[1] and argv[2], each sheet "Data" with id and label.
-const char *kTwoBooksScript = R"(
+// argv[1..]: .xlsx files, each sheet "Data" with id and label; the ids of file n start at 10 * n.
+const char *kBooksScript = R"(
 import sys, openpyxl
-for number, name in enumerate(sys.argv[1:], 1):
+for n, path in enumerate(sys.argv[1:], 1):
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = 'Data'
     ws.append(['id', 'label'])
-    ws.append([number, 'row%d' % number])
-    wb.save(name)
+    ws.append([10 * n, 'first'])
+    ws.append([10 * n + 1, 'second'])
+    wb.save(path)
 )";
 
 // A workbook that can not be moved to the "move to" folder, because a file of its name is there
@@ -117,7 +118,7 @@ TEST_F(FolderSessionTest, AWorkbookThatCanNotBeMovedFailsTheRunAndALockFileIsPas
     QDir().mkpath(done);
     const QString a = folder + QStringLiteral("/a.xlsx");
     const QString b = folder + QStringLiteral("/b.xlsx");
-    ASSERT_EQ(RunPython(kTwoBooksScript, {a, b}), QString());
+    ASSERT_EQ(RunPython(kBooksScript, {a, b}), QString());
     // What an office program writes while a.xlsx is open in it: the owner's name in a few bytes.
     WriteText(folder + QStringLiteral("/~$a.xlsx"), QStringLiteral("\x05Maria"));
     // An a.xlsx moved there by an earlier run.
@@ -136,7 +137,7 @@ TEST_F(FolderSessionTest, AWorkbookThatCanNotBeMovedFailsTheRunAndALockFileIsPas
     const QString log = Path(QStringLiteral("move.log"));
     const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
     EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
-    EXPECT_EQ(Rows(QStringLiteral("select id, label from m order by id")), (QStringList{"1|row1", "2|row2"}));
+    EXPECT_EQ(Rows(QStringLiteral("select id, label from m order by id")), (QStringList{"10|first", "11|second", "20|first", "21|second"}));
     const QString failure = QStringLiteral("Can not move file %1 to %2: a file of that name is there already").arg(a, earlier);
     EXPECT_EQ(call.Err.count(failure), 1) << call.Err.toStdString();
     const QString logText = ReadText(log);
@@ -149,6 +150,58 @@ TEST_F(FolderSessionTest, AWorkbookThatCanNotBeMovedFailsTheRunAndALockFileIsPas
     EXPECT_FALSE(call.Err.contains(QStringLiteral("~$"))) << call.Err.toStdString();
     EXPECT_FALSE(logText.contains(QStringLiteral("~$"))) << logText.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/~$a.xlsx")));
+}
+
+// A workbook of the folder that does not read, first or later: the run names it with the reader's
+// reason, imports every other workbook, and the program's exit code says an item failed.
+TEST_F(FolderSessionTest, ADamagedWorkbookIsNamedWithItsReasonAndTheOthersGoIn)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    struct Case {
+        const char *what;
+        const char *damaged;
+        QStringList rows;
+    };
+    const std::vector<Case> cases = {
+        {"the first", "a.xlsx", {"20", "21", "30", "31"}},
+        {"a later one", "b.xlsx", {"10", "11", "30", "31"}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString folder = Path(QString::fromLatin1(test.damaged).section(u'.', 0, 0) + QStringLiteral("_books"));
+        QDir().mkpath(folder);
+        const QStringList books{folder + QStringLiteral("/a.xlsx"), folder + QStringLiteral("/b.xlsx"),
+                                folder + QStringLiteral("/c.xlsx")};
+        ASSERT_EQ(RunPython(kBooksScript, books), QString());
+        const QString damaged = folder + QLatin1Char('/') + QString::fromLatin1(test.damaged);
+        WriteText(damaged, QStringLiteral("PK\x03\x04 this is no zip archive"));
+        const QString table = QStringLiteral("d_") + QString::fromLatin1(test.damaged).section(u'.', 0, 0);
+        Exec(QStringLiteral("create table %1 (id int, label varchar(10))").arg(table));
+
+        const QString session = folder + QStringLiteral(".xln");
+        WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
+                                        QStringLiteral("DestType=Table"), QStringLiteral("Sheet=Data"),
+                                        QStringLiteral("Header=-1"), QStringLiteral("DestSchema=") + Database(),
+                                        QStringLiteral("DestTable=") + table, QStringLiteral("LoadType=0"),
+                                        QStringLiteral("DestFields=id*int**|label*varchar(10)**"),
+                                        QStringLiteral("ErrorsToAllow=0"), QStringLiteral("DataFolder=") + folder,
+                                        QStringLiteral("Filter=*.xlsx")}));
+        const QString log = folder + QStringLiteral(".log");
+        const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+        EXPECT_EQ(call.ExitCode, 1) << call.Err.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select id from %1 order by id").arg(table)), test.rows);
+
+        QStringList lines;
+        for (const QString &line : ReadText(log).split(QStringLiteral("\r\n")))
+            lines << line.section(QStringLiteral("] "), 1);
+        const int failed = lines.indexOf(QStringLiteral("Convert Failed"));
+        ASSERT_GE(failed, 0) << ReadText(log).toStdString();
+        EXPECT_TRUE(lines.value(failed + 1).startsWith(QStringLiteral("Can not read file \"%1\" as Excel file: ").arg(damaged)))
+            << lines.value(failed + 1).toStdString();
+        EXPECT_FALSE(ReadText(log).contains(QStringLiteral("ConfigOne"))) << ReadText(log).toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Failed (partly) 1 files")));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "WizardFixture.h"
 
 #include "frame/UConvertSession.h"
+#include "mysql/UConvertSessionCmdHandler.h"
 #include "ui/UFolderChoiceView.h"
 #include "ui/UWindowClassInit.h"
 #include "ui/UWizardEntryPoints.h"
@@ -95,6 +96,18 @@ protected:
             Click(page, "btnNext");
         }
         ASSERT_EQ(FolderWizard->VisiblePage(), FolderWizard->ConvertPage());
+    }
+
+    // The Summary page's preview titles after the row-number column.
+    QStringList PreviewHeaders()
+    {
+        auto *grid = Find<QTableWidget>(FolderWizard->SummaryPage(), "grdPreview");
+        QStringList titles;
+        for (int c = 1; grid && c < grid->columnCount(); ++c) {
+            const QTableWidgetItem *item = grid->horizontalHeaderItem(c);
+            titles << (item ? item->text() : QString());
+        }
+        return titles;
     }
 
     std::unique_ptr<TNTo1Wizard> FolderWizard;
@@ -278,6 +291,62 @@ TEST_F(FolderWizardTest, ADamagedWorkbookDoesNotStopTheOthers)
     const QString output = Find<QPlainTextEdit>(FolderWizard->ConvertPage(), "memOutput")->toPlainText();
     EXPECT_TRUE(output.contains(QStringLiteral("b.xlsx"))) << output.toStdString();
     EXPECT_TRUE(Find<QPushButton>(FolderWizard->ConvertPage(), "btnClose")->isEnabled());
+}
+
+TEST_F(FolderWizardTest, ASessionWhoseFirstWorkbookIsDamagedOpensAndRunsTheOthers)
+{
+    const QString table =
+        CreateTable(uitest::UniqueName(QStringLiteral("wzx")), QStringLiteral("(id int, label varchar(40))"));
+    const QString folder = MakeFolder(QStringLiteral("books"));
+    WriteWorkbook(QStringLiteral("books/a.xlsx"), OpenpyxlRows(table, 1, 2));
+    WriteWorkbook(QStringLiteral("books/b.xlsx"), OpenpyxlRows(table, 10, 2));
+    WriteWorkbook(QStringLiteral("books/c.xlsx"), OpenpyxlRows(table, 20, 3));
+    NewFolderWizard();
+    ChooseFolder(folder, QStringLiteral("*.xlsx"));
+    RunThroughPages();
+    const QString sessionFile = Dir.filePath(QStringLiteral("books.xln"));
+    FolderWizard->Session()->SaveToFile(sessionFile);
+    const QStringList savedHeaders = PreviewHeaders();
+    ASSERT_EQ(savedHeaders, (QStringList{"id", "label"}));
+
+    // The first workbook is damaged after the session was saved.
+    QFile damaged(folder + QStringLiteral("/a.xlsx"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("PK\x03\x04 this is no zip archive");
+    damaged.close();
+    Admin->ExecSQL(QStringLiteral("delete from `%1`").arg(table));
+    Catcher.Messages.clear();
+
+    FolderWizard =
+        std::make_unique<TNTo1Wizard>(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelSetToTable")));
+    TWizardDlg *shownFirst = nullptr;
+    QStringList headers;
+    QTimer::singleShot(0, [&] {
+        shownFirst = FolderWizard->VisiblePage();
+        headers = PreviewHeaders();
+        FolderWizard->SummaryPage()->ClosePage();
+    });
+    FolderWizard->LoadSession(sessionFile);
+    EXPECT_EQ(shownFirst, FolderWizard->SummaryPage()) << "the session opens";
+    ASSERT_EQ(Catcher.Messages.size(), 1) << Catcher.Messages.join(u'|').toStdString();
+    const QString message = Catcher.Messages[0];
+    EXPECT_TRUE(message.contains(folder + QStringLiteral("/a.xlsx")) && message.contains(QStringLiteral("not a valid ZIP file")))
+        << "the damaged file and the reader's reason: " << message.toStdString();
+    EXPECT_TRUE(message.contains(folder + QStringLiteral("/b.xlsx"))) << "the template: " << message.toStdString();
+    EXPECT_EQ(Find<QLineEdit>(FolderWizard->SourceFirstPage(), "edtDataFile")->text(),
+              folder + QStringLiteral("/b.xlsx"));
+    EXPECT_EQ(headers, savedHeaders) << "every preview header as saved";
+
+    // The command line runs the session as saved: the damaged workbook is named, the others go in.
+    const QString log = Dir.filePath(QStringLiteral("run.log"));
+    TConvertSessionCmdHandler(SessionFactory.get()).RunSession(sessionFile, log);
+    EXPECT_EQ(Rows(QStringLiteral("select id from `%1` order by id").arg(table)),
+              (QStringList{"10", "11", "20", "21", "22"}));
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(logText.contains(QStringLiteral("Can not read file \"%1/a.xlsx\"").arg(folder))) << logText.toStdString();
+    EXPECT_FALSE(logText.contains(QStringLiteral("ConfigOne"))) << logText.toStdString();
 }
 
 TEST(FolderPage, FileMasksSplitAtSemicolonsOutsideQuotes)

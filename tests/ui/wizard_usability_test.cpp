@@ -229,7 +229,7 @@ TEST_F(WizardUsabilityTest, EscapeAndTheCloseBoxWaitForTheRunThenActAsClose)
     EXPECT_TRUE(runningAfter);
     EXPECT_TRUE(save.Questions.isEmpty());
     EXPECT_TRUE(convert->memOutput->toPlainText().contains(QStringLiteral("Stopped")));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("RondeloConvert Stop"));
+    EXPECT_EQ(convert->windowTitle(), QStringLiteral("Convert \u2014 RondeloConvert Stop"));
     ASSERT_EQ(Wizard->VisiblePage(), convert);
 
     // Idle: Escape is Close, which offers to save the changed session; "No" closes the wizard.
@@ -245,8 +245,8 @@ TEST_F(WizardUsabilityTest, EscapeAndTheCloseBoxWaitForTheRunThenActAsClose)
     FillPages(small);
     Click(Wizard->SummaryPage(), "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), Wizard->ConvertPage());
-    EXPECT_NE(QGuiApplication::applicationDisplayName(), QStringLiteral("RondeloConvert Stop"))
-        << "the next run is not a stopped one";
+    EXPECT_FALSE(Wizard->ConvertPage()->windowTitle().contains(QStringLiteral("RondeloConvert Stop")))
+        << "the next wizard is not a stopped one";
     PressCloseBox(Wizard->ConvertPage());
     EXPECT_EQ(save.Questions.size(), 2);
     EXPECT_EQ(Wizard->VisiblePage(), nullptr);

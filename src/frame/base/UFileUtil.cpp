@@ -190,3 +190,11 @@ void ForceFolders(const QString &path)
 {
     if (!path.isEmpty()) QDir().mkpath(path);
 }
+
+QString MessageNamingFile(const QString &fileName, const QString &message)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    if (name.isEmpty() || message.contains(name))
+        return message;
+    return fileName + QStringLiteral(": ") + message;
+}

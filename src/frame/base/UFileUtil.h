@@ -47,3 +47,6 @@ void WriteTextFile(const QString &text, const QString &fileName);
 QString LoadTextFile(const QString &fileName);
 // Creates every missing folder of the path; failures are ignored.
 void ForceFolders(const QString &path);
+// The message unchanged when it names the file (by its name without folder), else the file's
+// name in front of it: a reader's message about a file the user must find.
+QString MessageNamingFile(const QString &fileName, const QString &message);

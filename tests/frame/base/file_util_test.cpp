@@ -329,4 +329,24 @@ TEST_F(FileUtilTest, ForceFoldersCreatesEveryLevel)
     EXPECT_NO_THROW(ForceFolders(Dir.filePath("blocker/sub")));
 }
 
+TEST(MessageNamingFile, TheFileIsNamedOnceWhateverTheReaderSaid)
+{
+    struct Case {
+        const char *file;
+        const char *message;
+        const char *expected;
+    } cases[] = {
+        // The reader's own message names the full path: nothing is added.
+        {"/in/b.xlsx", "Can not read file \"/in/b.xlsx\" as Excel file: bad zip", "Can not read file \"/in/b.xlsx\" as Excel file: bad zip"},
+        // Only the name without folder: still named.
+        {"/in/b.xlsx", "No Sheet \"Data\" in b.xlsx", "No Sheet \"Data\" in b.xlsx"},
+        {"/in/b.xlsx", "Index out range.", "/in/b.xlsx: Index out range."},
+        {"b.xlsx", "Cannot open item 1", "b.xlsx: Cannot open item 1"},
+        {"", "Cannot open item 1", "Cannot open item 1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MessageNamingFile(QString::fromUtf8(c.file), QString::fromUtf8(c.message)), QString::fromUtf8(c.expected))
+            << c.file << " " << c.message;
+}
+
 }  // namespace
