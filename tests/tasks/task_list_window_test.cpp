@@ -545,7 +545,8 @@ TEST_F(TaskListWindowTest, TheStatusTellsTheLastRunsResultWithoutARefresh)
     }
     for (auto &run : runs)
         ASSERT_TRUE(run->waitForFinished(30000));
-    // The list is open all the while; it follows the records on its own.
+    // The list is open all the while; it follows the records on its own, looking once a second. The
+    // wait allows for a loaded machine's late timers; a list that does not look never gets there.
     QElapsedTimer clock;
     clock.start();
     QStringList byName;
@@ -555,7 +556,7 @@ TEST_F(TaskListWindowTest, TheStatusTellsTheLastRunsResultWithoutARefresh)
                 byName << QString::fromUtf8(c.Status);
         }
     }
-    while (Column(*form, 4) != byName && clock.elapsed() < 5000)
+    while (Column(*form, 4) != byName && clock.elapsed() < 10000)
         QTest::qWait(50);
     EXPECT_EQ(Column(*form, 4), byName);
     for (int i = 0; i < form->ListView->topLevelItemCount(); ++i) {

@@ -182,11 +182,11 @@ TEST_F(TaskRunWrapper, RestartsEndAfterTheirCountAndARunThatFailedIsNeverRepeate
         const auto record = FStore->LastRun(QStringLiteral("Fails"));
         ASSERT_TRUE(record.has_value());
         EXPECT_EQ(record->ExitCode, c.Exit);
+        // A run that started and failed is not repeated: its program wrote its line once (counted
+        // above), which no timing on a loaded machine can blur.
         if (c.Exit == 127) {
             EXPECT_GE(clock.elapsed(), 2000) << "two restarts a second apart";
             EXPECT_FALSE(record->Error.contains(QStringLiteral("trying again"))) << record->Error.toStdString();
-        } else {
-            EXPECT_LT(clock.elapsed(), 1000) << "a run that started is not repeated";
         }
     }
 }
