@@ -1,5 +1,7 @@
 #include "frame/UCellValue.h"
 
+#include "frame/base/UCivilCalendar.h"
+
 #include <cmath>
 
 namespace {
@@ -9,20 +11,6 @@ constexpr double k1904Offset = 1462;       // 1 January 1904 as a day of the 190
 constexpr int64_t kLeapDay1900 = 60;        // the 29 February 1900 the 1900 count holds
 constexpr int64_t kFirstDayPast9999 = 2958466;
 constexpr int64_t kSerialZeroFrom1970 = -25569;  // 30 December 1899
-
-// Civil date of a day count from 1970-01-01 (proleptic Gregorian calendar).
-void CivilFromDays(int64_t z, int &year, int &month, int &day)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = int(yoe + era * 400 + (month <= 2));
-}
 
 }  // namespace
 
