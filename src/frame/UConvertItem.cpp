@@ -58,7 +58,7 @@ void TConvertItem::Prepare()
     FPrepareFindings = TSampleFindings();
     if (FDataWriter->NeedReadSourceSample()) {
         log->Debug(QStringLiteral("FDataWriter.ReadSourceSample"));
-        FDataWriter->ReadSourceSample(FSourceOptions->GetReaderSampleRows());
+        FDataWriter->ReadSourceSample(FSourceOptions->GetReaderSampleRows(), FSourceOptions->GetReaderSampleCellKinds());
         FPrepareFindings = FDataWriter->GetSampleFindings();
     }
     log->Debug(FSourceOptions->Describe());

@@ -70,7 +70,8 @@ public:
     virtual bool NeedInitBySourceTableStruct() { return true; }
     virtual void InitBySourceTableStruct(TTableStruct &sourceStruct) {}
     virtual bool NeedReadSourceSample() { return false; }
-    virtual void ReadSourceSample(const TSampleRows &sample) {}
+    // `kinds` says which sample cells hold a value of their own (see TSampleCellKinds).
+    virtual void ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds) {}
     // What the last ReadSourceSample could not settle (a date field no layout fits), one line each.
     virtual TSampleFindings GetSampleFindings() { return {}; }
 

@@ -6,6 +6,8 @@
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
 
+#include <cmath>
+
 TSourceOptions::TSourceOptions()
     : TableStruct(std::make_unique<TTableStruct>()), FColumnAdapter(std::make_unique<TPartColumnDataReaderAdapter>())
 {
@@ -68,9 +70,15 @@ void TSourceOptions::AfterLoad()
     for (int i = 0; i < sampleCount && reader->HasData(); ++i) {
         QStringList row;
         row.reserve(fieldCount);
-        for (int field = 0; field < fieldCount; ++field)
+        QByteArray kinds(fieldCount, char(TCellValue::ckNone));
+        TCellValue cell;
+        for (int field = 0; field < fieldCount; ++field) {
             row << reader->GetValue(field);
+            if (reader->GetTypedValue(field, cell) && std::isfinite(cell.Value))
+                kinds[field] = char(cell.Kind);
+        }
         SampleRows << row;
+        SampleCellKinds << kinds;
         if (i + 1 < sampleCount)
             reader->Next();
     }
@@ -122,6 +130,33 @@ void TSourceOptions::CheckSelectedColumns()
             return;
         }
     }
+}
+
+TSampleRows TSourceOptions::GetSampleWithoutDateValues() const
+{
+    TSampleRows rows = SampleRows;
+    for (int column = 0; column < OriginNames.size(); ++column)
+        ClearValueCells(rows, SampleCellKinds, column, false);
+    return rows;
+}
+
+TSampleCellKinds TSourceOptions::GetReaderSampleCellKinds()
+{
+    if (IsAllColumnsSelected())
+        return SampleCellKinds;
+    TSampleCellKinds rows;
+    rows.reserve(SampleCellKinds.size());
+    for (const QByteArray &row : SampleCellKinds) {
+        QByteArray shown(SelectedIndexes.size(), char(TCellValue::ckNone));
+        for (int i = 0; i < SelectedIndexes.size(); ++i) {
+            bool ok = false;
+            const int column = SelectedIndexes.at(i).toInt(&ok);
+            if (ok && column >= 0 && column < row.size())
+                shown[i] = row.at(column);
+        }
+        rows << shown;
+    }
+    return rows;
 }
 
 TSampleRows TSourceOptions::GetReaderSampleRows()
@@ -179,6 +214,7 @@ void TSourceOptions::ClearSample()
 {
     OriginNames.clear();
     SampleRows.clear();
+    SampleCellKinds.clear();
     TableStruct->Clear();
 }
 

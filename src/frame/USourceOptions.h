@@ -76,9 +76,16 @@ public:
     QStringList SelectedNames;
     QStringList OriginNames;
     TSampleRows SampleRows;
+    // What each sample cell holds as a value of its own, beside its text in SampleRows.
+    TSampleCellKinds SampleCellKinds;
     // The sample as the run's reader shows it: the selected columns in the selected order (empty
     // values for a column the source lacks). SampleRows itself has every column of the source.
     TSampleRows GetReaderSampleRows();
+    // The kinds of the cells of GetReaderSampleRows, in the same columns.
+    TSampleCellKinds GetReaderSampleCellKinds();
+    // SampleRows with its date cells emptied: a date format is proposed from text cells alone,
+    // since a date cell goes into a date field by its value.
+    TSampleRows GetSampleWithoutDateValues() const;
 
 protected:
     std::unique_ptr<TDataReader> DataReader;

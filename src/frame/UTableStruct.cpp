@@ -314,8 +314,9 @@ QString LayoutText(const TColumnLayout &layout)
 
 }  // namespace
 
-void TTableStruct::ReadSourceSample(const TSampleRows &sample)
+void TTableStruct::ReadSourceSample(const TSampleRows &givenSample, const TSampleCellKinds &kinds)
 {
+    const TSampleRows sample = TextCellsOfSample(givenSample, kinds);
     SampleFindings = TSampleFindings();
     if (DateFormats.isEmpty() || sample.isEmpty())
         return;
@@ -334,6 +335,21 @@ void TTableStruct::ReadSourceSample(const TSampleRows &sample)
         entry = fieldName + QLatin1Char('=') + layout.DBFormat;
         ReportColumnLayout(fieldName, layout, SampleValuesText(sample, column));
     }
+}
+
+// The sample with the cells that go into their field by value emptied: a date cell going into a
+// date field, any typed cell going into a number field.
+TSampleRows TTableStruct::TextCellsOfSample(const TSampleRows &sample, const TSampleCellKinds &kinds) const
+{
+    if (kinds.isEmpty())
+        return sample;
+    TSampleRows texts = sample;
+    for (int column = 0; column < FieldNames.size(); ++column) {
+        const auto type = FieldTypes.constFind(FieldNames.at(column));
+        const bool numberField = type != FieldTypes.constEnd() && IsNumberFieldType(*type) && *type != TFieldType::ftBoolean;
+        ClearValueCells(texts, kinds, column, numberField);
+    }
+    return texts;
 }
 
 // What the sample left open is said once, not found out row by row.

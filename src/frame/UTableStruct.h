@@ -34,7 +34,9 @@ public:
     // SampleFindings, naming the field and up to two of its values; one whose values do not all
     // fit the layout taken gets a warning naming up to two that do not; one whose values fit
     // layouts of other readings as well gets a note.
-    void ReadSourceSample(const TSampleRows &sample);
+    // Detects the "Auto Detect" date formats from the sample's text cells: the cells `kinds` marks
+    // as going into their field by value take no part.
+    void ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds = {});
     // File destinations: date formats and number fields from the sample.
     void ReadSourceSampleForToFile(const TSampleRows &sample);
     // A new table designed from the source: a field type for every selected field.
@@ -62,6 +64,7 @@ private:
     bool IsUsableDateFormat(const QString &format) const;
     // The layout of a column that a designed field takes as its date format; empty when none.
     QString DesignedDateFormat(const TSampleRows &sample, int column) const;
+    TSampleRows TextCellsOfSample(const TSampleRows &sample, const TSampleCellKinds &kinds) const;
 
     QString FDBType;
     std::unique_ptr<IDateFormatParser> FDateFormatParser;

@@ -38,10 +38,10 @@ bool TDBWriter::NeedReadSourceSample()
     return TableStruct && TableStruct->HasAutoDetectDateFormat();
 }
 
-void TDBWriter::ReadSourceSample(const TSampleRows &sample)
+void TDBWriter::ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds)
 {
     if (TableStruct)
-        TableStruct->ReadSourceSample(sample);
+        TableStruct->ReadSourceSample(sample, kinds);
 }
 
 TSampleFindings TDBWriter::GetSampleFindings()

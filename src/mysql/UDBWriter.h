@@ -20,7 +20,7 @@ public:
     QStringList GetFieldNames() override;
     bool NeedInitBySourceTableStruct() override { return false; }
     bool NeedReadSourceSample() override;
-    void ReadSourceSample(const TSampleRows &sample) override;
+    void ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds) override;
     TSampleFindings GetSampleFindings() override;
     void SetSourceColumnCount(int count) override;
 

@@ -25,10 +25,10 @@ void TSqlWriter::SetTableStruct(TTableStruct *tableStruct)
 
 // With the live table known, dates are detected as the table writer detects them, so the file
 // and the database path store the same values.
-void TSqlWriter::ReadSourceSample(const TSampleRows &sample)
+void TSqlWriter::ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds)
 {
     if (FTableStruct && !FTableStruct->FieldTypes.isEmpty())
-        FTableStruct->ReadSourceSample(sample);
+        FTableStruct->ReadSourceSample(sample, kinds);
     else
         SqlCreator->ReadSourceSample(sample);
 }

@@ -18,7 +18,7 @@ public:
     ~TSqlWriter() override;
 
     bool NeedReadSourceSample() override { return true; }
-    void ReadSourceSample(const TSampleRows &sample) override;
+    void ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds) override;
     TSampleFindings GetSampleFindings() override;
     void InitBySourceTableStruct(TTableStruct &sourceStruct) override;
     void SetSourceColumnCount(int count) override { FSourceColumnCount = count; }

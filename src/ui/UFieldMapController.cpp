@@ -18,7 +18,7 @@ QString TFieldMapController::MatchDateFormat(const QString &fieldName, int row)
     TDateFormatMatcher *matcher = FDestOptions ? FDestOptions->GetDateFormatMatcher() : nullptr;
     if (!matcher)
         return QString();
-    return matcher->MatchFormat(fieldName, row, FSourceOptions->SampleRows);
+    return matcher->MatchFormat(fieldName, row, FSourceOptions->GetSampleWithoutDateValues());
 }
 
 void TFieldMapController::SetDestOptions(TDestOptions *options)

@@ -1,7 +1,7 @@
 // "Auto Detect" date formats in a one-workbook session run from the command line: text dates
 // written day first, month first, as ISO dates and as date-times load into date and datetime
 // columns; the layout fits the whole sample; a column whose sample fits no layout, or not wholly,
-// is named once, before the first row.
+// is named once, before the first row; date cells, which go by their value, take no part.
 #include "CmdLineFixtures.h"
 
 using namespace cmdlinetest;
@@ -136,6 +136,59 @@ TEST_F(SessionDatesTest, AutoDetectFitsTheWholeSample)
         EXPECT_EQ(call.Err.count(line), c.onStandardError ? 1 : 0) << call.Err.toStdString();
         EXPECT_LT(text.indexOf(line), text.indexOf(QStringLiteral("records"))) << "said before the rows";
         EXPECT_EQ(line.contains(undecided), !c.onStandardError);
+    }
+}
+
+// Rows [id, value]: a value "cell:YYYY-MM-DD" is a date cell shown as mm/dd/yyyy, any other a text.
+const char *const kDateCellsAndTextsScript = R"(
+import sys, json, datetime, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Data'
+ws.append(['id', 'd'])
+for ident, value in json.loads(sys.argv[2]):
+    if value.startswith('cell:'):
+        ws.append([ident, datetime.date.fromisoformat(value[5:])])
+        ws.cell(row=ws.max_row, column=2).number_format = 'mm/dd/yyyy'
+    else:
+        ws.append([ident, value])
+wb.save(sys.argv[1])
+)";
+
+struct DateCellSampleCase {
+    const char *what;
+    const char *rows;    // JSON: [[id, value], ...], see kDateCellsAndTextsScript
+    QStringList stored;  // id|date, by id
+};
+
+// A date cell goes into a date field by its value, so its display text must neither choose the
+// layout of the text cells beside it nor be named as a value that does not fit.
+TEST_F(SessionDatesTest, DateCellsTakeNoPartInAutoDetect)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    const DateCellSampleCase cases[] = {
+        {"date cells shown month first beside day-first texts",
+         R"([[1, "cell:2024-03-04"], [2, "cell:2024-12-25"], [3, "31/12/2024"], [4, "01/02/2024"]])",
+         {"1|2024-03-04", "2|2024-12-25", "3|2024-12-31", "4|2024-02-01"}},
+        {"date cells only", R"([[1, "cell:2024-03-04"], [2, "cell:2024-01-02"]])", {"1|2024-03-04", "2|2024-01-02"}},
+    };
+    int n = 0;
+    for (const DateCellSampleCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QStringLiteral("c%1").arg(++n);
+        const QString workbook = Path(table + QStringLiteral(".xlsx"));
+        ASSERT_EQ(RunPython(kDateCellsAndTextsScript, {workbook, QString::fromUtf8(c.rows)}), QString());
+        Exec(QStringLiteral("create table %1 (id int primary key, d date)").arg(table));
+        const QString session = WriteSession(workbook, QStringLiteral("1|2"), QStringLiteral("id|d"), table,
+                                             QStringLiteral("id*int**|d*date*auto detect*"));
+        const QString log = Path(table + QStringLiteral(".log"));
+        const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+        const QString text = ReadText(log);
+        EXPECT_EQ(call.ExitCode, 0) << call.Err.toStdString() << text.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select id, d from %1 order by id").arg(table)), c.stored);
+        // Neither a warning nor the note that the sample did not decide.
+        EXPECT_FALSE(text.contains(QStringLiteral("Auto Detect"))) << text.toStdString();
+        EXPECT_FALSE(call.Err.contains(QStringLiteral("Auto Detect"))) << call.Err.toStdString();
     }
 }
 
