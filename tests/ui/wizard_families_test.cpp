@@ -26,6 +26,7 @@
 #include "ui/UFileViewerForm.h"
 #include "ui/UFolderContainController.h"
 #include "ui/UFolderContainUIPackage.h"
+#include "ui/UGridColumns.h"
 #include "ui/UGridPreviewController.h"
 #include "ui/UItemMapUIPackage.h"
 #include "ui/UNItemConvertExecuteUIPackage.h"
@@ -506,7 +507,6 @@ TEST(SourceDataGrid, HeaderRowNumbersAndWidths)
     EXPECT_EQ(grid.columnCount(), 2);
     EXPECT_EQ(grid.rowCount(), 2);
 
-    const int point = grid.font().pointSize();
     const QString wide(100, QLatin1Char('w'));
     source.OriginNames = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("note")};
     source.SampleRows = {{QStringLiteral("1"), QStringLiteral("Ann"), wide},
@@ -518,8 +518,9 @@ TEST(SourceDataGrid, HeaderRowNumbersAndWidths)
     EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("1"));
     EXPECT_EQ(grid.item(2, 0)->text(), QStringLiteral("2"));
     EXPECT_EQ(grid.item(2, 2)->text(), QStringLiteral("Bartholomew"));
-    EXPECT_EQ(grid.columnWidth(1), point * 2) << "the header's width; values are not wider";
-    EXPECT_EQ(grid.columnWidth(2), point * 11) << "grown to the longest value";
+    // Widths as the grid's font draws the texts.
+    EXPECT_EQ(grid.columnWidth(1), TextCellWidth(grid, QStringLiteral("id"))) << "the header's width; values are not wider";
+    EXPECT_EQ(grid.columnWidth(2), TextCellWidth(grid, QStringLiteral("Bartholomew"))) << "grown to the longest value";
     // The 100-character note pushed its column past the limit, so the next value set it back.
     EXPECT_EQ(grid.columnWidth(3), TGridPreviewController::MaxFitWidth);
 }
