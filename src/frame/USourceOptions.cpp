@@ -140,17 +140,20 @@ TSampleRows TSourceOptions::GetSampleWithoutDateValues() const
     return rows;
 }
 
-TSampleCellKinds TSourceOptions::GetReaderSampleCellKinds()
+namespace {
+
+// The sample's rows cut to the selected columns, in their order; a selection that names no column of
+// a row gives that cell `missing`.
+template <typename Rows, typename Cell>
+Rows SelectedColumnsOf(const Rows &sample, const QStringList &selectedIndexes, const Cell &missing)
 {
-    if (IsAllColumnsSelected())
-        return SampleCellKinds;
-    TSampleCellKinds rows;
-    rows.reserve(SampleCellKinds.size());
-    for (const QByteArray &row : SampleCellKinds) {
-        QByteArray shown(SelectedIndexes.size(), char(TCellValue::ckNone));
-        for (int i = 0; i < SelectedIndexes.size(); ++i) {
+    Rows rows;
+    rows.reserve(sample.size());
+    for (const auto &row : sample) {
+        typename Rows::value_type shown(selectedIndexes.size(), missing);
+        for (int i = 0; i < selectedIndexes.size(); ++i) {
             bool ok = false;
-            const int column = SelectedIndexes.at(i).toInt(&ok);
+            const int column = selectedIndexes.at(i).toInt(&ok);
             if (ok && column >= 0 && column < row.size())
                 shown[i] = row.at(column);
         }
@@ -159,23 +162,20 @@ TSampleCellKinds TSourceOptions::GetReaderSampleCellKinds()
     return rows;
 }
 
+}  // namespace
+
+TSampleCellKinds TSourceOptions::GetReaderSampleCellKinds()
+{
+    if (IsAllColumnsSelected())
+        return SampleCellKinds;
+    return SelectedColumnsOf(SampleCellKinds, SelectedIndexes, char(TCellValue::ckNone));
+}
+
 TSampleRows TSourceOptions::GetReaderSampleRows()
 {
     if (IsAllColumnsSelected())
         return SampleRows;
-    TSampleRows rows;
-    rows.reserve(SampleRows.size());
-    for (const QStringList &row : SampleRows) {
-        QStringList shown;
-        shown.reserve(SelectedIndexes.size());
-        for (const QString &index : SelectedIndexes) {
-            bool ok = false;
-            const int column = index.toInt(&ok);
-            shown << (ok && column >= 0 && column < row.size() ? row.at(column) : QString());
-        }
-        rows << shown;
-    }
-    return rows;
+    return SelectedColumnsOf(SampleRows, SelectedIndexes, QString());
 }
 
 bool TSourceOptions::GetHasHeader()
