@@ -38,6 +38,13 @@ public:
     // The value of the column's cell beside its text, for sources whose cells hold numbers and
     // dates as values (workbooks); false when the cell has none of its own.
     virtual bool GetTypedValue(int /*column*/, TCellValue & /*cell*/) { return false; }
+    // FilteredValue and GetTypedValue in one read, for the record loop: Kind ckNone where the cell
+    // has no value of its own.
+    virtual QString FilteredCell(int column, TCellValue &cell)
+    {
+        cell.Kind = TCellValue::ckNone;
+        return FilteredValue(column);
+    }
     virtual int GetRowCount() = 0;
     virtual int GetFieldCount() = 0;
     virtual bool IsRowCountUnknown();

@@ -21,6 +21,7 @@ public:
     QString GetValue(int column) override { return Inner->GetValue(column); }
     QString FilteredValue(int column) override { return Inner->FilteredValue(column); }
     bool GetTypedValue(int column, TCellValue &cell) override { return Inner->GetTypedValue(column, cell); }
+    QString FilteredCell(int column, TCellValue &cell) override { return Inner->FilteredCell(column, cell); }
     int GetRowCount() override { return Inner->GetRowCount(); }
     int GetFieldCount() override { return Inner->GetFieldCount(); }
     bool IsRowCountUnknown() override { return false; }

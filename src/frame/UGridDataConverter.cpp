@@ -252,8 +252,12 @@ void TGridDataConverter::ConvertOneRecord()
         QString value;
         bool typed = false;
         try {
-            value = FReader->FilteredValue(i);
-            typed = FTakesCellValue[size_t(i)] && FReader->GetTypedValue(i, FCell);
+            if (FTakesCellValue[size_t(i)]) {
+                value = FReader->FilteredCell(i, FCell);
+                typed = FCell.Kind != TCellValue::ckNone;
+            } else {
+                value = FReader->FilteredValue(i);
+            }
         } catch (const std::exception &error) {
             Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(") +
                   QString::number(i) + QLatin1Char(')'));

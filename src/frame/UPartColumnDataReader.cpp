@@ -62,6 +62,15 @@ bool TPartColumnDataReader::GetTypedValue(int column, TCellValue &cell)
     return inner >= 0 && Inner->GetTypedValue(inner, cell);
 }
 
+QString TPartColumnDataReader::FilteredCell(int column, TCellValue &cell)
+{
+    const int inner = InnerColumn(column);
+    if (inner >= 0)
+        return Inner->FilteredCell(inner, cell);
+    cell.Kind = TCellValue::ckNone;
+    return QString();
+}
+
 TPartColumnDataReader *TPartColumnDataReaderAdapter::Wrap(TDataReader *reader, const QStringList *columnIndexes)
 {
     FReader.reset();

@@ -13,6 +13,7 @@ public:
     QString GetValue(int column) override;
     QString FilteredValue(int column) override;
     bool GetTypedValue(int column, TCellValue &cell) override;
+    QString FilteredCell(int column, TCellValue &cell) override;
     int GetFieldCount() override { return ColumnIndexes->size(); }
     // Every selected column must be one of the inner reader's columns as opened: a saved
     // selection can outlive the columns of the workbook it was made for.

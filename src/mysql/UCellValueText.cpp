@@ -2,6 +2,7 @@
 
 #include "frame/base/UException.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -67,6 +68,17 @@ void TCellValueText::Append(const char *text)
 
 void TCellValueText::AppendNumber(int64_t value, int width)
 {
+    // The parts of a date and time, up to four digits, are the common case: written in place.
+    if (value >= 0 && value < 10000 && width <= 4) {
+        const int count = std::max(width, value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1);
+        if (FSize + count <= kCapacity) {
+            int64_t rest = value;
+            for (int i = count - 1; i >= 0; --i, rest /= 10)
+                FChars[FSize + i] = char16_t(u'0' + rest % 10);
+            FSize += count;
+            return;
+        }
+    }
     char digits[24];
     const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
     for (int pad = width - int(result.ptr - digits); pad > 0; --pad)
@@ -75,8 +87,53 @@ void TCellValueText::AppendNumber(int64_t value, int width)
         Append(*c);
 }
 
+namespace {
+
+// A value of one to six decimals, as amounts and prices are, written without the general
+// algorithm. The n / 10^k of the fewest decimals k that gives back the same double is the shortest
+// text there is for it: the division of two exact doubles rounds as reading the text does. From
+// 0.001 to 1e9 the plain form is never longer than the exponent form, so the text is the general
+// algorithm's own. False for any other value.
+bool WriteFewDecimals(double value, TCellValueText &out)
+{
+    static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 0.001 && magnitude < 1e9) || std::trunc(magnitude) == magnitude)
+        return false;
+    for (int decimals = 1; decimals <= 6; ++decimals) {
+        const double whole = std::nearbyint(magnitude * kScales[decimals]);
+        if (whole / kScales[decimals] != magnitude)
+            continue;
+        char digits[24];
+        const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, int64_t(whole));
+        const int count = int(result.ptr - digits);
+        if (value < 0)
+            out.Append('-');
+        if (count <= decimals) {
+            out.Append('0');
+            out.Append('.');
+            for (int pad = decimals - count; pad > 0; --pad)
+                out.Append('0');
+            for (int i = 0; i < count; ++i)
+                out.Append(digits[i]);
+            return true;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (i == count - decimals)
+                out.Append('.');
+            out.Append(digits[i]);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void WriteShortestNumber(double value, TCellValueText &out)
 {
+    if (WriteFewDecimals(value, out))
+        return;
     char digits[32];
     const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
     for (const char *c = digits; c != result.ptr; ++c)

@@ -42,8 +42,13 @@ public:
     virtual QVariant GetCellVariant(int row, int col) = 0;
     virtual QString GetCellString(int row, int col) = 0;
     virtual QString GetCellText(int row, int col) = 0;
-    // The cell's value beside its text (row and column 1-based); false for a cell without one.
-    virtual bool GetCellValue(int /*row*/, int /*col*/, TCellValue & /*cell*/) { return false; }
+    // The cell's text and its value beside it (row and column 1-based); Kind ckNone for a cell
+    // without a value of its own.
+    virtual QString GetCellTextAndValue(int row, int col, TCellValue &cell)
+    {
+        cell.Kind = TCellValue::ckNone;
+        return GetCellText(row, col);
+    }
     // Makes sure the current sheet's row (1-based) is read, for a sheet read on while its first rows
     // are handed on; true when that changed the row counts (the sheet turned out shorter than it said).
     // An error of the read comes from here, before a cell of the row is asked for.

@@ -236,9 +236,17 @@ QString TExcelReader::GetCellValue(int column)
 
 bool TExcelReader::GetTypedValue(int column, TCellValue &cell)
 {
-    if (AddFileNameColumn && column == ColumnNames.size())
-        return false;
-    return RequireWorkbook().GetCellValue(int(RowInSheet()), column + 1, cell);
+    FilteredCell(column, cell);
+    return cell.Kind != TCellValue::ckNone;
+}
+
+QString TExcelReader::FilteredCell(int column, TCellValue &cell)
+{
+    if (AddFileNameColumn && column == ColumnNames.size()) {
+        cell.Kind = TCellValue::ckNone;
+        return GetValue(column);
+    }
+    return RequireWorkbook().GetCellTextAndValue(int(RowInSheet()), column + 1, cell);
 }
 
 TRowPosition TExcelReader::GetPosition()

@@ -28,6 +28,7 @@ public:
     bool NeedLineCount() override { return false; }
     QString GetCellValue(int column) override;
     bool GetTypedValue(int column, TCellValue &cell) override;
+    QString FilteredCell(int column, TCellValue &cell) override;
     virtual void OpenFile(const QString &fileName);
 
     // The reader owns the workbook object it is given.

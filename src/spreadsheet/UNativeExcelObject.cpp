@@ -310,8 +310,11 @@ QString TNativeExcelObject::GetCellText(int row, int col)
     return FCurrent ? FCurrent->GetAsFmtString(col - 1, row - 1) : QString();
 }
 
-bool TNativeExcelObject::GetCellValue(int row, int col, TCellValue &cell)
+QString TNativeExcelObject::GetCellTextAndValue(int row, int col, TCellValue &cell)
 {
     EnsureRowRead(row);
-    return FCurrent && FCurrent->GetCellValue(col - 1, row - 1, cell);
+    if (FCurrent)
+        return FCurrent->GetAsFmtString(col - 1, row - 1, cell);
+    cell.Kind = TCellValue::ckNone;
+    return QString();
 }

@@ -27,7 +27,7 @@ public:
     QVariant GetCellVariant(int row, int col) override;
     QString GetCellString(int row, int col) override;
     QString GetCellText(int row, int col) override;
-    bool GetCellValue(int row, int col, TCellValue &cell) override;
+    QString GetCellTextAndValue(int row, int col, TCellValue &cell) override;
     bool ReadThroughRow(int row) override;
     qint64 CountCellsFrom(int index, int col, int row) override;
 

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr TCellValue::TKind kNumber = TCellValue::ckNumber;
@@ -68,6 +74,31 @@ TEST(CellValueTextTest, TheValueGivesTheTextTheColumnReads)
         EXPECT_EQ(byValue, c.text != nullptr);
         if (c.text)
             EXPECT_EQ(text.View().toString().toStdString(), c.text);
+    }
+}
+
+// Amounts of a few decimals take a quicker way to their text; it must be the general algorithm's text
+// for every value, near the bounds of that way and where a value is not what its decimals say.
+TEST(CellValueTextTest, TheShortestTextIsTheGeneralAlgorithmsForEveryValue)
+{
+    std::vector<double> values = {0.001, 0.0011, 0.000999, 0.01, 0.1, 0.5, 1.05, 12.5, 2.675, 1234.5678, 0.1 + 0.2,
+                                  999999999.999999, 999999999.9999999, 1e9 - 0.5, 1e9, 123456789.123456, 0.123456,
+                                  0.1234567, 5e-324, 1.7976931348623157e308, 100.0, 1e-3 - 1e-19};
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = int(random() % 8);
+        const double scale = std::pow(10.0, decimals);
+        values.push_back(double(int64_t(random() % 2000000000000) - 1000000000000) / scale);
+        values.push_back(std::ldexp(double(random() >> 11), int(random() % 80) - 70));
+    }
+    for (const double value : values) {
+        for (const double signedValue : {value, -value}) {
+            char expected[32];
+            const std::to_chars_result result = std::to_chars(expected, expected + sizeof expected, signedValue);
+            TCellValueText text;
+            WriteShortestNumber(signedValue, text);
+            ASSERT_EQ(text.View().toString().toStdString(), std::string(expected, result.ptr)) << signedValue;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -476,6 +477,7 @@ void TExcelMask::ParseSection(QStringView s, Section &sec, bool /*zeroSection*/)
             }
         }
     }
+    sec.Elapsed = std::any_of(tokens.cbegin(), tokens.cend(), [](const TMaskData &token) { return IsElapsedKind(token.Kind); });
 }
 
 bool TExcelMask::Section::Matches(double value) const
@@ -523,13 +525,6 @@ const TExcelMask::Section *TExcelMask::SectionFor(double value) const
     return &FSections[index];
 }
 
-bool TExcelMask::Section::CountsElapsed() const
-{
-    for (const TMaskData &token : Tokens)
-        if (IsElapsedKind(token.Kind)) return true;
-    return false;
-}
-
 uint32_t TExcelMask::ColourFor(double value) const
 {
     const int index = SectionIndexFor(value);
@@ -538,6 +533,13 @@ uint32_t TExcelMask::ColourFor(double value) const
 
 QString TExcelMask::Format(double value, const TFormatSettings &settings, bool date1904) const
 {
+    const Section *shown = nullptr;
+    return Format(value, settings, date1904, shown);
+}
+
+QString TExcelMask::Format(double value, const TFormatSettings &settings, bool date1904, const Section *&shown) const
+{
+    shown = nullptr;
     if (!std::isfinite(value)) return XLSGeneralNumberText(value, settings);
     const int index = SectionIndexFor(value);
     if (index < 0) return XLSGeneralNumberText(value, settings);
@@ -545,6 +547,7 @@ QString TExcelMask::Format(double value, const TFormatSettings &settings, bool d
     // A section with nothing to show ("[Red]" alone, or an empty one a condition picked) shows
     // the value itself, sign included.
     if (sec.Tokens.empty()) return XLSGeneralNumberText(value, settings);
+    shown = &sec;
     if (index == 1 && !HasConditions()) value = std::fabs(value);
     if (sec.Flags & FlagText) return FormatText(sec, value, settings);
     if (sec.Flags & FlagDateTime) return FormatDateTime(sec, value, settings, date1904);

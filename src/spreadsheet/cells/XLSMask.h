@@ -45,7 +45,8 @@ public:
         double Threshold = 0;
         bool Matches(double value) const;
         // A date or time section that counts elapsed hours, minutes or seconds ("[h]:mm").
-        bool CountsElapsed() const;
+        bool CountsElapsed() const { return Elapsed; }
+        bool Elapsed = false;
     };
 
     // Without a mask every number renders as general number text.
@@ -57,6 +58,8 @@ public:
     // The text of value. date1904: serials count from 1904-01-01 (the workbook's date system).
     // A value that no section of a conditional format takes renders as general text.
     QString Format(double value, const TFormatSettings &settings, bool date1904 = false) const;
+    // The same, with the section it was rendered by (SectionFor's answer).
+    QString Format(double value, const TFormatSettings &settings, bool date1904, const Section *&shown) const;
     // The colour of the section Format would use for value (0 unless a colour name sets it).
     uint32_t ColourFor(double value) const;
 

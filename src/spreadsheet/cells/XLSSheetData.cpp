@@ -78,15 +78,18 @@ TXLSCellType TXLSWorksheet::GetCellType(int col, int row) const
 
 QString TXLSWorksheet::GetAsString(int col, int row) const
 {
-    const TXLSCellMMU &cells = FSheet.Cells();
-    const TXLSCellRef cell = cells.FindCell(col, row);
-    if (!cell) return QString();
+    const TXLSCellRef cell = FSheet.Cells().FindCell(col, row);
+    return cell ? TextOf(cell) : QString();
+}
+
+QString TXLSWorksheet::TextOf(const TXLSCellRef &cell) const
+{
     switch (TXLSCellMMU::XLate(cell.Code)) {
     case xctNone:
     case xctBlank: return QString();
     case xctBoolean: return XLSBooleanText(TXLSCellMMU::GetBoolean(cell));
     case xctError: return XmCellErrorText(TXLSCellMMU::GetError(cell));
-    case xctString: return cells.GetString(cell);
+    case xctString: return FSheet.Cells().GetString(cell);
     case xctFloat: return XLSGeneralNumberText(TXLSCellMMU::GetNumber(cell), FSettings);
     case xctFloatFormula: return XLSGeneralNumberText(TXLSCellMMU::GetFormulaNumber(cell), FSettings);
     case xctStringFormula: return TXLSCellMMU::GetFormulaString(cell);
@@ -118,55 +121,51 @@ QVariant TXLSWorksheet::GetAsVariant(int col, int row) const
 
 QString TXLSWorksheet::GetAsFmtString(int col, int row) const
 {
-    const TXLSCellRef cell = FSheet.Cells().FindCell(col, row);
-    if (!cell) return QString();
-    switch (TXLSCellMMU::XLate(cell.Code)) {
-    case xctFloat: return FormatCellNumber(TXLSCellMMU::GetNumber(cell), TXLSCellMMU::GetStyleIndex(cell));
-    case xctFloatFormula: return FormatCellNumber(TXLSCellMMU::GetFormulaNumber(cell), TXLSCellMMU::GetStyleIndex(cell));
-    default: return GetAsString(col, row);
+    return FmtString(col, row, nullptr);
+}
+
+QString TXLSWorksheet::GetAsFmtString(int col, int row, TCellValue &cell) const
+{
+    cell.Kind = TCellValue::ckNone;
+    return FmtString(col, row, &cell);
+}
+
+// One lookup of the cell and of its format gives both: the record loop asks for the two of every
+// cell of a number or date column.
+QString TXLSWorksheet::FmtString(int col, int row, TCellValue *cell) const
+{
+    const TXLSCellRef ref = FSheet.Cells().FindCell(col, row);
+    if (!ref) return QString();
+    switch (TXLSCellMMU::XLate(ref.Code)) {
+    case xctFloat: return FormatCellNumber(TXLSCellMMU::GetNumber(ref), TXLSCellMMU::GetStyleIndex(ref), cell);
+    case xctFloatFormula:
+        return FormatCellNumber(TXLSCellMMU::GetFormulaNumber(ref), TXLSCellMMU::GetStyleIndex(ref), cell);
+    default: return TextOf(ref);
     }
 }
 
 bool TXLSWorksheet::GetCellValue(int col, int row, TCellValue &cell) const
 {
-    const TXLSCellRef ref = FSheet.Cells().FindCell(col, row);
-    if (!ref) return false;
-    switch (TXLSCellMMU::XLate(ref.Code)) {
-    case xctFloat: cell.Value = TXLSCellMMU::GetNumber(ref); break;
-    case xctFloatFormula: cell.Value = TXLSCellMMU::GetFormulaNumber(ref); break;
-    default: return false;
-    }
-    ClassifyNumber(TXLSCellMMU::GetStyleIndex(ref), cell);
-    return true;
+    GetAsFmtString(col, row, cell);
+    return cell.Kind != TCellValue::ckNone;
 }
 
-// The same choice of format as FormatCellNumber makes for the cell's text.
-void TXLSWorksheet::ClassifyNumber(int xf, TCellValue &cell) const
-{
-    const TXmDataStyleSheet &styles = FModel.StyleSheet();
-    const int id = styles.NumberFormatIdOfXF(xf);
-    cell.Date1904 = FModel.Workbook().Date1904;
-    cell.Elapsed = false;
-    cell.Kind = TCellValue::ckNumber;
-    if (id == DateFormatId || id == TimeFormatId || id == DateTimeFormatId) {
-        cell.Kind = TCellValue::ckDateTime;
-        return;
-    }
-    const TXmNumberFormat *format = styles.NumberFormats().GetItems(id);
-    if (!format || format->Format.isEmpty()) return;
-    const TExcelMask::Section *section = styles.NumberFormats().GetMask(id).SectionFor(cell.Value);
-    if (!section || !(section->Flags & TExcelMask::FlagDateTime)) return;
-    cell.Kind = TCellValue::ckDateTime;
-    cell.Elapsed = section->CountsElapsed();
-}
-
-QString TXLSWorksheet::FormatCellNumber(double value, int xf) const
+// The cell's value is a date or time when the section that renders it has the date/time flag, or
+// its id is one of the locale's date and time formats: the same choice the text is made by.
+QString TXLSWorksheet::FormatCellNumber(double value, int xf, TCellValue *cell) const
 {
     const TXmDataStyleSheet &styles = FModel.StyleSheet();
     const int id = styles.NumberFormatIdOfXF(xf);
     const bool date1904 = FModel.Workbook().Date1904;
+    if (cell) {
+        cell->Kind = TCellValue::ckNumber;
+        cell->Elapsed = false;
+        cell->Date1904 = date1904;
+        cell->Value = value;
+    }
     // The locale's own date and time texts for the three ids Excel shows in the user's locale.
     if (id == DateFormatId || id == TimeFormatId || id == DateTimeFormatId) {
+        if (cell) cell->Kind = TCellValue::ckDateTime;
         const double serial = date1904 ? value + XLS1904Offset : value;
         if (!XLSIsDateSerial(serial)) return XLSGeneralNumberText(value, FSettings);
         if (id == DateFormatId) return XLSFormatSheetSerial(FSettings.ShortDateFormat, serial, date1904, FSettings);
@@ -175,5 +174,13 @@ QString TXLSWorksheet::FormatCellNumber(double value, int xf) const
     }
     const TXmNumberFormat *format = styles.NumberFormats().GetItems(id);
     if (!format || format->Format.isEmpty()) return XLSGeneralNumberText(value, FSettings);
-    return styles.NumberFormats().GetMask(id).Format(value, FSettings, date1904);
+    const TExcelMask &mask = styles.NumberFormats().GetMask(id);
+    if (!cell) return mask.Format(value, FSettings, date1904);
+    const TExcelMask::Section *section = nullptr;
+    QString text = mask.Format(value, FSettings, date1904, section);
+    if (section && (section->Flags & TExcelMask::FlagDateTime)) {
+        cell->Kind = TCellValue::ckDateTime;
+        cell->Elapsed = section->CountsElapsed();
+    }
+    return text;
 }

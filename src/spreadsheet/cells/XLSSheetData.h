@@ -35,17 +35,22 @@ public:
     QVariant GetAsVariant(int col, int row) const;
     // The cell's display text: numbers through their number format and the locale.
     QString GetAsFmtString(int col, int row) const;
+    // The display text, and for a number cell its value and kind as GetCellValue gives them (Kind
+    // ckNone for every other cell).
+    QString GetAsFmtString(int col, int row, TCellValue &cell) const;
     TXLSCellType GetCellType(int col, int row) const;
     // A number cell's value and whether its format shows it as a date or time: the section that
     // renders it has the date/time flag, or its id is one of the locale's date and time formats.
     // False for every other cell (text, boolean, error, blank, none).
     bool GetCellValue(int col, int row, TCellValue &cell) const;
 
-    // The display text of a number in the format of a cell's XF.
-    QString FormatCellNumber(double value, int xf) const;
+    // The display text of a number in the format of a cell's XF; with `cell`, also the value and
+    // whether that format shows it as a date or time.
+    QString FormatCellNumber(double value, int xf, TCellValue *cell = nullptr) const;
 
 private:
-    void ClassifyNumber(int xf, TCellValue &cell) const;
+    QString FmtString(int col, int row, TCellValue *cell) const;
+    QString TextOf(const TXLSCellRef &cell) const;
 
     TXmManager &FModel;
     TXmDataWorksheet &FSheet;
