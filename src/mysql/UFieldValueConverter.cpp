@@ -208,6 +208,11 @@ TFieldValueConverter::TSourceText TFieldValueConverter::Convert(int index, const
             value.SetNull();
             return stCopyNeeded;
         }
+        // The field's expression takes a text behind the mark as a cell's value, past the date
+        // format: a text of the sheet that begins with it would skip the format's check.
+        if (FTargets[size_t(index)].Marked && date.startsWith(QLatin1Char(kValueMark)))
+            throw EConvertError(QStringLiteral("'%1' is not a date: it begins with the control character U+0001")
+                                    .arg(date.mid(1).prepend(QStringLiteral("<U+0001>"))));
         if (!FDateUnchanged[size_t(index)]) {
             value.SetText(FCreator->PrepareDateValue(name, date));
             return stCopyNeeded;
@@ -235,13 +240,16 @@ TFieldValueConverter::TSourceText TFieldValueConverter::ConvertCell(int index, c
     // Whole numbers, the most common, go as integers without a text.
     if (target.Kind == TCellTarget::ctNumber && cell.Kind != TCellValue::ckNone && std::trunc(cell.Value) == cell.Value &&
         std::fabs(cell.Value) < kLargestExactWhole) {
-        value.SetInteger(qint64(cell.Value));
-        return stCopyNeeded;
+        const qint64 whole = qint64(cell.Value);
+        value.SetInteger(whole);
+        // The bad-rows file rebuilds a display text that is the value's own digits.
+        const bool asWritten = IsPlainInteger(text) && IsIntegerAsWritten(text) && PlainIntegerValue(text) == whole;
+        return asWritten ? stBoundInteger : stCopyNeeded;
     }
     if (!WriteCellValueText(cell, target, FCellText))
         return Convert(index, text, value);
-    value.SetText(FCellText.View());
-    return stCopyNeeded;
+    const bool asWritten = value.SetText(FCellText.View()) && QStringView(text) == FCellText.View();
+    return asWritten ? stBoundText : stCopyNeeded;
 }
 
 QString TFieldValueConverter::SourceTextOf(const TBoundValue &value, TSourceText kept)

@@ -392,4 +392,61 @@ wb.save(sys.argv[1])
     EXPECT_TRUE(bad.contains(QStringLiteral("\"2\"")) && bad.contains(QStringLiteral("\"3\""))) << bad.toStdString();
 }
 
+
+// A date field whose format is not the column's own takes a cell's value behind a mark character;
+// a text of the sheet that begins with that character is refused with its row rather than taken
+// as a value past the format, through every write method that binds its values.
+TEST_F(SessionCellValuesTest, ATextDateBeginningWithTheValueMarkIsRefusedNotTakenAsAValue)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("xlwt"))) GTEST_SKIP() << "python3-xlwt is missing";
+    const char *script = R"(
+import sys, xlwt
+book = xlwt.Workbook()
+sheet = book.add_sheet('Data')
+for c, name in enumerate(['id', 'day']):
+    sheet.write(0, c, name)
+sheet.write(1, 0, 1); sheet.write(1, 1, '31/12/2024')
+sheet.write(2, 0, 2); sheet.write(2, 1, '\x012024-01-05')
+sheet.write(3, 0, 3); sheet.write(3, 1, 46125.0, xlwt.easyxf(num_format_str='dd/mm/yyyy'))
+book.save(sys.argv[1])
+)";
+    const QString workbook = Path(QStringLiteral("marked.xls"));
+    ASSERT_EQ(RunPython(script, {workbook}), QString());
+    int number = 0;
+    for (const TWriteMethod method : {TWriteMethod::Loader, TWriteMethod::ValuesArray, TWriteMethod::OneByOne,
+                                      TWriteMethod::BatchUpdate, TWriteMethod::BatchUpsert}) {
+        SCOPED_TRACE(MethodName(method));
+        const QString table = QStringLiteral("m%1").arg(++number);
+        QString ddl = QStringLiteral("create table %1 (id int primary key, day date").arg(table);
+        ddl += method == TWriteMethod::OneByOne ? QStringLiteral(", b blob") : QString();
+        ddl += method == TWriteMethod::ValuesArray ? QStringLiteral(", seq int not null auto_increment, key (seq)") : QString();
+        Exec(ddl + QLatin1Char(')'));
+        if (method == TWriteMethod::BatchUpdate)
+            Exec(QStringLiteral("insert into %1 (id) values (1), (2), (3)").arg(table));
+        const int loadType = method == TWriteMethod::BatchUpdate ? 2 : method == TWriteMethod::BatchUpsert ? 3 : 0;
+        const QString session = Path(QStringLiteral("marked.xlf"));
+        WriteText(session,
+                  SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
+                               QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
+                               QStringLiteral("Columns=1|2") + (method == TWriteMethod::OneByOne ? QStringLiteral("|1") : QString()),
+                               QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
+                               QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=") + table,
+                               QStringLiteral("LoadType=%1").arg(loadType), QStringLiteral("UpdateKey=id"),
+                               QStringLiteral("DestFields=id*int**|day*date*%d/%m/%Y*") +
+                                   (method == TWriteMethod::OneByOne ? QStringLiteral("|b*blob**") : QString()),
+                               QStringLiteral("ErrorsToAllow=10")}));
+        const QString log = Path(QStringLiteral("marked.log"));
+        QFile::remove(log);
+        const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+        EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
+        const QString kept = method == TWriteMethod::BatchUpdate ? QStringLiteral("2|NULL") : QString();
+        QStringList expected = {QStringLiteral("1|2024-12-31"), QStringLiteral("3|2026-04-13")};
+        if (!kept.isEmpty())
+            expected.insert(1, kept);
+        EXPECT_EQ(Rows(QStringLiteral("select id, ifnull(day, 'NULL') from %1 order by id").arg(table)), expected);
+        EXPECT_TRUE(ReadText(log).contains(QStringLiteral("'<U+0001>2024-01-05' is not a date: it begins with the control character U+0001")))
+            << ReadText(log).toStdString();
+    }
+}
+
 }  // namespace
