@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -130,6 +132,41 @@ bool WriteFewDecimals(double value, TCellValueText &out)
 
 }  // namespace
 
+void TCellValueText::RoundToDecimals(int decimals)
+{
+    const std::u16string_view text(FChars, size_t(FSize));
+    const size_t point = text.find(u'.');
+    if (point == text.npos || text.find_first_of(u"eE") != text.npos || FSize - int(point) - 1 <= decimals)
+        return;
+    const bool up = FChars[point + size_t(decimals) + 1] >= u'5';
+    // Without decimals the point goes too.
+    FSize = int(point) + (decimals > 0 ? decimals + 1 : 0);
+    if (up) {
+        int at = FSize - 1;
+        for (; at >= 0 && FChars[at] != u'-'; --at) {
+            if (FChars[at] == u'.')
+                continue;
+            if (FChars[at] != u'9') {
+                ++FChars[at];
+                break;
+            }
+            FChars[at] = u'0';
+        }
+        // Every digit was a 9: a 1 goes in front of them ("9.995" gives "10.00").
+        if ((at < 0 || FChars[at] == u'-') && FSize < kCapacity) {
+            const int first = at + 1;
+            std::memmove(FChars + first + 1, FChars + first, size_t(FSize - first) * sizeof(char16_t));
+            FChars[first] = u'1';
+            ++FSize;
+        }
+    }
+    // A value rounded to nothing has no sign ("-0.001" gives "0.00").
+    if (FChars[0] == u'-' && std::all_of(FChars + 1, FChars + FSize, [](char16_t c) { return c == u'0' || c == u'.'; })) {
+        std::memmove(FChars, FChars + 1, size_t(FSize - 1) * sizeof(char16_t));
+        --FSize;
+    }
+}
+
 void WriteShortestNumber(double value, TCellValueText &out)
 {
     if (WriteFewDecimals(value, out))
@@ -150,6 +187,8 @@ bool WriteCellValueText(const TCellValue &cell, const TCellTarget &target, TCell
         return false;
     case TCellTarget::ctNumber:
         WriteShortestNumber(cell.Value, out);
+        if (target.Decimals >= 0)
+            out.RoundToDecimals(target.Decimals);
         return true;
     case TCellTarget::ctYear: {
         if (cell.Kind == TCellValue::ckNumber) {

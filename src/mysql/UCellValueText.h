@@ -19,6 +19,10 @@ struct TCellTarget {
         ctTime
     };
     TKind Kind = ctNone;
+    // A number column's decimals (ColumnDecimals): a value with more is rounded as the column
+    // rounds the text, half away from zero, so that the server has no rounding to note. -1: the
+    // column takes the value as it is.
+    int Decimals = -1;
     // Date kinds: the field's expression reads its texts through a date format that is not the
     // column's own form, and takes a value's text only behind kValueMark (TSqlCreator).
     bool Marked = false;
@@ -41,6 +45,9 @@ public:
     // value with at least `width` digits, zeros in front.
     void AppendNumber(int64_t value, int width);
     bool Overflowed() const { return FSize >= kCapacity; }
+    // Rounds a plain decimal text to `decimals` places, half away from zero, as a DECIMAL column
+    // reads it; a text in exponent form is left as it is.
+    void RoundToDecimals(int decimals);
 
     static constexpr int kCapacity = 96;
 

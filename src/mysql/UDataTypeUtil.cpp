@@ -2,6 +2,8 @@
 
 #include "mysql/db/UUniField.h"
 
+#include <QRegularExpression>
+
 bool IsBinaryLobFieldType(TFieldType type)
 {
     return type == TFieldType::ftVarBytes || type == TFieldType::ftBlob || type == TFieldType::ftGraphic;
@@ -21,6 +23,18 @@ bool IsVarcharWithLength(const QString &typeText)
 {
     return typeText.contains(QLatin1String("varchar")) && typeText.contains(QLatin1Char('(')) &&
            typeText.contains(QLatin1Char(')'));
+}
+
+int ColumnDecimals(const QString &typeText)
+{
+    static const QRegularExpression decimalType(QStringLiteral(R"(^\s*(decimal|numeric|dec|fixed)\b\s*(\(\s*\d+\s*(,\s*(\d+)\s*)?\))?)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression integerType(QStringLiteral(R"(^\s*(tinyint|smallint|mediumint|int|integer|bigint)\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch decimal = decimalType.match(typeText);
+    if (decimal.hasMatch())
+        return decimal.capturedView(4).isEmpty() ? 0 : decimal.captured(4).toInt();
+    return integerType.match(typeText).hasMatch() ? 0 : -1;
 }
 
 bool IsNullText(const QString &text)

@@ -13,6 +13,10 @@ bool IsLobFieldType(TFieldType type);
 bool IsVarcharWithLength(const QString &typeText);
 // Exactly "null" or "(null)".
 bool IsNullText(const QString &text);
+// The decimals a number column keeps, by its type's text: DECIMAL(p,s) and NUMERIC(p,s) keep s,
+// DECIMAL and DECIMAL(p) none, the integer types none; -1 for a type that keeps the value it gets
+// (FLOAT, DOUBLE) or is not a number type.
+int ColumnDecimals(const QString &typeText);
 // Empty, "-", "--" or "N/A" in any letter case.
 bool IsBlankValue(const QString &text);
 // The text of a result field's value as the database-as-source reader passes it on: dates as

@@ -201,9 +201,12 @@ TCellTarget TSqlCreator::CellTargetOf(int index) const
         target.Marked = !format.isEmpty() && !ownForm;
         return target;
     }
-    if (type != TFieldType::ftBoolean && IsNumberField(field))
-        target.Kind = GetDBFieldType(index).startsWith(QLatin1String("year"), Qt::CaseInsensitive) ? TCellTarget::ctYear
-                                                                                                    : TCellTarget::ctNumber;
+    if (type == TFieldType::ftBoolean || !IsNumberField(field))
+        return target;
+    const QString dbType = GetDBFieldType(index);
+    target.Kind = dbType.startsWith(QLatin1String("year"), Qt::CaseInsensitive) ? TCellTarget::ctYear : TCellTarget::ctNumber;
+    if (target.Kind == TCellTarget::ctNumber)
+        target.Decimals = ColumnDecimals(dbType);
     return target;
 }
 

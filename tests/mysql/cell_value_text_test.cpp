@@ -4,6 +4,7 @@
 #include "mysql/UCellValueText.h"
 
 #include "frame/base/UException.h"
+#include "mysql/UDataTypeUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,51 @@ TEST(CellValueTextTest, TheShortestTextIsTheGeneralAlgorithmsForEveryValue)
             ASSERT_EQ(text.View().toString().toStdString(), std::string(expected, result.ptr)) << signedValue;
         }
     }
+}
+
+// A DECIMAL or integer column gets its value rounded as it rounds the text itself, half away from
+// zero on the decimal digits, so that loading it leaves the server nothing to note.
+TEST(CellValueTextTest, ANumberColumnGetsTheValueRoundedToItsDecimals)
+{
+    struct Case {
+        const char *type;
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"decimal(12,2)", 1234.5678, "1234.57"},
+        {"decimal(12,2)", 2.675, "2.68"},  // the double is below 2.675; its shortest text is not
+        {"decimal(12,2)", 9.995, "10.00"},
+        {"decimal(12,2)", -99.999, "-100.00"},
+        {"decimal(12,2)", -0.125, "-0.13"},
+        {"decimal(12,2)", -0.001, "0.00"},
+        {"decimal(12,2)", 0.5, "0.5"},
+        {"NUMERIC(18, 6)", 0.000123456, "0.000123"},
+        {"decimal(10,2) unsigned", 0.125, "0.13"},
+        {"decimal(10)", 12.5, "13"},
+        {"decimal", -12.5, "-13"},
+        {"dec(5,1)", 0.04, "0.0"},
+        {"fixed(5,1)", 0.05, "0.1"},
+        {"int(11)", 2.5, "3"},
+        {"bigint unsigned", 1234567.891, "1234568"},
+        {"tinyint", -0.4, "0"},
+        {"double", 1234.5678, "1234.5678"},
+        {"float", 0.125, "0.125"},
+        {"decimal(12,2)", 1.5e-7, "1.5e-07"},  // exponent form: the server's to round
+        {"decimal(30,2)", 1e22 + 0.5, "1e+22"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.value);
+        TCellTarget target;
+        target.Kind = TCellTarget::ctNumber;
+        target.Decimals = ColumnDecimals(QLatin1String(c.type));
+        TCellValueText text;
+        ASSERT_TRUE(WriteCellValueText(Cell(kNumber, c.value), target, text));
+        EXPECT_EQ(text.View().toString().toStdString(), c.text);
+    }
+    EXPECT_EQ(ColumnDecimals(QStringLiteral("varchar(20)")), -1);
+    EXPECT_EQ(ColumnDecimals(QStringLiteral("decimalx(10,2)")), -1);
+    EXPECT_EQ(ColumnDecimals(QStringLiteral("integer")), 0);
 }
 
 TEST(CellValueTextTest, AMarkedFieldGetsTheValueBehindTheMark)

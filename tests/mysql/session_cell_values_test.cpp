@@ -301,10 +301,10 @@ values = [1234567.891, 1234.5678, 1234.5678, 0.125, 0.000123456, 2.25]
 wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = 'Data'
-ws.append(['id', 'value', 'exact', 'rounded', 'shown'])
+ws.append(['id', 'value', 'exact', 'rounded', 'shown', 'cents'])
 for i, (fmt, value) in enumerate(zip(formats, values)):
-    ws.append([i + 1, value, value, value, value])
-    for c in (2, 3, 4, 5):
+    ws.append([i + 1, value, value, value, value, value])
+    for c in (2, 3, 4, 5, 6):
         ws.cell(row=i + 2, column=c).number_format = fmt
 wb.save(sys.argv[1])
 )";
@@ -320,24 +320,26 @@ wb.save(sys.argv[1])
     };
     const QStringList values = {"1234567.891", "1234.5678", "1234.5678", "0.125", "0.000123456", "2.25"};
     const QStringList rounded = {"1234567.891000", "1234.567800", "1234.567800", "0.125000", "0.000123", "2.250000"};
+    // Rounded to the column's two places by the program as the server would round the value's text.
+    const QStringList cents = {"1234567.89", "1234.57", "1234.57", "0.13", "0.00", "2.25"};
     int number = 0;
     for (const TWriteMethod method : {TWriteMethod::Loader, TWriteMethod::OneByOne, TWriteMethod::SqlFile}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(QStringLiteral("%1 through %2").arg(QLatin1String(c.locale), QLatin1String(MethodName(method))).toStdString());
             const QString table = QStringLiteral("n%1").arg(++number);
             Exec(QStringLiteral("create table %1 (id int primary key, value double, exact decimal(18,6), rounded decimal(18,6), "
-                                "shown varchar(20)%2)")
+                                "shown varchar(20), cents decimal(18,2)%2)")
                      .arg(table, method == TWriteMethod::OneByOne ? QStringLiteral(", b blob") : QString()));
             const QString session = Path(QStringLiteral("numbers.xlf"));
             WriteText(session,
                       SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
                                    QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
-                                   QStringLiteral("Columns=1|2|3|4|5") + (method == TWriteMethod::OneByOne ? QStringLiteral("|1") : QString()),
+                                   QStringLiteral("Columns=1|2|3|4|5|6") + (method == TWriteMethod::OneByOne ? QStringLiteral("|1") : QString()),
                                    QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
                                    QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=") + table,
                                    QStringLiteral("LoadType=0"),
                                    QStringLiteral("DestFields=id*int**|value*double**|exact*decimal(18,6)**|rounded*decimal(18,6)**|"
-                                                  "shown*varchar(20)**") +
+                                                  "shown*varchar(20)**|cents*decimal(18,2)**") +
                                        (method == TWriteMethod::OneByOne ? QStringLiteral("|b*blob**") : QString()),
                                    QStringLiteral("SaveToSqlFile=") +
                                        (method == TWriteMethod::SqlFile ? Path(QStringLiteral("rows.sql")) : QString()),
@@ -345,8 +347,8 @@ wb.save(sys.argv[1])
             EXPECT_EQ(Run(session, QLatin1String(c.locale), method).toStdString(), "");
             QStringList expected;
             for (int i = 0; i < values.size(); ++i)
-                expected.append(QStringLiteral("%1|%2|%3|%3|%4").arg(i + 1).arg(values[i], rounded[i], c.shown[i]));
-            EXPECT_EQ(Lines(QStringLiteral("select id, value, exact, rounded, shown from %1 order by id").arg(table)),
+                expected.append(QStringLiteral("%1|%2|%3|%3|%4|%5").arg(i + 1).arg(values[i], rounded[i], c.shown[i], cents[i]));
+            EXPECT_EQ(Lines(QStringLiteral("select id, value, exact, rounded, shown, cents from %1 order by id").arg(table)),
                       expected.join(u'\n').toStdString());
         }
     }
