@@ -331,6 +331,11 @@ void TTableStruct::ReadSourceSample(const TSampleRows &givenSample, const TSampl
             continue;
         const int column = ColumnOfField(QStringLiteral("TTableStruct.ReadSourceSample"), fieldName,
                                          fieldIndex, sample);
+        // Cells that go by value need no layout: where the sample holds nothing else, the field
+        // keeps Auto Detect, so that their values go to the column as they are, not through a
+        // layout guessed from no text at all.
+        if (!SampleValuesText(givenSample, column).isEmpty() && SampleValuesText(sample, column).isEmpty())
+            continue;
         const TColumnLayout layout = FDateFormatParser->DetectColumnLayout(sample, column);
         entry = fieldName + QLatin1Char('=') + layout.DBFormat;
         ReportColumnLayout(fieldName, layout, SampleValuesText(sample, column));

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -134,13 +133,16 @@ bool WriteFewDecimals(double value, TCellValueText &out)
 
 void TCellValueText::RoundToDecimals(int decimals)
 {
-    const std::u16string_view text(FChars, size_t(FSize));
-    const size_t point = text.find(u'.');
-    if (point == text.npos || text.find_first_of(u"eE") != text.npos || FSize - int(point) - 1 <= decimals)
+    int point = FSize - 1;
+    while (point >= 0 && FChars[point] != u'.')
+        --point;
+    if (point < 0 || FSize - point - 1 <= decimals)
         return;
-    const bool up = FChars[point + size_t(decimals) + 1] >= u'5';
+    if (std::find(FChars + point, FChars + FSize, u'e') != FChars + FSize)
+        return;
+    const bool up = FChars[point + decimals + 1] >= u'5';
     // Without decimals the point goes too.
-    FSize = int(point) + (decimals > 0 ? decimals + 1 : 0);
+    FSize = point + (decimals > 0 ? decimals + 1 : 0);
     if (up) {
         int at = FSize - 1;
         for (; at >= 0 && FChars[at] != u'-'; --at) {

@@ -146,6 +146,23 @@ QString WithoutLineBreaks(const QString &text)
     return text;
 }
 
+// `display` is `digits`, a number's plain text, with nothing after it but zeros behind its point.
+bool IsSameDecimal(QStringView display, QStringView digits)
+{
+    if (!display.startsWith(digits))
+        return false;
+    qsizetype at = digits.size();
+    if (at < display.size() && !digits.contains(QLatin1Char('.'))) {
+        if (display[at] != QLatin1Char('.'))
+            return false;
+        ++at;
+    }
+    for (; at < display.size(); ++at)
+        if (display[at] != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
 // Every whole number below this is a double of its own.
 constexpr double kLargestExactWhole = 9007199254740992.0;
 
@@ -248,6 +265,10 @@ TFieldValueConverter::TSourceText TFieldValueConverter::ConvertCell(int index, c
     }
     if (!WriteCellValueText(cell, target, FCellText))
         return Convert(index, text, value);
+    // A display text that is the value's own decimal, but for zeros after it ("12.50" for 12.5), goes
+    // as it is: the column reads the same number from it, and a failing row needs no copy of it.
+    if (target.Kind == TCellTarget::ctNumber && IsSameDecimal(text, FCellText.View()) && value.SetText(text))
+        return stBoundText;
     const bool asWritten = value.SetText(FCellText.View()) && QStringView(text) == FCellText.View();
     return asWritten ? stBoundText : stCopyNeeded;
 }

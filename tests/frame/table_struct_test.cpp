@@ -183,6 +183,28 @@ TEST_F(TableStruct, AutoDetectFormatsAreDetectedForTheDestinationKind)
     EXPECT_FALSE(TTableStruct().HasAutoDetectDateFormat());
 }
 
+// Date cells go into a date field by value: a column of them alone leaves Auto Detect as it is
+// rather than taking a layout read from no text; a text among them still decides.
+TEST_F(TableStruct, AutoDetectKeepsNoLayoutForAColumnOfDateCells)
+{
+    TTableStruct table;
+    table.SetDBType(QStringLiteral("MySQL"));
+    table.SetFieldNames({"id", "day", "when"});
+    table.DateFormats = {QStringLiteral("day=auto detect"), QStringLiteral("when=auto detect")};
+    // The kinds of each row's cells: "d" a date cell, "-" none of its own.
+    const auto kindsOf = [](const char *marks) {
+        QByteArray kinds(marks);
+        for (char &kind : kinds)
+            kind = char(kind == 'd' ? TCellValue::ckDateTime : TCellValue::ckNone);
+        return kinds;
+    };
+    const TSampleRows sample = {{"1", "13/04/2026", "31/12/2026"}, {"2", "03/04/2026", "2024-01-31"}};
+    const TSampleCellKinds kinds = {kindsOf("-dd"), kindsOf("-d-")};
+    table.ReadSourceSample(sample, kinds);
+    EXPECT_EQ(table.DateFormats,
+              (QStringList{"day=auto detect", "when=yyyy-mm-dd for MySQL"}));
+}
+
 TEST_F(TableStruct, FileDestinationsTakeDateFormatsAndNumberFields)
 {
     TTableStruct table;

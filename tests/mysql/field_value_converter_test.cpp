@@ -197,6 +197,55 @@ TEST_F(FieldValueConverterTest, NumbersBindWhatTheGeneralParsingGives)
     }
 }
 
+// A number cell binds its value's text, rounded to a DECIMAL column's places, and its display text
+// is what a failing row keeps: read back from the bound value when it is that value's text (zeros
+// behind the point aside), copied otherwise.
+TEST_F(FieldValueConverterTest, ANumberCellBindsItsValueAndKeepsItsDisplayText)
+{
+    struct Case {
+        const char *type;
+        double value;
+        const char *display;
+        const char *bound;  // nullptr: bound as the integer of the value
+        bool copied;
+    };
+    const Case cases[] = {
+        {"decimal(12,2)", 12.5, "12.50", "12.50", false},
+        {"decimal(12,2)", 1234.5678, "1234.57", "1234.57", false},
+        {"decimal(12,4)", 1234.5678, "1,234.57", "1234.5678", true},
+        {"decimal(12,2)", 1234.5678, "1234.5678", "1234.57", true},
+        {"double", 0.125, "12.50%", "0.125", true},
+        {"double", 0.1 + 0.2, "0.30000000000000004441", "0.30000000000000004", true},
+        {"double", -2.5, "-2.5", "-2.5", false},
+        {"double", 2.5, "2.5-", "2.5", true},
+        {"int(11)", 12, "12", nullptr, false},
+        {"int(11)", 12, "12.00", nullptr, true},
+        {"int(11)", 1234567, "1,234,567", nullptr, true},
+        {"int(11)", 12, "012", nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.value << " shown " << c.display);
+        Structure.AllFieldDBTypes = {QStringLiteral("amount=") + QLatin1String(c.type)};
+        PrepareWithDateSetting(QStringLiteral("%Y-%m-%d"));
+        TCellValue cell;
+        cell.Kind = TCellValue::ckNumber;
+        cell.Value = c.value;
+        TBoundValue bound;
+        const QString display = Text(c.display);
+        const TFieldValueConverter::TSourceText kept = Converter.ConvertCell(2, display, cell, bound);
+        if (c.bound) {
+            ASSERT_EQ(bound.Kind, TBoundValue::bvText);
+            EXPECT_EQ(bound.Bytes().toByteArray().toStdString(), c.bound);
+        } else {
+            ASSERT_EQ(bound.Kind, TBoundValue::bvInteger);
+            EXPECT_EQ(bound.Integer, qint64(c.value));
+        }
+        EXPECT_EQ(kept == TFieldValueConverter::stCopyNeeded, c.copied);
+        if (!c.copied)
+            EXPECT_EQ(TFieldValueConverter::SourceTextOf(bound, kept), display);
+    }
+}
+
 TEST(BoundValue, TextIsItsUtf8)
 {
     const QString texts[] = {QString(),
