@@ -219,6 +219,27 @@ protected:
         return session;
     }
 
+    // A session of the workbook's sheet "Data" into `table` through `method`, with the columns and
+    // fields as the field map saves them; one_by_one gets its binary field, the SQL file its file.
+    QString CellSession(const QString &workbook, const QString &table, TWriteMethod method, const QString &columns,
+                        const QString &fields, int errorsToAllow = 0)
+    {
+        const bool oneByOne = method == TWriteMethod::OneByOne;
+        const int loadType = method == TWriteMethod::BatchUpdate ? 2 : method == TWriteMethod::BatchUpsert ? 3 : 0;
+        const QString session = Path(table + QStringLiteral(".xlf"));
+        WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
+                                        QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
+                                        QStringLiteral("Columns=") + columns + (oneByOne ? QStringLiteral("|1") : QString()),
+                                        QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
+                                        QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=") + table,
+                                        QStringLiteral("LoadType=%1").arg(loadType), QStringLiteral("UpdateKey=id"),
+                                        QStringLiteral("DestFields=") + fields + (oneByOne ? QStringLiteral("|b*blob**") : QString()),
+                                        QStringLiteral("SaveToSqlFile=") +
+                                            (method == TWriteMethod::SqlFile ? Path(QStringLiteral("rows.sql")) : QString()),
+                                        QStringLiteral("ErrorsToAllow=%1").arg(errorsToAllow)}));
+        return session;
+    }
+
     // Runs the session under the locale (and for the SQL file the file it wrote); the output on failure.
     QString Run(const QString &session, const QString &locale, TWriteMethod method)
     {
@@ -330,20 +351,10 @@ wb.save(sys.argv[1])
             Exec(QStringLiteral("create table %1 (id int primary key, value double, exact decimal(18,6), rounded decimal(18,6), "
                                 "shown varchar(20), cents decimal(18,2)%2)")
                      .arg(table, method == TWriteMethod::OneByOne ? QStringLiteral(", b blob") : QString()));
-            const QString session = Path(QStringLiteral("numbers.xlf"));
-            WriteText(session,
-                      SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
-                                   QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
-                                   QStringLiteral("Columns=1|2|3|4|5|6") + (method == TWriteMethod::OneByOne ? QStringLiteral("|1") : QString()),
-                                   QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
-                                   QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=") + table,
-                                   QStringLiteral("LoadType=0"),
-                                   QStringLiteral("DestFields=id*int**|value*double**|exact*decimal(18,6)**|rounded*decimal(18,6)**|"
-                                                  "shown*varchar(20)**|cents*decimal(18,2)**") +
-                                       (method == TWriteMethod::OneByOne ? QStringLiteral("|b*blob**") : QString()),
-                                   QStringLiteral("SaveToSqlFile=") +
-                                       (method == TWriteMethod::SqlFile ? Path(QStringLiteral("rows.sql")) : QString()),
-                                   QStringLiteral("ErrorsToAllow=0")}));
+            const QString session =
+                CellSession(workbook, table, method, QStringLiteral("1|2|3|4|5|6"),
+                            QStringLiteral("id*int**|value*double**|exact*decimal(18,6)**|rounded*decimal(18,6)**|"
+                                           "shown*varchar(20)**|cents*decimal(18,2)**"));
             EXPECT_EQ(Run(session, QLatin1String(c.locale), method).toStdString(), "");
             QStringList expected;
             for (int i = 0; i < values.size(); ++i)
@@ -372,14 +383,8 @@ wb.save(sys.argv[1])
     const QString workbook = Path(QStringLiteral("days.xlsx"));
     ASSERT_EQ(RunPython(script, {workbook}), QString());
     Exec(QStringLiteral("create table k (id int primary key, day date)"));
-    const QString session = Path(QStringLiteral("days.xlf"));
-    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
-                                    QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
-                                    QStringLiteral("Columns=1|2"), QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"),
-                                    QStringLiteral("Header=-1"), QStringLiteral("DestSchema=") + Database(),
-                                    QStringLiteral("DestTable=k"), QStringLiteral("LoadType=0"),
-                                    QStringLiteral("DestFields=id*int**|day*date*auto detect*"),
-                                    QStringLiteral("ErrorsToAllow=10")}));
+    const QString session = CellSession(workbook, QStringLiteral("k"), TWriteMethod::Loader, QStringLiteral("1|2"),
+                                        QStringLiteral("id*int**|day*date*auto detect*"), 10);
     const QString log = Path(QStringLiteral("run.log"));
     const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
     EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
@@ -425,18 +430,8 @@ book.save(sys.argv[1])
         Exec(ddl + QLatin1Char(')'));
         if (method == TWriteMethod::BatchUpdate)
             Exec(QStringLiteral("insert into %1 (id) values (1), (2), (3)").arg(table));
-        const int loadType = method == TWriteMethod::BatchUpdate ? 2 : method == TWriteMethod::BatchUpsert ? 3 : 0;
-        const QString session = Path(QStringLiteral("marked.xlf"));
-        WriteText(session,
-                  SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
-                               QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
-                               QStringLiteral("Columns=1|2") + (method == TWriteMethod::OneByOne ? QStringLiteral("|1") : QString()),
-                               QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
-                               QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=") + table,
-                               QStringLiteral("LoadType=%1").arg(loadType), QStringLiteral("UpdateKey=id"),
-                               QStringLiteral("DestFields=id*int**|day*date*%d/%m/%Y*") +
-                                   (method == TWriteMethod::OneByOne ? QStringLiteral("|b*blob**") : QString()),
-                               QStringLiteral("ErrorsToAllow=10")}));
+        const QString session = CellSession(workbook, table, method, QStringLiteral("1|2"),
+                                            QStringLiteral("id*int**|day*date*%d/%m/%Y*"), 10);
         const QString log = Path(QStringLiteral("marked.log"));
         QFile::remove(log);
         const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
