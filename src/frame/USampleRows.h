@@ -19,6 +19,15 @@ inline TCellValue::TKind SampleCellKind(const TSampleCellKinds &kinds, int row, 
                                                                 : TCellValue::ckNone;
 }
 
+// Some row of the sample has a value in `column`.
+inline bool ColumnHasValue(const TSampleRows &sample, int column)
+{
+    for (const QStringList &row : sample)
+        if (column < row.size() && !row.at(column).isEmpty())
+            return true;
+    return false;
+}
+
 // Empties the cells of `column` that go by their value: date cells, and with `numbersToo` every
 // number cell. A date layout is read from text cells only, since a value needs none.
 inline void ClearValueCells(TSampleRows &sample, const TSampleCellKinds &kinds, int column, bool numbersToo)

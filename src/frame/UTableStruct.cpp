@@ -334,7 +334,7 @@ void TTableStruct::ReadSourceSample(const TSampleRows &givenSample, const TSampl
         // Cells that go by value need no layout: where the sample holds nothing else, the field
         // keeps Auto Detect, so that their values go to the column as they are, not through a
         // layout guessed from no text at all.
-        if (!SampleValuesText(givenSample, column).isEmpty() && SampleValuesText(sample, column).isEmpty())
+        if (ColumnHasValue(givenSample, column) && !ColumnHasValue(sample, column))
             continue;
         const TColumnLayout layout = FDateFormatParser->DetectColumnLayout(sample, column);
         entry = fieldName + QLatin1Char('=') + layout.DBFormat;
