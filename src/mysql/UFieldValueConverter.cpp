@@ -146,10 +146,14 @@ QString WithoutLineBreaks(const QString &text)
     return text;
 }
 
-// `display` is `digits`, a number's plain text, with nothing after it but zeros behind its point.
-bool IsSameDecimal(QStringView display, QStringView digits)
+// `display` is `digits`, a number's plain text, with nothing after it but zeros behind its point,
+// and has no more decimals than `places` (-1: any number of them).
+bool IsSameDecimal(QStringView display, QStringView digits, int places)
 {
     if (!display.startsWith(digits))
+        return false;
+    const qsizetype point = display.indexOf(QLatin1Char('.'));
+    if (places >= 0 && point >= 0 && display.size() - point - 1 > places)
         return false;
     qsizetype at = digits.size();
     if (at < display.size() && !digits.contains(QLatin1Char('.'))) {
@@ -267,7 +271,7 @@ TFieldValueConverter::TSourceText TFieldValueConverter::ConvertCell(int index, c
         return Convert(index, text, value);
     // A display text that is the value's own decimal, but for zeros after it ("12.50" for 12.5), goes
     // as it is: the column reads the same number from it, and a failing row needs no copy of it.
-    if (target.Kind == TCellTarget::ctNumber && IsSameDecimal(text, FCellText.View()) && value.SetText(text))
+    if (target.Kind == TCellTarget::ctNumber && IsSameDecimal(text, FCellText.View(), target.Decimals) && value.SetText(text))
         return stBoundText;
     const bool asWritten = value.SetText(FCellText.View()) && QStringView(text) == FCellText.View();
     return asWritten ? stBoundText : stCopyNeeded;

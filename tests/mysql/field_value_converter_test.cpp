@@ -211,6 +211,7 @@ TEST_F(FieldValueConverterTest, ANumberCellBindsItsValueAndKeepsItsDisplayText)
     };
     const Case cases[] = {
         {"decimal(12,2)", 12.5, "12.50", "12.50", false},
+        {"decimal(12,1)", 12.5, "12.50", "12.5", true},  // a zero the column would drop is not sent
         {"decimal(12,2)", 1234.5678, "1234.57", "1234.57", false},
         {"decimal(12,4)", 1234.5678, "1,234.57", "1234.5678", true},
         {"decimal(12,2)", 1234.5678, "1234.5678", "1234.57", true},
