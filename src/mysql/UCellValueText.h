@@ -44,7 +44,6 @@ public:
     void Append(const char *text);
     // value with at least `width` digits, zeros in front.
     void AppendNumber(int64_t value, int width);
-    bool Overflowed() const { return FSize >= kCapacity; }
     // Rounds a plain decimal text to `decimals` places, half away from zero, as a DECIMAL column
     // reads it; a text in exponent form is left as it is.
     void RoundToDecimals(int decimals);
@@ -58,8 +57,9 @@ private:
 
 // Writes the text of `cell` for `target` into `out`, behind kValueMark for a marked target. False
 // when the field goes by the cell's display text instead: a number without a date format going
-// into a date field, which the "Excel" date formats read from its text. Raises EConvertError, naming the value, for a date cell that names no calendar day (the 29
-// February 1900 of the 1900 count, a time without a date) going into a DATE or DATETIME field.
+// into a date field, which the "Excel" date formats read from its text. Raises EConvertError,
+// naming the value, for a date cell that names no calendar day (the 29 February 1900 of the 1900
+// count, a time without a date) going into a DATE or DATETIME field.
 bool WriteCellValueText(const TCellValue &cell, const TCellTarget &target, TCellValueText &out);
 
 // The shortest text that reads back to `value`, for a finite value.

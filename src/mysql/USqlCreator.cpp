@@ -38,6 +38,7 @@ TSqlCreator::~TSqlCreator() = default;
 void TSqlCreator::SetTableStruct(TTableStruct *structure)
 {
     FTableStruct = structure;
+    FCellTargets.clear();  // made again by Prepare for this structure
     const QString kind = structure && !structure->GetDBType().isEmpty() ? structure->GetDBType() : QStringLiteral("Mysql");
     FDBHelper = TRttiUtil::CreateObject<TDBHelper>(GetQualifiedClassName(kind, QStringLiteral("DBHelper")));
 }
@@ -183,6 +184,13 @@ QString TSqlCreator::DateReadFormat(int index) const
 
 TCellTarget TSqlCreator::CellTargetOf(int index) const
 {
+    if (index >= 0 && size_t(index) < FCellTargets.size())
+        return FCellTargets[size_t(index)];
+    return MakeCellTarget(index);
+}
+
+TCellTarget TSqlCreator::MakeCellTarget(int index) const
+{
     const QString field = FieldName(index);
     const TFieldType type = GetFieldType(index);
     TCellTarget target;
@@ -223,15 +231,17 @@ QString TSqlCreator::MarkedDateExpr(int index, const QString &argument) const
 void TSqlCreator::BuildValueExprs()
 {
     FValueExprs.clear();
+    FCellTargets.clear();
     for (int i = 0; i < FieldCount(); ++i) {
+        FCellTargets.push_back(MakeCellTarget(i));
         const QString field = FieldName(i);
         const QString param = GetParamName(i);
         const QString dbType = GetDBFieldType(i);
         if (IsLobField(field))
             FValueExprs.append(dbType.isEmpty() ? QLatin1Char(':') + param : FDBHelper->GetLobParamExpr(param, dbType));
         else if (IsDateField(field))
-            FValueExprs.append(CellTargetOf(i).Marked ? MarkedDateExpr(i, QLatin1Char(':') + param)
-                                                      : DateExpr(i, QLatin1Char(':') + param));
+            FValueExprs.append(FCellTargets.back().Marked ? MarkedDateExpr(i, QLatin1Char(':') + param)
+                                                          : DateExpr(i, QLatin1Char(':') + param));
         else
             FValueExprs.append(dbType.isEmpty() ? QLatin1Char(':') + param : FDBHelper->GetParamExpr(param, dbType));
     }

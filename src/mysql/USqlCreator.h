@@ -62,7 +62,8 @@ public:
     TFieldType GetFieldType(int index) const;
     QString GetDBFieldType(int index) const;
     bool IsDateField(const QString &fieldName) const;
-    // What field `index` does with a cell's value (after Prepare).
+    // What field `index` does with a cell's value: after Prepare, as the field's value expression
+    // was built for it.
     TCellTarget CellTargetOf(int index) const;
     bool IsNumberField(const QString &fieldName) const;
     bool IsLobField(const QString &fieldName) const;
@@ -109,6 +110,7 @@ private:
     // goes to the column as it is.
     QString DateReadFormat(int index) const;
     QString MarkedDateExpr(int index, const QString &argument) const;
+    TCellTarget MakeCellTarget(int index) const;
     QString BuildInsert(const QStringList &exprs) const;
     QString BuildUpdate(const QStringList &exprs) const;
     QString BuildUpsert(const QStringList &exprs) const;
@@ -126,6 +128,7 @@ private:
     QStringList FNumberFields;
     QStringList FLobFields;
     QStringList FValueExprs;
+    std::vector<TCellTarget> FCellTargets;  // per field, made with FValueExprs
     QStringList FNumberFieldTypes;
     std::vector<TNumberFormat> FNumberClasses;
 };
