@@ -225,9 +225,10 @@ void TConvertSessionExecutor::ConvertAll()
         itemResult.ConvertedRows = status.ConvertedRows;
         itemResult.FailedRows = status.FailedRows;
         itemResult.StoppedEarly = FConverter->IsStopped() || FConverter->IsErrorLimitPassed();
-        // Rows its writer gave up unstored make the item incomplete as failed rows do.
+        // Rows its writer gave up unstored make the item incomplete as failed rows do; so does a
+        // workbook read past damage that may have changed or cut off its values.
         const bool rowsNotStored = status.HasWriteCounts && status.WriteCounts.NotStored > 0;
-        if (FConverter->IsStopped() || status.FailedRows > 0 || rowsNotStored) {
+        if (FConverter->IsStopped() || status.FailedRows > 0 || rowsNotStored || FConverter->SourceWasDamaged()) {
             itemResult.Result = kPartly;
             failedNames.append(itemResult.Name);
         } else {

@@ -58,6 +58,9 @@ public:
     // After Open: raises, naming the column and the place, when a column this reader was told to
     // show is not in the source as opened. Readers that show every column have nothing to check.
     virtual void CheckColumns() {}
+    // The source was read past damage that may have changed or cut off its values; the reader
+    // warned of it. Rows read from such a source are not the whole, true import.
+    virtual bool SourceDamaged() { return false; }
 
     void SetHasHeader(bool hasHeader) { FHasHeader = hasHeader; }
 

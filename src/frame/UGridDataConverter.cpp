@@ -28,6 +28,7 @@ void TGridDataConverter::Init()
     FCountsStarted = false;
     FEndAttempted = false;
     FBadFileReported = false;
+    FSourceDamaged = false;
     GetStatus().HasWriteCounts = false;
     Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare();
@@ -171,8 +172,10 @@ void TGridDataConverter::TakeWriteCounts()
 void TGridDataConverter::Cleanup()
 {
     try {
-        if (FReader)
+        if (FReader) {
+            FSourceDamaged = FReader->SourceDamaged();
             FReader->Close();
+        }
     } catch (const std::exception &error) {
         Debug(QStringLiteral("TGridDataConverter.Cleanup DataReader.Close: ") + ErrorMessageOf(error));
     }

@@ -27,6 +27,8 @@ public:
     // What the failed end lost of the items before: everything they wrote, unless the writer
     // committed each of them when it ended.
     bool WriterEndLostEarlierItems() const { return FWriterEndFailed && !FEndedWriterCommitsEachItem; }
+    // The last run's reader went past damage that may have changed or cut off the values it read.
+    bool SourceWasDamaged() const { return FSourceDamaged; }
 
     static constexpr int kDetailedWriteErrorLines = 20;
 
@@ -98,4 +100,5 @@ private:
     // EndConvert ran in this run: it ended or flushed the writer, or tried to.
     bool FEndAttempted = false;
     bool FBadFileReported = false;
+    bool FSourceDamaged = false;
 };

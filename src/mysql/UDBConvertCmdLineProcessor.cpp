@@ -54,11 +54,6 @@ QStringList TDBConvertCmdLineProcessor::KnownArgumentNames() const
     return names << LogonArgumentNames();
 }
 
-bool TDBConvertCmdLineProcessor::IsKnownArgumentName(const QString &name) const
-{
-    return TCmdLineProcessor::IsKnownArgumentName(name) || IsLogonSwitchName(name);
-}
-
 bool TDBConvertCmdLineProcessor::HasSomethingToRun() const
 {
     for (const char *name : kRunArguments)
@@ -126,7 +121,9 @@ bool TDBConvertCmdLineProcessor::HasLogonArguments() const
 {
     for (const QString &argument : FArguments) {
         const qsizetype equals = argument.indexOf(u'=');
-        if (equals >= 0 && IsLogonSwitchName(argument.left(equals))) return true;
+        if (equals < 0) continue;
+        const QString name = argument.left(equals);
+        if (IsLogonSwitchName(name) && IsKnownArgumentName(name)) return true;
     }
     return false;
 }

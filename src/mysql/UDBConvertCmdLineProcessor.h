@@ -18,9 +18,9 @@ public:
 
 protected:
     bool Process() override;
+    // The run's own names and the names the logon reads; no other name is accepted, so a misspelt
+    // logon name such as "mysql_databasee" stops the call instead of being left out unseen.
     QStringList KnownArgumentNames() const override;
-    // Also a name that makes the logon come from the arguments, as "my_server" does.
-    bool IsKnownArgumentName(const QString &name) const override;
 
 private:
     // The logon arguments' names, long and short, from the logon option of a database factory.
@@ -32,6 +32,7 @@ private:
     bool Logon();
     // A name that contains "server" or "database", in any case.
     static bool IsLogonSwitchName(const QString &name);
+    // Some known argument's name is a logon switch name: the logon then comes from the arguments.
     bool HasLogonArguments() const;
     bool SessionHasSection(const QString &section) const;
     void RunWorkspace();

@@ -53,9 +53,13 @@ public:
     // are handed on; true when that changed the row counts (the sheet turned out shorter than it said).
     // An error of the read comes from here, before a cell of the row is asked for.
     virtual bool ReadThroughRow(int /*row*/) { return false; }
-    // The cells with a value of the sheet at index at the 0-based column and row or right of and
-    // below them; -1 when this kind of workbook object can not tell.
+    // The cells that show something (a number, a boolean, an error, a text that is not empty) of the
+    // sheet at index at the 0-based column and row or right of and below them; -1 when this kind of
+    // workbook object can not tell.
     virtual qint64 CountCellsFrom(int /*index*/, int /*col*/, int /*row*/) { return -1; }
+    // The file's read went past damage that may have changed or cut off its values (a warning
+    // said which); false when this kind of workbook object can not tell.
+    virtual bool ValuesDamaged() const { return false; }
 
     QString FileName;
     int CurrentSheetIndex = 0;

@@ -249,6 +249,8 @@ QString TExcelReader::FilteredCell(int column, TCellValue &cell)
     return RequireWorkbook().GetCellTextAndValue(int(RowInSheet()), column + 1, cell);
 }
 
+bool TExcelReader::SourceDamaged() { return Workbook && Workbook->ValuesDamaged(); }
+
 TRowPosition TExcelReader::GetPosition()
 {
     const QString sheet = Workbook ? Workbook->GetCurrentSheetName() : QString();

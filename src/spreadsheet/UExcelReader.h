@@ -29,6 +29,7 @@ public:
     QString GetCellValue(int column) override;
     bool GetTypedValue(int column, TCellValue &cell) override;
     QString FilteredCell(int column, TCellValue &cell) override;
+    bool SourceDamaged() override;
     virtual void OpenFile(const QString &fileName);
 
     // The reader owns the workbook object it is given.

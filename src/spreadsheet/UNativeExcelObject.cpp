@@ -281,6 +281,8 @@ qint64 TNativeExcelObject::CountCellsFrom(int index, int col, int row)
     return sheet->CountCellsFrom(col, row);
 }
 
+bool TNativeExcelObject::ValuesDamaged() const { return FBook->ValuesDamaged(); }
+
 void TNativeExcelObject::SetCurrentSheet(int index)
 {
     CurrentSheetIndex = index;

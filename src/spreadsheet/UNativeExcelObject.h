@@ -30,6 +30,7 @@ public:
     QString GetCellTextAndValue(int row, int col, TCellValue &cell) override;
     bool ReadThroughRow(int row) override;
     qint64 CountCellsFrom(int index, int col, int row) override;
+    bool ValuesDamaged() const override;
 
     TXLSBook &Book() { return *FBook; }
 

@@ -65,6 +65,7 @@ public:
     bool IsRowCountUnknown() override { return UnknownCount; }
     QString GetSourceDescription() override { return QStringLiteral("From Memory: ") + BadFileName; }
     QString GetBadFileName() override { return BadFileName; }
+    bool SourceDamaged() override { return Damaged; }
 
     QStringList Names;
     QList<QStringList> Rows;
@@ -72,6 +73,8 @@ public:
     bool UnknownCount = false;
     int ReportedCount = -1;
     int FailNextAt = -1;
+    // The reader says it went past damage that may have changed its values.
+    bool Damaged = false;
     // Called with the row index before the reader moves past that row.
     std::function<void(int)> OnNext;
     int OpenCount = 0;

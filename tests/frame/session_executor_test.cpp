@@ -383,6 +383,22 @@ TEST_F(SessionExecutor, RowsTheWriterDidNotStoreMakeTheItemPartly)
         QStringLiteral("Stored 2, duplicate keys skipped 0, no row matched 0, refused 0, not stored because the item ended 1")));
 }
 
+TEST_F(SessionExecutor, AWorkbookReadPastDamageMakesItsItemPartly)
+{
+    // Every row is stored, yet the values may not be the workbook's own: the item is not a
+    // success, the command line does not end with 0, and the file is not handed back to be moved.
+    Session.AddItem(QStringLiteral("sound.xlsx"), NumberedRows(2));
+    Session.AddItem(QStringLiteral("damaged.xlsx"), NumberedRows(3)).Damaged = true;
+    Session.AddItem(QStringLiteral("after.xlsx"), NumberedRows(1));
+    Run();
+    QStringList results;
+    for (const TConvertItemResult &item : Executor.GetItemResults())
+        results.append(item.Name + QLatin1Char(' ') + item.Result + QLatin1Char(' ') + QString::number(item.ConvertedRows));
+    EXPECT_EQ(results, (QStringList{"sound.xlsx Success 2", "damaged.xlsx Partly 3", "after.xlsx Success 1"}));
+    EXPECT_EQ(Session.Handled, (QStringList{"sound.xlsx", "after.xlsx"}));
+    EXPECT_EQ(Executor.GetTotalConverted(), 6);
+}
+
 TEST_F(SessionExecutor, OutputerThatIsNotAConvertOutputerFailsTheRun)
 {
     class PlainOutputer : public TOutputer {

@@ -84,12 +84,12 @@ TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
          {QStringLiteral("Unknown argument: logfle"), usage}, {QStringLiteral("Start Convert")}, {}},
         {"mysql_sever", Logon() << QStringLiteral("session=") + session << QStringLiteral("mysql_sever=127.0.0.1"), 1,
          {QStringLiteral("Unknown argument: mysql_sever"), usage}, {QStringLiteral("Start Convert")}, {}},
-        // A name with "server" in it makes the logon come from the arguments: it is one the logon reads.
-        {"my_server beside the logon", Logon() << QStringLiteral("my_server=x") << QStringLiteral("sql=") + script, 0, {},
-         {QStringLiteral("Unknown argument"), usage}, {}},
+        // A name with "server" in it that the logon does not read is a misspelling, not a logon argument.
+        {"my_server beside the logon", Logon() << QStringLiteral("my_server=x") << QStringLiteral("sql=") + script, 1,
+         {QStringLiteral("Unknown argument: my_server"), usage}, {}, {}},
         // Port 1 of the loopback refuses at once: the logon came from the arguments, not the session file.
-        {"my_server makes the logon come from the arguments",
-         {QStringLiteral("session=") + session, QStringLiteral("my_server=x"), QStringLiteral("port=1")}, 1,
+        {"server makes the logon come from the arguments",
+         {QStringLiteral("session=") + session, QStringLiteral("server=127.0.0.1"), QStringLiteral("port=1")}, 1,
          {QStringLiteral("Can not via cmd login database")},
          {QStringLiteral("Unknown argument"), usage, QStringLiteral("Can not logon Target DB"), QStringLiteral("End Convert")}, {}},
         {"logon arguments only", Logon() << logfile, 1, {QStringLiteral("Nothing to run: give session=, workspace= or sql=")},
@@ -127,6 +127,54 @@ TEST_F(CmdLineStderrTest, EachCallSaysWhatHappenedOnStandardErrorAndExits)
     }
     EXPECT_EQ(Rows(QStringLiteral("select id from t order by id")), (QStringList{"1", "2", "4"}));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from short_names")), QStringList{"0"});
+}
+
+// Only the names the logon reads are logon arguments. A name that merely contains "server" or
+// "database" is a misspelling: it stops the call before anything runs, where it used to switch the
+// logon to the arguments and leave out what it meant to give. Each call gives a session file without
+// a logon section and port 1, which refuses at once, so a name that is read shows by the logon
+// trying the arguments ("Can not via cmd login database"), and the database name when it is given.
+TEST_F(CmdLineStderrTest, OnlyTheNamesTheLogonReadsAreLogonArguments)
+{
+    const QString session = Path(QStringLiteral("no_logon.xlf"));
+    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelToTable")}));
+    const QString usage = QStringLiteral("Usage: rondelo name=value");
+    const QString refused = QStringLiteral("Can not via cmd login database");
+    struct Case {
+        const char *argument;
+        int exitCode;
+        QStringList err;
+        QStringList notErr;
+    };
+    const Case cases[] = {
+        {"my_server=127.0.0.1", 1, {QStringLiteral("Unknown argument: my_server"), usage}, {refused}},
+        {"mysql_databasee=bench", 1, {QStringLiteral("Unknown argument: mysql_databasee"), usage}, {refused}},
+        {"mysql_server_port=1", 1, {QStringLiteral("Unknown argument: mysql_server_port"), usage}, {refused}},
+        {"servername=127.0.0.1", 1, {QStringLiteral("Unknown argument: servername"), usage}, {refused}},
+        {"mysql_server=127.0.0.1", 1, {refused}, {QStringLiteral("Unknown argument"), usage, QStringLiteral("Can not logon Target DB")}},
+        {"server=127.0.0.1", 1, {refused}, {QStringLiteral("Unknown argument"), usage, QStringLiteral("Can not logon Target DB")}},
+        {"mysql_database=bench", 1, {refused + QStringLiteral(" bench")},
+         {QStringLiteral("Unknown argument"), usage, QStringLiteral("Can not logon Target DB")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument);
+        const TCall call = StartProgram({QStringLiteral("session=") + session, QString::fromUtf8(c.argument), QStringLiteral("port=1")});
+        EXPECT_EQ(call.ExitCode, c.exitCode) << call.Err.toStdString();
+        for (const QString &text : c.err)
+            EXPECT_TRUE(call.Err.contains(text)) << text.toStdString() << " in:\n" << call.Err.toStdString();
+        for (const QString &text : c.notErr)
+            EXPECT_FALSE(call.Err.contains(text)) << text.toStdString() << " in:\n" << call.Err.toStdString();
+    }
+
+    // The short names log on as the long ones do: the whole logon by them runs a script, exit 0.
+    const QString script = Path(QStringLiteral("one.sql"));
+    WriteText(script, QStringLiteral("select 1;"));
+    QStringList shortNames = Logon();
+    shortNames.replaceInStrings(QRegularExpression(QStringLiteral("^mysql_(server|database)=")), QStringLiteral("\\1="));
+    ASSERT_TRUE(shortNames.filter(QRegularExpression(QStringLiteral("^(server|database)="))).size() == 2) << shortNames.join(u' ').toStdString();
+    const TCall call = StartProgram(shortNames << QStringLiteral("sql=") + script);
+    EXPECT_EQ(call.ExitCode, 0) << call.Err.toStdString();
+    EXPECT_FALSE(call.Err.contains(QStringLiteral("Unknown argument"))) << call.Err.toStdString();
 }
 
 // The server goes away for good in the middle of a run (a relay between the program and the test

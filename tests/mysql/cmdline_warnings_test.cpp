@@ -1,7 +1,9 @@
 // What the readers and the writer warn of in a command-line run reaches the user who started it: the
 // run log and standard error each show every such warning once. Workbooks written by openpyxl,
-// altered with python's zipfile where no program writes the fault.
+// altered with python's zipfile where no program writes the fault; an .xls with a macro sheet, which
+// no installed program writes, is laid out record by record.
 #include "CmdLineFixtures.h"
+#include "spreadsheet/xls/BiffBuilder.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -65,6 +67,20 @@ with open(path, "wb") as f:
     f.write(bytes(data))
 )";
 
+// An .xls whose sheet "Data" holds id and name, two rows, followed by the macro sheet "Macro1"
+// (BOF type 0x40) with a cell of its own.
+QByteArray XlsWithMacroSheet()
+{
+    using namespace bifftest;
+    const auto label = [](int row, int col, const QString &text) { return record(0x0204, cell(row, col, 15) + str16(text)); };
+    Workbook book(8);
+    book.sheets = {Sheet{QStringLiteral("Data"), 0, Bof::Worksheet,
+                         label(0, 0, QStringLiteral("id")) + label(0, 1, QStringLiteral("name")) + label(1, 0, QStringLiteral("1")) +
+                             label(1, 1, QStringLiteral("ann")) + label(2, 0, QStringLiteral("2")) + label(2, 1, QStringLiteral("bob"))},
+                   Sheet{QStringLiteral("Macro1"), 1, Bof::Macro, label(0, 0, QStringLiteral("Auto_Open"))}};
+    return book.file();
+}
+
 class CmdLineWarningsTest : public CmdLineTest {
 protected:
     QString Session(const QString &workbook, const QString &sheet, const QString &table)
@@ -88,6 +104,9 @@ protected:
     }
 };
 
+// A workbook whose values may have been changed by damage read past (a part whose CRC-32 does not
+// match) is imported, but the run says so by its exit code 2: for a scheduled run the exit code is
+// what counts. Every other warning leaves a run that stored every row at 0.
 TEST_F(CmdLineWarningsTest, ReaderWarningsReachTheRunLogAndStandardErrorOnce)
 {
     if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
@@ -95,27 +114,37 @@ TEST_F(CmdLineWarningsTest, ReaderWarningsReachTheRunLogAndStandardErrorOnce)
         const char *fault;
         const char *sheet;
         int rows;  // rows stored
+        int exitCode;
         QString warning;
     };
     const Case cases[] = {
-        {"crc", "Data", 2, QStringLiteral("ZIP entry xl/worksheets/sheet1.xml: its CRC-32 does not match; the part is read as it inflated")},
-        {"macro", "Data", 2, QStringLiteral("sheet \"Macro1\" is not a worksheet")},
+        {"crc", "Data", 2, 2, QStringLiteral("ZIP entry xl/worksheets/sheet1.xml: its CRC-32 does not match; the part is read as it inflated")},
+        {"macro", "Data", 2, 0, QStringLiteral("sheet \"Macro1\" is not a worksheet")},
+        {"xls_macro", "Data", 2, 0,
+         QStringLiteral("%1: sheet \"Macro1\" is not a worksheet (an Excel 4 macro sheet); it is read without cells")},
         // The columns are the first sheet's; of "More", C2:D4 holds four values, C1:D1 titles.
-        {"wider", "ALL", 5,
+        {"wider", "ALL", 5, 0,
          QStringLiteral("Sheet More of %1 reaches column D, past column B, the last of the first sheet: 4 non-empty cells "
                         "right of column B were not imported")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         const QString fault = QString::fromLatin1(c.fault);
-        const QString workbook = Path(fault + QStringLiteral(".xlsx"));
-        ASSERT_EQ(RunPython(kWorkbookScript, {workbook, fault}), QString());
+        const bool xls = fault.startsWith(QLatin1String("xls_"));
+        const QString workbook = Path(fault + (xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx")));
+        if (xls) {
+            QFile file(workbook);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(XlsWithMacroSheet());
+        } else {
+            ASSERT_EQ(RunPython(kWorkbookScript, {workbook, fault}), QString());
+        }
         const QString table = QStringLiteral("w_") + fault;
         Exec(QStringLiteral("create table `%1` (id int, name varchar(20))").arg(table));
         const QString log = Path(fault + QStringLiteral(".log"));
         const TCall call = StartProgram(Logon() << QStringLiteral("session=") + Session(workbook, QString::fromLatin1(c.sheet), table)
                                                 << QStringLiteral("logfile=") + log);
-        EXPECT_EQ(call.ExitCode, 0) << call.Err.toStdString();
+        EXPECT_EQ(call.ExitCode, c.exitCode) << call.Err.toStdString();
         EXPECT_EQ(Rows(QStringLiteral("select count(*) from `%1`").arg(table)), QStringList{QString::number(c.rows)});
         const QString warning = c.warning.contains(u"%1") ? c.warning.arg(workbook) : c.warning;
         ExpectOnce(QStringLiteral("standard error"), call.Err, warning);

@@ -378,6 +378,53 @@ TEST(ExcelReaderFiles, RecordRunningPastItsStreamIsDamage)
     }
 }
 
+// A workbook read past damage that may have changed or cut off its values (a part whose checksum
+// does not match, an .xls record cut off by the end of its stream) leaves the record loop knowing
+// it, so the run can say the import is not whole. Damage mended without a change to the values (a
+// lost package relationship) and a sound workbook leave it not knowing any.
+TEST(ExcelReaderFiles, RecordLoopKnowsWhenTheValuesReadMayBeDamaged)
+{
+    REQUIRE_WORKBOOK_WRITERS();
+    QTemporaryDir folder;
+    ASSERT_EQ(QProcess::execute(testenv::systemPython(),
+                                {testenv::testDataDir() + QStringLiteral("/spreadsheet/xlsx/make_damaged.py"), folder.path()}),
+              0);
+    const QString cut = folder.filePath(QStringLiteral("cut.xls"));
+    QProcess python;
+    python.start(testenv::systemPython(), {QStringLiteral("-c"), QString::fromLatin1(kCutRecordScript), cut, QString::number(0x027E)});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QString sound = folder.filePath(QStringLiteral("sound.xlsx"));
+    WriteWorkbook(sound, {{QStringLiteral("Data"), {{"name", "amount"}, {"apple", 12.5}}}});
+    struct Case {
+        QString file;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {folder.filePath(QStringLiteral("wrong_crc.xlsx")), true},
+        {cut, true},
+        {folder.filePath(QStringLiteral("no_package_rels.xlsx")), false},
+        {sound, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TAdaptiveExcelReader reader;
+        reader.SetFileName(c.file);
+        reader.SetSheetName(QStringLiteral("Data"));
+        reader.SetHasHeader(true);
+        TMemoryWriter writer({QStringLiteral("name"), QStringLiteral("amount")});
+        TMemoryItem item;
+        item.Reader = &reader;
+        item.Writer = &writer;
+        TGridDataConverter converter;
+        converter.SetConvertItem(&item);
+        EXPECT_TRUE(converter.Execute());
+        ASSERT_FALSE(writer.Stored.isEmpty());
+        EXPECT_EQ(writer.Stored.first().value(0), QStringLiteral("apple")) << "the values read before or past the damage stay";
+        EXPECT_EQ(converter.SourceWasDamaged(), c.damaged);
+    }
+}
+
 TEST(ExcelReaderFiles, BinaryWorkbookIsNamedAsOne)
 {
     QTemporaryDir folder;
@@ -490,6 +537,43 @@ TEST(ExcelReaderAllSheets, WiderSheetIsWarnedAboutOnceWithTheValuesNotImported)
     const QString warning = QStringLiteral("Sheet Wide of %1 reaches column E, past column B, the last of the first sheet: "
                                            "3 non-empty cells right of column B were not imported").arg(path);
     EXPECT_EQ(log.Lines.filter(warning).size(), 1) << log.Lines.join(u'\n').toStdString();
+}
+
+// Of a wider later sheet, only the cells that show something are counted as not imported: a
+// number (zero too), a boolean, an error or a text; not a blank, nor a formula whose result is "".
+// The workbook is libxlsxwriter's (make_xlsxwriter_wide.c, which counts its cells by hand); gnumeric
+// makes the .xls of it, with results it works out itself.
+TEST(ExcelReaderAllSheets, WiderSheetCountsOnlyTheCellsThatShowSomething)
+{
+    const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (ssconvert.isEmpty()) {
+        if (testenv::underCi()) FAIL() << "ssconvert (gnumeric) needed";
+        GTEST_SKIP() << "ssconvert (gnumeric) needed";
+    }
+    QTemporaryDir folder;
+    const QString xlsx = folder.filePath(QStringLiteral("wide.xlsx"));
+    ASSERT_TRUE(QFile::copy(testenv::testDataDir() + QStringLiteral("/spreadsheet/xlsx/xlsxwriter_wide.xlsx"), xlsx));
+    const QString xls = folder.filePath(QStringLiteral("wide.xls"));
+    QProcess convert;
+    convert.start(ssconvert, {QStringLiteral("-T"), QStringLiteral("Gnumeric_Excel:excel_biff8"), xlsx, xls});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    for (const QString &path : {xlsx, xls}) {
+        SCOPED_TRACE(path.toStdString());
+        TLogCapture log;
+        TAdaptiveExcelReader reader;
+        reader.SetFileName(path);
+        reader.SetSheetName(QStringLiteral("ALL"));
+        reader.SetHasHeader(true);
+        reader.Open();
+        QStringList ids;
+        for (reader.GotoIndex(1); reader.HasData(); reader.Next())
+            ids << reader.GetValue(0) + QLatin1Char('/') + reader.GetValue(1);
+        EXPECT_EQ(ids, (QStringList{"1/a", "2/b", "3/c"}));
+        const QString warning = QStringLiteral("Sheet Wide of %1 reaches column G, past column B, the last of the first sheet: "
+                                               "6 non-empty cells right of column B were not imported").arg(path);
+        EXPECT_EQ(log.Lines.filter(warning).size(), 1) << log.Lines.join(u'\n').toStdString();
+    }
 }
 
 // Workbooks that gnumeric writes from a text file hold the same rows when read back.

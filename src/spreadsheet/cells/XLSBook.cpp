@@ -107,6 +107,7 @@ void TXLSBook::ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODe
 {
     ClearWorkbook(0);
     FDamage.clear();
+    FValuesDamaged = false;
     FPendingError = nullptr;
     FEndProgress = TXLSReadProgress();
     if (!reader)
@@ -124,6 +125,7 @@ void TXLSBook::ReadWith(TXLSWorkbookReader *reader, TExcelVersion version, QIODe
         throw;
     }
     FDamage = reader->Damage();
+    FValuesDamaged = reader->ValuesDamaged();
     WrapSheets();
     if (reader->Progress().Sheet >= 0) FPending = reader;
     else FModel.EndRead();
@@ -178,6 +180,7 @@ void TXLSBook::ReadToEnd()
 void TXLSBook::EndPendingRead()
 {
     FDamage = FPending->Damage();
+    FValuesDamaged = FPending->ValuesDamaged();
     FEndProgress = FPending->Progress();
     FPending = nullptr;
     FPendingFile.reset();

@@ -54,6 +54,10 @@ public:
     // The first damage the last read went past with a warning (a part lost, a checksum that did
     // not match, ...); empty when there was none.
     virtual QString Damage() const { return QString(); }
+    // The last read went past damage that may have changed or cut off the values it read: a zip part
+    // whose CRC-32 did not match was read as it inflated, or a binary workbook ended inside a record.
+    // An import of such a workbook is not whole, however well its rows were stored.
+    virtual bool ValuesDamaged() const { return false; }
 
     // --- a read still going on (only when ReadWorkbook left its last sheet to be read on)
     virtual TXLSReadProgress Progress() const { return {}; }
@@ -101,6 +105,8 @@ public:
     TExcelVersion Version() const { return FModel.Version(); }
     // The damage the last read went past (see TXLSWorkbookReader::Damage).
     const QString &Damage() const { return FDamage; }
+    // The last read's values may not be the workbook's own (see TXLSWorkbookReader::ValuesDamaged).
+    bool ValuesDamaged() const { return FValuesDamaged; }
 
     // A read may leave its last worksheet to be read on as its rows are needed (see
     // TXLSWorkbookReader): the book then keeps the file open until that sheet is done.
@@ -149,6 +155,7 @@ private:
     std::unique_ptr<TXLSWorkbookReader> FBiffReader;
     std::unique_ptr<TXLSWorkbookReader> FXlsxReader;
     QString FDamage;
+    bool FValuesDamaged = false;
     TXLSWorkbookReader *FPending = nullptr;  // the reader whose read goes on
     std::unique_ptr<QIODevice> FPendingFile;
     std::exception_ptr FPendingError;

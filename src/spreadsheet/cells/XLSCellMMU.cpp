@@ -878,6 +878,20 @@ QString TXLSCellMMU::GetString(TXLSCellRef cell) const
     return index < 0 ? QString() : FSST->GetItemText(index);
 }
 
+bool TXLSCellMMU::ShowsValue(TXLSCellRef cell) const
+{
+    switch (XLate(cell.Code)) {
+    case xctNone:
+    case xctBlank: return false;
+    case xctString: {
+        const int index = GetStringIndex(cell);
+        return index >= 0 && FSST->GetItemLength(index) > 0;
+    }
+    case xctStringFormula: return Read<int32_t>(ParseFormula(cell).Result) > 0;
+    default: return true;
+    }
+}
+
 double TXLSCellMMU::GetFormulaNumber(TXLSCellRef cell)
 {
     if (!cell || (cell.Code & 0x1F) != XLSCellCode::FormulaNumber) return 0;

@@ -120,6 +120,9 @@ public:
     static double GetNumber(TXLSCellRef cell);      // plain numbers and number formulas
     static int GetStringIndex(TXLSCellRef cell);    // -1 unless a string cell
     QString GetString(TXLSCellRef cell) const;      // the shared string's text, else empty
+    // The cell shows something: a number, a boolean, an error or a text that is not empty. A blank
+    // cell shows nothing, nor does a text or a formula's text result that is "".
+    bool ShowsValue(TXLSCellRef cell) const;
     static double GetFormulaNumber(TXLSCellRef cell);
     static QString GetFormulaString(TXLSCellRef cell);
     static bool GetFormulaBoolean(TXLSCellRef cell);

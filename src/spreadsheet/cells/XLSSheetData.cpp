@@ -57,7 +57,7 @@ qint64 TXLSWorksheet::CountCellsFrom(int col, int row)
         if (cells.CurrentRow() < row)
             continue;
         while (cells.NextCell()) {
-            if (cells.CurrentCol() >= col && TXLSCellMMU::XLate(cells.CurrentCell().Code) != xctBlank)
+            if (cells.CurrentCol() >= col && cells.ShowsValue(cells.CurrentCell()))
                 ++count;
         }
     }

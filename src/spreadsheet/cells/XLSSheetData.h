@@ -27,7 +27,8 @@ public:
     int GetLastCol() const;
     int GetLastRow() const;
     bool IsEmpty() const;
-    // The cells at the 0-based column and row or right of and below them; blank cells do not count.
+    // The cells at the 0-based column and row or right of and below them that show something
+    // (TXLSCellMMU::ShowsValue): blank cells and empty texts do not count.
     qint64 CountCellsFrom(int col, int row);
 
     // Columns and rows are 0-based.

@@ -15,6 +15,8 @@ public:
     void ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName) override;
     // The record the last read stopped at because the workbook stream ends inside it.
     QString Damage() const override { return FDamage; }
+    // The only damage read past is a cut record: the values after it are lost.
+    bool ValuesDamaged() const override { return !FDamage.isEmpty(); }
     // Reads a workbook file by name into the model (the model must be cleared and reading).
     void Read(TXmManager &model, const QString &fileName);
 

@@ -61,6 +61,7 @@ namespace SheetType {
 constexpr uint16_t Globals = 0x0005;
 constexpr uint16_t Worksheet = 0x0010;
 constexpr uint16_t Chart = 0x0020;
+constexpr uint16_t MacroSheet = 0x0040;
 constexpr uint16_t BIFF4Workbook = 0x0100;
 }  // namespace SheetType
 
@@ -485,9 +486,20 @@ void TXLSReadII::BeginSubstream(qint64 recordOffset, uint16_t sheetType)
         }
     }
     // Chart sheets (0x0020), macro sheets (0x0040), VB modules (0x0006) and substreams without a
-    // worksheet entry put no cells anywhere.
+    // worksheet entry put no cells anywhere. A macro sheet holds cells a user may have meant to
+    // import, so leaving it out is said; charts and modules hold none.
+    if (sheetType == SheetType::MacroSheet) WarnMacroSheetSkipped(entry, recordOffset);
     FSkipping = true;
     FSkipDepth = 1;
+}
+
+void TXLSReadII::WarnMacroSheetSkipped(const SheetEntry *entry, qint64 recordOffset) const
+{
+    const QString sheet = entry ? QStringLiteral("sheet \"%1\"").arg(entry->name)
+                                : QStringLiteral("the sheet at offset %1")
+                                      .arg(QString::number(recordOffset, 16).toUpper().rightJustified(8, QLatin1Char('0')));
+    TLog::GetGlobalLogger()->Warn(QStringLiteral("%1: %2 is not a worksheet (an Excel 4 macro sheet); it is read without cells")
+                                      .arg(FFileName, sheet));
 }
 
 void TXLSReadII::HandleEOF()

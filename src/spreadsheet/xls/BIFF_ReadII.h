@@ -53,6 +53,8 @@ private:
     [[noreturn]] void RaiseError(int code);
     void HandleBOF(qint64 recordOffset);
     void BeginSubstream(qint64 recordOffset, uint16_t sheetType);
+    // The entry may be missing where the sheet list names no substream at this offset.
+    void WarnMacroSheetSkipped(const SheetEntry *entry, qint64 recordOffset) const;
     void HandleEOF();
     bool AllSheetsRead() const;
 

@@ -166,7 +166,7 @@ void TOPC_XLSX::Open(QIODevice *stream, const TXLSZipLimits &limits)
 {
     if (FRoot) throw Exception(QStringLiteral("OPC is allready open"));
     FZip.SetLimits(limits);
-    FZip.OnWarning = OnWarning;
+    FZip.OnWarning = OnChecksumMismatch;
     FZip.OpenRead(stream);
     ReadContentTypes();
 

@@ -117,8 +117,10 @@ public:
     std::unique_ptr<TXLSOwnerStream> GetSheet(const QString &id);
     bool IsChartsheet(const QString &id) const;
 
-    // Damage that the package reads past (a part read despite its checksum, a fallback taken).
+    // Damage that the package reads past without a change to the values (a fallback taken).
     std::function<void(const QString &)> OnWarning;
+    // A part read despite its checksum: its values may differ from those written.
+    std::function<void(const QString &)> OnChecksumMismatch;
 
 private:
     void ReadContentTypes();

@@ -26,7 +26,9 @@ struct TXLSFormulaCell {
 
 class TXLSCellSink {
 public:
-    enum TMessage : uint8_t { Warning, Damage, UnknownName };
+    // ChangedValues: damage read past that may have changed the values read (a part whose
+    // checksum does not match); Damage: other damage read past, which the values do not show.
+    enum TMessage : uint8_t { Warning, Damage, ChangedValues, UnknownName };
 
     virtual ~TXLSCellSink() = default;
     virtual void RowHeader(int row, const TXLSRowHeader &header) = 0;

@@ -164,6 +164,9 @@ void TXLSReadXLSX::Tell(TXLSCellSink::TMessage kind, const QString &text)
 {
     switch (kind) {
     case TXLSCellSink::UnknownName: ReportUnknownName(text); return;
+    case TXLSCellSink::ChangedValues:
+        FValuesDamaged = true;
+        [[fallthrough]];
     case TXLSCellSink::Damage:
         if (FDamage.isEmpty()) FDamage = text;
         Warn(text);
@@ -213,7 +216,9 @@ void TXLSReadXLSX::ReadWorkbook(TXmManager &model, QIODevice &stream, const QStr
     } closer{this};
 
     FDamage.clear();
+    FValuesDamaged = false;
     FPackage->OnWarning = [this](const QString &text) { WarnDamage(text); };
+    FPackage->OnChecksumMismatch = [this](const QString &text) { Say(TXLSCellSink::ChangedValues, text); };
     FPackage->Open(&stream, FLimits);
     ReadStyles();
     ReadSharedStrings();

@@ -34,6 +34,7 @@ public:
 
     void ReadWorkbook(TXmManager &model, QIODevice &stream, const QString &fileName) override;
     QString Damage() const override { return FDamage; }
+    bool ValuesDamaged() const override { return FValuesDamaged; }
 
     std::int64_t CellCount() const { return FCellCount; }
     std::int64_t RowCount() const { return FRowCount; }
@@ -93,6 +94,7 @@ private:
     TXmManager *FModel = nullptr;
     QString FFileName;
     QString FDamage;
+    bool FValuesDamaged = false;
     std::unique_ptr<TOPC_XLSX> FPackage;
     TXmDataWorksheet *FSheet = nullptr;
     TXLSCellMMU *FCells = nullptr;

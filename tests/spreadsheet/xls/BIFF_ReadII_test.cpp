@@ -292,6 +292,40 @@ TEST(LongTextsAndShortRecords, AShortDimensionsRecordIsReported)
         << warnings[0].toStdString();
 }
 
+// A macro sheet may hold cells a user meant to import: leaving it out is said once per sheet, by
+// its name. Chart sheets, embedded charts and VB modules hold no such cells and pass in silence.
+TEST(SkippedSubstreams, EachMacroSheetIsNamedOnceAndNothingElseIsSaid)
+{
+    const QString macroWarning = QStringLiteral("test.xls: sheet \"%1\" is not a worksheet (an Excel 4 macro sheet); it is read without cells");
+    struct Case {
+        const char *what;
+        QByteArray file;
+        QStringList warnings;  // of the lines that say "is not a worksheet"
+    };
+    const Case cases[] = {
+        {"one macro sheet", sheetsFile(8, {Sheet{"Macro1", 1, Bof::Macro, number(0, 0, 99)}, worksheet("Data", number(0, 0, 1))}),
+         {macroWarning.arg(QStringLiteral("Macro1"))}},
+        {"two macro sheets around a worksheet",
+         sheetsFile(8, {Sheet{"Auto", 1, Bof::Macro, {}}, worksheet("Data", number(0, 0, 1)), Sheet{"Tools", 1, Bof::Macro, label(0, 0, "x")}}),
+         {macroWarning.arg(QStringLiteral("Auto")), macroWarning.arg(QStringLiteral("Tools"))}},
+        {"BIFF5 macro sheet", sheetsFile(5, {worksheet("Data", number(0, 0, 1)), Sheet{"Makro", 1, Bof::Macro, number(1, 1, 2)}}),
+         {macroWarning.arg(QStringLiteral("Makro"))}},
+        {"chart sheet", sheetsFile(8, {worksheet("Data", number(0, 0, 1)), Sheet{"Chart", 2, Bof::Chart, number(3, 3, 99)}}), {}},
+        {"embedded chart",
+         sheetsFile(8, {worksheet("Data", number(0, 0, 1) + Workbook(8).bof(Bof::Chart) + record(0x000A, {}) + number(1, 0, 3))}), {}},
+        {"VB module", sheetsFile(5, {Sheet{"Module1", 6, Bof::VBModule, number(0, 0, 99)}, worksheet("Data", number(2, 1, 4))}), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LogLines log;
+        auto book = loadBytes(c.file);
+        EXPECT_EQ(sheetNames(*book), QStringList{QStringLiteral("Data")});
+        EXPECT_EQ(log.Lines.filter(QStringLiteral("is not a worksheet")).size(), c.warnings.size()) << log.Lines.join(u'\n').toStdString();
+        for (const QString &warning : c.warnings)
+            EXPECT_EQ(log.Lines.filter(warning).size(), 1) << warning.toStdString() << " in:\n" << log.Lines.join(u'\n').toStdString();
+    }
+}
+
 // --- shared strings ----------------------------------------------------------------------------
 
 struct SstCase {
