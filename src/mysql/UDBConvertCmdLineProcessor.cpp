@@ -86,8 +86,8 @@ QString TDBConvertCmdLineProcessor::UsageText() const
                "  source_sql=FILE   SQL file for a source database (there is none here)\n"
                "  logfile=FILE      file that receives the run's log lines\n"
                "\n"
-               "Logon (an argument whose name contains \"server\" or \"database\" makes the\n"
-               "logon come from the arguments instead of the session file):\n") +
+               "Logon (a server or database argument below makes the logon come from the\n"
+               "arguments instead of the session file; no other logon name is accepted):\n") +
            logon +
            QStringLiteral(
                "\n"
