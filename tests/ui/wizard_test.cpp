@@ -371,6 +371,13 @@ TEST_F(WizardTest, DialogsAndPreviewColumnsTakeTheSizeTheirContentNeeds)
     EXPECT_LT(select.height(), 360);
     EXPECT_GE(select.width(), select.minimumSizeHint().width());
     EXPECT_GE(select.height(), select.minimumSizeHint().height());
+    // Its title is read whole: the window manager draws it bold beside the title bar's icon and
+    // buttons (at least three, each about a line of the title high).
+    QFont bold = select.font();
+    bold.setBold(true);
+    const QFontMetrics titleMetrics(bold);
+    EXPECT_EQ(select.windowTitle(), QStringLiteral("Select Convert Type"));
+    EXPECT_GE(select.width(), titleMetrics.horizontalAdvance(select.windowTitle()) + 3 * titleMetrics.height());
     select.hide();
 
     const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzw")), QStringLiteral("(os varchar(200))"));
