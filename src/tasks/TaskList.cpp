@@ -7,6 +7,7 @@
 #include "tasks/UTriggerControls.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -340,18 +341,19 @@ void TTaskListForm::FitRunColumns()
 
 // A status with its last result ("Ready – some rows failed (exit code 2)") makes the row wider
 // than the window's first size: the window grows, up to its screen, so that every column shows
-// whole without scrolling (the last, the creator, as wide as its title), unless the user has
-// sized it.
+// whole without scrolling, unless the user has sized it.
 void TTaskListForm::WidenToShowColumns()
 {
     if (FSizedByUser)
         return;
-    // Before the window is first shown its children have no size yet.
+    // Before the window is first shown its children have no size yet, and the list's viewport is
+    // laid out only when it shows: its room is taken from the list's own size.
     layout()->activate();
     const QHeaderView *header = ListView->header();
     const int last = header->count() - 1;
-    const int needed = header->sectionPosition(last) + header->sectionSizeHint(last);
-    const int missing = needed - ListView->viewport()->width();
+    // The last column stretches to the edge, but keeps at least its default width.
+    const int needed = header->sectionPosition(last) + std::max(header->sectionSizeHint(last), header->defaultSectionSize());
+    const int missing = needed - ListView->maximumViewportSize().width();
     if (missing <= 0)
         return;
     int wanted = width() + missing;

@@ -51,12 +51,12 @@ protected:
         const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
         ASSERT_TRUE(picture.save(Folder + u'/' + name + QStringLiteral(".png"), "PNG")) << name.toStdString();
     }
-    static void Place(QWidget *window)
+    static void Place(QWidget *window, const QPoint &at = {0, 0})
     {
         // A window already shown is placed again by the window manager: moved while hidden, its
         // frame and title bar land on the screen too.
         window->hide();
-        window->move(0, 0);
+        window->move(at);
         window->show();
         window->raise();
         window->activateWindow();
@@ -69,7 +69,10 @@ protected:
     {
         const QString crontab = Dir.filePath(QStringLiteral("crontab"));
         const QString fake = Dir.filePath(QStringLiteral("fake-crontab"));
-        WriteScript(fake, QStringLiteral("case \"$1\" in -l) cat '%1' 2>/dev/null ;; -) cat > '%1' ;; esac").arg(crontab));
+        WriteScript(fake, QStringLiteral("case \"$1\" in\n"
+                                         "-l) if [ -f '%1' ]; then cat '%1'; else echo 'no crontab for user' >&2; exit 1; fi ;;\n"
+                                         "-) cat > '%1' ;;\n"
+                                         "esac").arg(crontab));
         qputenv("RONDELO_CRONTAB_COMMAND", fake.toUtf8());
         const QString store = Dir.filePath(QStringLiteral("tasks"));
         TTaskScheduler scheduler(store);
@@ -150,7 +153,9 @@ TEST_F(Screenshots, MainWindowWizardPagesSqlWindowAndTaskList)
     Shoot(QStringLiteral("sql-window"));
 
     TSelectSourceFileTypeDlg select(&main);
-    Place(&select);
+    // A dialog that has never been shown is placed by its client area: it goes below the main
+    // window's title and menu, where its own title bar shows.
+    Place(&select, {80, 80});
     Shoot(QStringLiteral("select-convert-type"));
     select.hide();
 
