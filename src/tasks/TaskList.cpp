@@ -7,7 +7,6 @@
 #include "tasks/UTriggerControls.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -22,6 +21,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // Rows keep their task's name; the scheduler's item is looked up when needed.
