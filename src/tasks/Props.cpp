@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -827,8 +828,11 @@ void TPropsDlg::RefreshSettingsStates()
     } groups[] = {{CheckTaskFails, EditRestartTime, EditRestartCount},
                   {CheckStopRuning, EditStopRuning, nullptr},
                   {CheckDeleteAfter, EditDeleteAfter, nullptr}};
+    // A restart interval and a time limit are set by any entry, the first one too ("1 minute",
+    // "1 hour"), and the runs follow it: the box shows that. No run here deletes a task, so the
+    // delete group keeps its older rule.
     for (const auto &group : groups) {
-        const bool on = group.List->currentIndex() > 0;
+        const bool on = group.List == EditDeleteAfter ? group.List->currentIndex() > 0 : group.List->currentIndex() >= 0;
         group.List->setEnabled(on);
         if (group.Extra)
             group.Extra->setEnabled(on);
@@ -887,10 +891,48 @@ void TPropsDlg::btnEditClick()
     }
 }
 
+void TPropsDlg::ReadStoredTask()
+{
+    // Taken before the task is read: a change between the two makes OK ask, never pass unseen.
+    FStoredText = FTask->TaskScheduler()->Store().StoredText(FTask->Name());
+    FStoredRead = true;
+    FTask->ReadStored();
+}
+
+bool TPropsDlg::StoredTaskChanged() const
+{
+    if (!FStoredRead)
+        return false;
+    try {
+        return FTask->TaskScheduler()->Store().StoredText(FTask->Name()) != FStoredText;
+    } catch (const Exception &) {
+        return true; // what is there now cannot be read: it is not what the form showed
+    }
+}
+
+bool TPropsDlg::MayReplaceChangedTask()
+{
+    const QString file = FTask->TaskScheduler()->Store().FileOf(FTask->Name());
+    const QString question =
+        QFileInfo::exists(file)
+            ? QStringLiteral("The task \"%1\" was changed after this window read it (%2).\nReplace the newer task with the settings shown here?")
+            : QStringLiteral("The task \"%1\" was deleted after this window read it (%2).\nSave it again with the settings shown here?");
+    return QMessageBox::question(this, windowTitle(), question.arg(FTask->Name(), file), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TPropsDlg::accept()
+{
+    if (StoredTaskChanged() && !MayReplaceChangedTask())
+        return;
+    QDialog::accept();
+}
+
 bool ExecuteTaskPropertiesDialog(TTaskItem *task, QWidget *parent)
 {
     TPropsDlg form(task, parent);
     task->Activate();
+    form.ReadStoredTask();
     ShowPrivilegesBox(form.ckbVistaHighestPrivileges, !task->TaskScheduler()->UseTaskScheduler1Only);
     form.LoadVista();
     form.btnEdit->setVisible(false);

@@ -4,7 +4,9 @@
 // here; the store keeps one model for every task, so the form has one layout.
 #include "tasks/saTask.h"
 
+#include <QByteArray>
 #include <QDialog>
+#include <optional>
 
 class TTaskPropertiesDialog;
 
@@ -31,6 +33,13 @@ class TPropsDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TPropsDlg(TTaskItem *task, QWidget *parent = nullptr);
+
+    // Reads the task from its file as the form opens, and remembers the file to tell at OK
+    // whether it changed meanwhile.
+    void ReadStoredTask();
+    // OK: when the task file changed since the form read it, asks before the newer task is
+    // replaced; No keeps the form open with its edits.
+    void accept() override;
 
     void LoadVista();
     void StoreVista();
@@ -111,7 +120,13 @@ private:
     void FlagClick();
     void btnEditClick();
 
+    bool StoredTaskChanged() const;
+    bool MayReplaceChangedTask();
+
     TTaskItem *FTask;
+    // The task file as the form read it (none: there was none); read only by ReadStoredTask.
+    bool FStoredRead = false;
+    std::optional<QByteArray> FStoredText;
     bool FQuiet = false;
     bool FLoadingGrid = false;
 };

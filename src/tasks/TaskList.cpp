@@ -14,12 +14,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // Rows keep their task's name; the scheduler's item is looked up when needed.
@@ -28,6 +30,7 @@ constexpr int TaskRole = Qt::UserRole;
 constexpr int RunSignatureRole = Qt::UserRole + 1;
 // Runs start and end by cron while the list is open; a changed record shows within this.
 constexpr int RunWatchIntervalMs = 1000;
+constexpr int MaxScheduleWidth = 240;
 
 QIcon FileIcon(const QString &path)
 {
@@ -93,7 +96,7 @@ TTaskListForm::TTaskListForm(QWidget *parent, const QString &storeFolder)
 {
     setObjectName(QStringLiteral("TaskListForm"));
     setWindowTitle(QStringLiteral("Task Scheduler"));
-    resize(760, 420);
+    resize(FOwnWidth = 760, 420);
     BuildActions();
     BuildControls();
 
@@ -169,7 +172,7 @@ void TTaskListForm::BuildControls()
                                QStringLiteral("Last Run Time"), QStringLiteral("Status"), QStringLiteral("Creator")});
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView->header()->resizeSection(0, 160);
-    ListView->header()->resizeSection(1, 240);
+    ListView->header()->resizeSection(1, MaxScheduleWidth);
 
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
@@ -325,11 +328,48 @@ void TTaskListForm::RefillChangedRuns()
     }
 }
 
-// The run times and the status with its last result are read whole, not cut off.
+// The run times and the status with its last result are read whole, not cut off. The schedule
+// takes no more room than its texts need, up to its first width: a long one is cut, not the status.
 void TTaskListForm::FitRunColumns()
 {
+    ListView->resizeColumnToContents(1);
+    ListView->header()->resizeSection(1, std::min(ListView->header()->sectionSize(1), MaxScheduleWidth));
     for (int column = 2; column <= 4; ++column)
         ListView->resizeColumnToContents(column);
+    WidenToShowColumns();
+}
+
+// A status with its last result ("Ready – some rows failed (exit code 2)") makes the row wider
+// than the window's first size: the window grows, up to its screen, so that every column shows
+// whole without scrolling, unless the user has sized it.
+void TTaskListForm::WidenToShowColumns()
+{
+    if (FSizedByUser)
+        return;
+    // Before the window is first shown its children have no size yet, and the list's viewport is
+    // laid out only when it shows: its room is taken from the list's own size.
+    layout()->activate();
+    const QHeaderView *header = ListView->header();
+    const int last = header->count() - 1;
+    // The last column stretches to the edge, but keeps at least its default width.
+    const int needed = header->sectionPosition(last) + std::max(header->sectionSizeHint(last), header->defaultSectionSize());
+    const int missing = needed - ListView->maximumViewportSize().width();
+    if (missing <= 0)
+        return;
+    int wanted = width() + missing;
+    if (const QScreen *shownOn = screen())
+        wanted = std::min(wanted, shownOn->availableGeometry().width());
+    if (wanted <= width())
+        return;
+    FOwnWidth = wanted;
+    resize(wanted, height());
+}
+
+void TTaskListForm::resizeEvent(QResizeEvent *event)
+{
+    if (width() != FOwnWidth)
+        FSizedByUser = true;
+    QDialog::resizeEvent(event);
 }
 
 QList<QTreeWidgetItem *> TTaskListForm::SelectedRowsInListOrder() const
@@ -375,6 +415,10 @@ void TTaskListForm::acRunExecute()
             task->Activate();
             task->Run();
             task->Deactivate(false);
+        } catch (const ETaskRefused &e) {
+            task->Deactivate(false);
+            QMessageBox::information(this, windowTitle(), e.Message());
+            break;
         } catch (const Exception &e) {
             task->Deactivate(false);
             ShowTaskError(e.Message());
@@ -391,6 +435,9 @@ void TTaskListForm::acDeleteExecute()
     if (answer != QMessageBox::Yes)
         return;
     const QList<QTreeWidgetItem *> rows = SelectedRowsInListOrder();
+    // A task that could not be deleted keeps its row and the others are still deleted; the user
+    // is told why, once for each distinct reason (a damaged crontab refuses every task alike).
+    QStringList failures;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         QTreeWidgetItem *row = *it;
         TTaskItem *task = TaskOfRow(row);
@@ -399,9 +446,20 @@ void TTaskListForm::acDeleteExecute()
         try {
             FScheduler->DeleteTask(task->Name());
             delete row;
-        } catch (const Exception &) {
-            // A task that could not be deleted keeps its row; the others are still deleted.
+        } catch (const Exception &e) {
+            if (!failures.contains(e.Message()))
+                failures << e.Message();
         }
+    }
+    if (!failures.isEmpty()) {
+        // The scheduler drops its entry before the store refuses: read the list again, so that a
+        // row kept for a task that still exists stands for it, and Delete can be tried again.
+        try {
+            FScheduler->Refresh();
+        } catch (const Exception &e) {
+            failures << e.Message();
+        }
+        ShowTaskError(failures.join(u'\n'));
     }
     UpdateActions();
 }

@@ -49,6 +49,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void BuildActions();
@@ -58,6 +59,7 @@ private:
     // Refills the rows whose run record changed since they were filled.
     void RefillChangedRuns();
     void FitRunColumns();
+    void WidenToShowColumns();
     void RunNewTaskWizard(const QString &programPath);
     QList<QTreeWidgetItem *> SelectedRowsInListOrder() const;
 
@@ -69,6 +71,9 @@ private:
 
     std::unique_ptr<TTaskScheduler> FScheduler;
     QTimer *FRunWatch = nullptr;
+    // The width the window last gave itself; once the user sets another, it keeps the user's.
+    int FOwnWidth = 0;
+    bool FSizedByUser = false;
 };
 
 // Shows a new task list window modally and frees it.

@@ -115,7 +115,7 @@ QStringList InstanceLines(int multipleInstances)
         return {QStringLiteral("exec 9>>\"$record.lock\""), QStringLiteral("flock 9")};
     default: // ignore the new start, and say so in the record of the run that goes on
         return {QStringLiteral("exec 9>>\"$record.lock\""),
-                QStringLiteral("if ! flock -n 9; then printf '%s\\n' \"skipped=$start\" >> \"$record\"; exit 0; fi")};
+                QStringLiteral("if ! flock -n 9; then printf '%s\\n' \"skipped=$(now)\" >> \"$record\"; exit 0; fi")};
     }
 }
 
@@ -143,7 +143,7 @@ QStringList StartCheckLines(const TTaskDefinition &definition)
           << QStringLiteral("    ") + error
           << QStringLiteral("    if [ \"$restarts\" -ge %1 ]; then %2; fi").arg(restarts).arg(giveUp)
           << QStringLiteral("    restarts=$((restarts + 1))")
-          << QStringLiteral("    put \"start=$start\" \"end=$start\" \"exit=127\" \"$error; trying again in %1 seconds (restart $restarts of %2)\"")
+          << QStringLiteral("    ended \"start=$start\" \"end=$start\" \"exit=127\" \"$error; trying again in %1 seconds (restart $restarts of %2)\"")
                  .arg(interval)
                  .arg(restarts)
           << QStringLiteral("    sleep %1").arg(interval)
@@ -189,16 +189,24 @@ QString WrapperScriptOf(const QString &taskName, const TTaskDefinition &definiti
     // The run itself: the wrapper started again with "--run", under the time limit.
     if (!command.isEmpty())
         lines << QStringLiteral("if [ \"$1\" = --run ]; then") << command << QStringLiteral("exit $?") << QStringLiteral("fi");
+    // The record holds one line for each attempt of this run, its fields split by tabs and an error
+    // last (it may hold a tab of a program's name): put writes the attempts that ended, then the
+    // fields of the one going on; ended keeps an attempt that will not be the last.
     lines << QStringLiteral("record=%1").arg(ShellQuote(recordFile))
-          << QStringLiteral("put() { printf '%s\\n' \"$@\" > \"$record.$$\" && mv -f \"$record.$$\" \"$record\"; }")
-          << QStringLiteral("now() { date +%Y-%m-%dT%H:%M:%S; }")
-          << QStringLiteral("start=$(now)");
+          << QStringLiteral("tab=$(printf '\\t')")
+          << QStringLiteral("attempts=")
+          << QStringLiteral("line() { (IFS=$tab; printf '%s\\n' \"$*\"); }")
+          << QStringLiteral("put() { { printf '%s' \"$attempts\"; line \"$@\"; } > \"$record.$$\" && mv -f \"$record.$$\" \"$record\"; }")
+          << QStringLiteral("ended() { put \"$@\"; attempts=\"$attempts$(line \"$@\")\n\"; }")
+          << QStringLiteral("now() { date +%Y-%m-%dT%H:%M:%S; }");
     if (command.isEmpty()) {
-        lines << QStringLiteral("put \"start=$start\" \"end=$start\" \"exit=127\" %1").arg(ShellQuote(QStringLiteral("error=") + reason))
+        lines << QStringLiteral("start=$(now)")
+              << QStringLiteral("put \"start=$start\" \"end=$start\" \"exit=127\" %1").arg(ShellQuote(QStringLiteral("error=") + reason))
               << QStringLiteral("exit 127");
         return lines.join(u'\n') + u'\n';
     }
-    lines << InstanceLines(definition.MultipleInstances) << StartCheckLines(definition)
+    // A start that waits for its turn (queue mode) starts when its turn comes.
+    lines << InstanceLines(definition.MultipleInstances) << QStringLiteral("start=$(now)") << StartCheckLines(definition)
           << QStringLiteral("put \"start=$start\" \"pid=$$\"") << RunLines(definition)
           << QStringLiteral("skipped=$(sed -n 's/^skipped=//p' \"$record\" 2>/dev/null | tail -n 1)")
           << QStringLiteral("put \"start=$start\" \"end=$(now)\" \"exit=$rc\" ${stopped:+\"$stopped\"} ${skipped:+\"skipped=$skipped\"}")
@@ -228,13 +236,19 @@ QMap<QString, QString> SessionEnvironment()
 }
 
 namespace {
+// A crontab saved by an editor that ends lines with CR LF still holds our markers.
+QString WithoutFinalCR(const QString &line)
+{
+    return line.endsWith(u'\r') ? line.chopped(1) : line;
+}
+
 // A BEGIN line that another BEGIN or the end of the text follows before any END: which lines are
 // ours is unknown, so nothing may be rewritten.
 [[noreturn]] void RefuseUnendedBlock(qsizetype beginIndex)
 {
     throw ESchedulerError(QStringLiteral("Crontab line %1: \"%2\" has no \"%3\" after it, so it is not clear which lines "
                                          "belong to rondelo. The crontab is left unchanged; add the END line after "
-                                         "rondelo's task lines (crontab -e), then save again.")
+                                         "rondelo's task lines (crontab -e), then try again.")
                               .arg(beginIndex + 1)
                               .arg(CronBlockBegin, CronBlockEnd));
 }
@@ -243,25 +257,30 @@ namespace {
 QString ReplaceCronBlock(const QString &existing, const QStringList &blockLines)
 {
     const QStringList lines = existing.split(u'\n');
-    if (blockLines.isEmpty() && !lines.contains(CronBlockBegin))
+    const bool hasBlock = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return WithoutFinalCR(line) == CronBlockBegin;
+    });
+    if (blockLines.isEmpty() && !hasBlock)
         return existing; // nothing of ours to drop: leave the user's text byte for byte
+    // The user's lines are kept as they were, CR and all; only the markers are read without it.
     QStringList kept;
     qsizetype begin = -1; // the BEGIN line of the block being skipped
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        if (line == CronBlockBegin) {
+        const QString bare = WithoutFinalCR(line);
+        if (bare == CronBlockBegin) {
             if (begin >= 0)
                 RefuseUnendedBlock(begin);
             begin = i;
         } else if (begin < 0) {
             kept << line;
-        } else if (line == CronBlockEnd) {
+        } else if (bare == CronBlockEnd) {
             begin = -1;
         }
     }
     if (begin >= 0)
         RefuseUnendedBlock(begin);
-    while (!kept.isEmpty() && kept.last().isEmpty())
+    while (!kept.isEmpty() && WithoutFinalCR(kept.last()).isEmpty())
         kept.removeLast();
     if (!blockLines.isEmpty())
         kept << CronBlockBegin << blockLines << CronBlockEnd;
@@ -283,7 +302,9 @@ QStringList CronBlockLinesOf(const QString &crontab, const QString &taskName)
     const QString header = CronTaskHeader(taskName);
     QStringList found;
     bool inBlock = false, inTask = false;
-    for (const QString &line : crontab.split(u'\n')) {
+    // The block's lines are ours: read without the CR an editor may have added, they run as written.
+    for (const QString &raw : crontab.split(u'\n')) {
+        const QString line = WithoutFinalCR(raw);
         if (line == CronBlockBegin || line == CronBlockEnd) {
             inBlock = line == CronBlockBegin;
             inTask = false;

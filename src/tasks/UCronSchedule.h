@@ -42,7 +42,8 @@ extern const QString CronBlockBegin;
 extern const QString CronBlockEnd;
 
 // existing with this system's block replaced by blockLines (block dropped when they are empty);
-// every other line stays as it was. Raises ESchedulerError, naming the line, for a BEGIN line
+// every other line stays as it was, CR LF line ends included. Marker lines are read without a
+// final CR. Raises ESchedulerError, naming the line, for a BEGIN line
 // without its END: the lines after it may be the user's own.
 QString ReplaceCronBlock(const QString &existing, const QStringList &blockLines);
 

@@ -56,6 +56,8 @@ QString FlagNotFollowedReason(int bit)
         return NotFollowed("cron does not make up a start missed while the computer was off.");
     case tfvWakeToRun:
         return NotFollowed("cron cannot wake a sleeping computer.");
+    case tfvNeedLogon:
+        return NotFollowed("cron starts the task whether or not the user is logged on.");
     default:
         return {};
     }
@@ -67,7 +69,8 @@ QStringList UnfollowedSettingNotes(const TTaskDefinition &d)
     // "as soon as possible" only for one that cron starts at a time of day.
     const bool set[] = {false, false, d.DisallowStartIfOnBatteries, d.StopIfGoingOnBatteries, false, false,
                         d.RunOnlyIfIdle, d.RunOnlyIfIdle && d.StopOnIdleEnd, d.RunOnlyIfIdle && d.RestartOnIdle,
-                        d.RunOnlyIfNetworkAvailable, d.StartWhenAvailable && HasTimedTrigger(d), d.WakeToRun, false};
+                        d.RunOnlyIfNetworkAvailable, d.StartWhenAvailable && HasTimedTrigger(d), d.WakeToRun,
+                        d.LogonType == LogonInteractiveToken};
     static_assert(std::size(set) == tfvNeedLogon + 1);
     QStringList notes;
     for (int bit = 0; bit <= tfvNeedLogon; ++bit) {

@@ -1,7 +1,7 @@
 #pragma once
 // The task settings that a run on this platform does not follow: cron starts the wrapper at the
-// trigger's minute whatever the power source, idleness or network, never wakes the computer and
-// never deletes a task by itself. The settings page shows them disabled with these reasons, and
+// trigger's minute whatever the power source, idleness or network and whether the user is logged
+// on, never wakes the computer and never deletes a task by itself. The settings page shows them disabled with these reasons, and
 // the note after OK names the ones a task has set.
 #include "tasks/UTaskDefinition.h"
 

@@ -13,6 +13,11 @@ class ETaskError : public Exception {
 public:
     using Exception::Exception;
 };
+// A start the task's own settings forbid: the user is told so plainly, as a refusal, not a fault.
+class ETaskRefused : public ETaskError {
+public:
+    using ETaskError::ETaskError;
+};
 class ETriggerError : public Exception {
 public:
     using Exception::Exception;

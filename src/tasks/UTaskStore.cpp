@@ -73,6 +73,38 @@ private:
 };
 }
 
+namespace {
+// One "key=value" field of the run record: "start" begins an attempt, every other field belongs to
+// the attempt before it. (A record written before attempts had lines of their own holds one
+// field a line, which reads as one attempt.)
+void ReadRecordField(QList<TRunRecord> &attempts, const QString &field)
+{
+    const qsizetype equals = field.indexOf(u'=');
+    if (equals < 0)
+        return;
+    const QString key = field.left(equals), value = field.mid(equals + 1);
+    if (key == u"start")
+        attempts.append(TRunRecord{});
+    if (attempts.isEmpty())
+        return;
+    TRunRecord &record = attempts.last();
+    if (key == u"start")
+        record.Start = QDateTime::fromString(value, Qt::ISODate);
+    else if (key == u"end")
+        record.End = QDateTime::fromString(value, Qt::ISODate);
+    else if (key == u"pid")
+        record.Pid = value.toLongLong();
+    else if (key == u"exit")
+        record.ExitCode = value.toInt();
+    else if (key == u"error")
+        record.Error = value;
+    else if (key == u"stopped")
+        record.StoppedAtLimit = value == u"limit";
+    else if (key == u"skipped")
+        record.Skipped = QDateTime::fromString(value, Qt::ISODate);
+}
+}
+
 bool TRunRecord::Running() const
 {
     return Pid > 0 && !End.isValid() && ::kill(pid_t(Pid), 0) == 0;
@@ -117,7 +149,7 @@ QStringList TTaskStore::Names() const
     return names;
 }
 
-std::optional<TRegisteredTask> TTaskStore::Load(const QString &name) const
+std::optional<QByteArray> TTaskStore::StoredText(const QString &name) const
 {
     QFile file(FileOf(name));
     if (!file.exists())
@@ -126,11 +158,19 @@ std::optional<TRegisteredTask> TTaskStore::Load(const QString &name) const
         throw ESchedulerError(QStringLiteral("%1: the task file is larger than %2 bytes").arg(file.fileName()).arg(MaxTaskFileSize));
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+    return file.readAll();
+}
+
+std::optional<TRegisteredTask> TTaskStore::Load(const QString &name) const
+{
+    const std::optional<QByteArray> text = StoredText(name);
+    if (!text)
+        return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*text, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw ESchedulerError(QStringLiteral("%1: not a task file (%2 at offset %3)")
-                                  .arg(file.fileName(), error.errorString()).arg(error.offset));
+                                  .arg(FileOf(name), error.errorString()).arg(error.offset));
     const QJsonObject json = document.object();
     TRegisteredTask task;
     task.Name = name;
@@ -138,36 +178,33 @@ std::optional<TRegisteredTask> TTaskStore::Load(const QString &name) const
     return task;
 }
 
-std::optional<TRunRecord> TTaskStore::LastRun(const QString &name) const
+QList<TRunRecord> TTaskStore::RunAttempts(const QString &name) const
 {
     QFile file(RecordOf(name));
     if (!file.exists() || file.size() > MaxRecordFileSize || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    TRunRecord record;
+        return {};
+    QList<TRunRecord> attempts;
     for (const QByteArray &raw : file.readAll().split('\n')) {
         const QString line = QString::fromUtf8(raw);
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0)
-            continue;
-        const QString key = line.left(equals), value = line.mid(equals + 1);
-        if (key == u"start")
-            record.Start = QDateTime::fromString(value, Qt::ISODate);
-        else if (key == u"end")
-            record.End = QDateTime::fromString(value, Qt::ISODate);
-        else if (key == u"pid")
-            record.Pid = value.toLongLong();
-        else if (key == u"exit")
-            record.ExitCode = value.toInt();
-        else if (key == u"error")
-            record.Error = value;
-        else if (key == u"stopped")
-            record.StoppedAtLimit = value == u"limit";
-        else if (key == u"skipped")
-            record.Skipped = QDateTime::fromString(value, Qt::ISODate);
+        for (qsizetype from = 0; from < line.size();) {
+            qsizetype to = line.indexOf(u'\t', from);
+            // The error comes last and may hold a tab of its own.
+            if (to < 0 || line.mid(from).startsWith(QStringLiteral("error=")))
+                to = line.size();
+            ReadRecordField(attempts, line.mid(from, to - from));
+            from = to + 1;
+        }
     }
-    if (!record.Start.isValid())
+    attempts.removeIf([](const TRunRecord &attempt) { return !attempt.Start.isValid(); });
+    return attempts;
+}
+
+std::optional<TRunRecord> TTaskStore::LastRun(const QString &name) const
+{
+    const QList<TRunRecord> attempts = RunAttempts(name);
+    if (attempts.isEmpty())
         return std::nullopt;
-    return record;
+    return attempts.last();
 }
 
 void TTaskStore::WriteFile(const TRegisteredTask &task) const

@@ -4,7 +4,9 @@
 // last run that the wrapper writes; the store keeps the user's crontab and autostart entries in
 // step with them.
 #include "tasks/UTaskDefinition.h"
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,7 +16,7 @@ struct TRegisteredTask {
     TTaskDefinition Definition;
 };
 
-// What the wrapper recorded of the last run.
+// What the wrapper recorded of one attempt of the last run.
 struct TRunRecord {
     QDateTime Start, End;
     qint64 Pid = 0;     // while running
@@ -46,12 +48,18 @@ public:
     QStringList Names() const;
     // Raises when the task file cannot be read or is damaged.
     std::optional<TRegisteredTask> Load(const QString &name) const;
+    // The task file's bytes as they are now, to tell later whether someone changed it; none when
+    // there is no such task. Raises when the file cannot be read.
+    std::optional<QByteArray> StoredText(const QString &name) const;
     // Writes the crontab block and the autostart entry, then the wrapper and the task file; when a
     // later step fails the crontab and the entry are put back as they were.
     void Register(const TRegisteredTask &task);
     // Removes the task in the same order; raises when the task is not stored.
     void Delete(const QString &name);
-    // The record of the task's last run; none when it never ran.
+    // The attempts of the task's last run, one for each start that a restart tried again, in the
+    // order they were made; none when it never ran.
+    QList<TRunRecord> RunAttempts(const QString &name) const;
+    // Its last attempt; none when it never ran.
     std::optional<TRunRecord> LastRun(const QString &name) const;
 
     // Rebuilds this system's crontab block from every stored enabled task.

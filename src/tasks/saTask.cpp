@@ -736,6 +736,16 @@ void TTaskItem::Activate()
     FTriggers->InitTriggers();
 }
 
+void TTaskItem::ReadStored()
+{
+    NeedRegistered();
+    const auto stored = FTaskManager->Store().Load(Name());
+    if (!stored)
+        throw ETaskError(QStringLiteral("Task \"%1\" no longer exists.").arg(Name()));
+    *FTaskDefinition = stored->Definition;
+    FTriggers->InitTriggers();
+}
+
 bool TTaskItem::UnchangedSinceStored() const
 {
     if (!FRegistered)
@@ -773,7 +783,7 @@ void TTaskItem::Run()
 {
     NeedRegistered();
     if (!Definition().AllowDemandStart)
-        throw ETaskError(QStringLiteral("Task \"%1\" may not be run on demand: \"Allow task to be run on demand\" is off in its settings.")
+        throw ETaskRefused(QStringLiteral("Task \"%1\" may not be run on demand: \"Allow task to be run on demand\" is off in its settings.")
                              .arg(Name()));
     QString reason;
     if (CronCommandOf(Definition(), reason).isEmpty())

@@ -203,6 +203,9 @@ public:
     bool HasDefinition() const { return FTaskDefinition != nullptr; }
 
     void Activate();
+    // Reads the task file again, so that a form shows the task as it is stored now rather than as
+    // the last Refresh saw it. Raises when the task is no longer stored.
+    void ReadStored();
     void Deactivate(bool saveChanges);
     void Run();
     // Sets the account the task runs as and registers the task at once.

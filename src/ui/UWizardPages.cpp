@@ -3,9 +3,11 @@
 #include "frame/UConvertSession.h"
 #include "ui/UFileNameEdit.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -322,6 +325,17 @@ TOutputAllDlg::TOutputAllDlg(QWidget *parent) : TOutputDlg(parent)
     AddWide(LineLabel(pnlWork, QStringLiteral("lblBatchMessage")));
 }
 
+int TitleBarWidth(const QWidget *window)
+{
+    // The window manager draws the title in a bold font near the application's, beside its icon
+    // and its buttons (minimise, maximise, close), each about a title bar high.
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(window->windowTitle());
+    const int button = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), QFontMetrics(bold).height() + 8);
+    return title + 5 * button;
+}
+
 TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg(QWidget *parent) : TWizardDlg(parent, false)
 {
     setWindowTitle(tr("Select Convert Type"));
@@ -349,8 +363,9 @@ TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg(QWidget *parent) : TWizardDlg
     frameLayout->addWidget(from);
     AddWide(frame);
     // Two choices need no wizard-sized page: the window takes its content's size when it shows,
-    // as a window never sized by hand does.
+    // as a window never sized by hand does. It is still wide enough for its whole title.
     setAttribute(Qt::WA_Resized, false);
+    setMinimumWidth(TitleBarWidth(this));
 }
 
 QString TSelectSourceFileTypeDlg::SourceFrom() const

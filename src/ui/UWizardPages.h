@@ -83,6 +83,10 @@ public:
     explicit TOutputAllDlg(QWidget *parent = nullptr);
 };
 
+// The width a window needs for the window manager to show its whole title with the title bar's
+// icon and buttons.
+int TitleBarWidth(const QWidget *window);
+
 // Asked before a new one-workbook wizard: the workbook comes from a file or from a URL.
 class TSelectSourceFileTypeDlg : public TWizardDlg {
 public:

@@ -1,6 +1,7 @@
 // Not a check: with RONDELO_SCREENSHOTS naming a folder (scripts/screenshots, under Xvfb), saves
-// pictures of the logon form, the main window, each wizard page, the Convert page after a run that
-// refused some rows, an SQL window with a result and the task list.
+// pictures of the logon form, the main window, the dialog that asks for the convert type, each
+// wizard page, the Convert page after a run that refused some rows, an SQL window with a result and
+// the task list with tasks whose last runs ended in different ways.
 // Without it the test is skipped at once.
 #include "ui/WindowsFixture.h"
 #include "ui/WizardFixture.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -36,6 +38,7 @@ protected:
     void TearDown() override
     {
         if (Folder.isEmpty()) return;
+        qunsetenv("RONDELO_CRONTAB_COMMAND");
         uitest::WizardTest::TearDown();
         TUserPrompts::RestoreDefaults();
     }
@@ -48,15 +51,62 @@ protected:
         const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
         ASSERT_TRUE(picture.save(Folder + u'/' + name + QStringLiteral(".png"), "PNG")) << name.toStdString();
     }
-    static void Place(QWidget *window)
+    static void Place(QWidget *window, const QPoint &at = {0, 0})
     {
         // A window already shown is placed again by the window manager: moved while hidden, its
         // frame and title bar land on the screen too.
         window->hide();
-        window->move(0, 0);
+        window->move(at);
         window->show();
         window->raise();
         window->activateWindow();
+    }
+
+    // Three daily tasks in a store of the test's own, each run once through its wrapper as cron runs
+    // it: one succeeds, one ends with some rows refused, one has not run. The crontab they are
+    // written to is a file of the test's, never the user's.
+    QString ScheduleSampleTasks()
+    {
+        const QString crontab = Dir.filePath(QStringLiteral("crontab"));
+        const QString fake = Dir.filePath(QStringLiteral("fake-crontab"));
+        WriteScript(fake, QStringLiteral("case \"$1\" in\n"
+                                         "-l) if [ -f '%1' ]; then cat '%1'; else echo 'no crontab for user' >&2; exit 1; fi ;;\n"
+                                         "-) cat > '%1' ;;\n"
+                                         "esac").arg(crontab));
+        qputenv("RONDELO_CRONTAB_COMMAND", fake.toUtf8());
+        const QString store = Dir.filePath(QStringLiteral("tasks"));
+        TTaskScheduler scheduler(store);
+        scheduler.SetActive(true);
+        const struct {
+            const char *Name, *Ending;
+            int Hour;
+            bool Run;
+        } samples[] = {{"Nightly orders", "exit 0", 2, true}, {"Customers", "exit 2", 6, true}, {"Archive", "exit 0", 23, false}};
+        for (const auto &sample : samples) {
+            const QString batch = Dir.filePath(QString::fromUtf8(sample.Name).replace(u' ', u'-') + QStringLiteral(".sh"));
+            WriteScript(batch, QString::fromUtf8(sample.Ending));
+            TTaskItem *task = scheduler.CreateNewItem(QString::fromUtf8(sample.Name));
+            task->SetApplicationName(batch);
+            task->SetCreator(QStringLiteral("loader"));
+            TTrigger *trigger = task->Triggers()->Add(ttDaily);
+            trigger->SetBeginDate(QDate(2026, 1, 5));
+            trigger->SetStartTime(QTime(sample.Hour, 30));
+            task->Triggers()->UpdateTriggers();
+            task->Deactivate(true);
+            if (!sample.Run) continue;
+            QProcess run;
+            run.start(QStringLiteral("/bin/sh"), {scheduler.Store().WrapperOf(QString::fromUtf8(sample.Name))});
+            EXPECT_TRUE(run.waitForFinished(30000)) << sample.Name;
+        }
+        return store;
+    }
+    static void WriteScript(const QString &path, const QString &body)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\n" + body + u'\n').toUtf8());
+        file.close();
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
     }
 
     QString Folder;
@@ -102,6 +152,13 @@ TEST_F(Screenshots, MainWindowWizardPagesSqlWindowAndTaskList)
     QTest::keyClick(editor, Qt::Key_F5);
     Shoot(QStringLiteral("sql-window"));
 
+    TSelectSourceFileTypeDlg select(&main);
+    // A dialog that has never been shown is placed by its client area: it goes below the main
+    // window's title and menu, where its own title bar shows.
+    Place(&select, {80, 80});
+    Shoot(QStringLiteral("select-convert-type"));
+    select.hide();
+
     NewWizard();
     QWidget *source = Wizard->Pages()[0].get();
     Place(source);
@@ -125,7 +182,8 @@ TEST_F(Screenshots, MainWindowWizardPagesSqlWindowAndTaskList)
     Shoot(QStringLiteral("wizard-5-convert-partly"));
     Wizard.reset();
 
-    TTaskListForm tasks(&main);
+    const QString store = ScheduleSampleTasks();
+    TTaskListForm tasks(&main, store);
     Place(&tasks);
     Shoot(QStringLiteral("task-list"));
 }

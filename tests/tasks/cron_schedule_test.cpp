@@ -203,6 +203,8 @@ TEST_F(TaskStoreCron, SavingATaskRewritesOnlyAWellFormedBlock)
     const QString begin = CronBlockBegin + u'\n', end = CronBlockEnd + u'\n';
     const QString oldBlock = begin + QStringLiteral("# task: Old\n1 1 * * * /bin/old\n") + end;
     const QString brokenLines = QStringLiteral("# task: Broken\n0 3 * * * /bin/sh '/elsewhere/Broken.run.sh'\n");
+    // A crontab saved by an editor that ends every line with CR LF.
+    const auto crlf = [](QString text) { return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n")); };
     const struct {
         const char *What;
         QString Before;
@@ -223,6 +225,16 @@ TEST_F(TaskStoreCron, SavingATaskRewritesOnlyAWellFormedBlock)
          false, {}, QStringLiteral("Crontab line 3: ")},
         {"a damaged task keeps its lines", QStringLiteral("0 1 * * * x\n") + begin + brokenLines + end, true,
          QStringLiteral("0 1 * * * x\n") + begin + brokenLines + u'@', {}},
+        {"CR LF: the block is replaced, not added to", crlf(QStringLiteral("MAILTO=me\n") + oldBlock + QStringLiteral("30 2 * * * /bin/after\n")),
+         false, crlf(QStringLiteral("MAILTO=me\n30 2 * * * /bin/after\n")) + u'@', {}},
+        {"CR LF: a block at the end, blank lines before it", crlf(QStringLiteral("0 1 * * * x\n\n") + oldBlock), false,
+         crlf(QStringLiteral("0 1 * * * x\n")) + u'@', {}},
+        {"CR LF: BEGIN without END", crlf(QStringLiteral("0 1 * * * /bin/backup\n") + begin + QStringLiteral("30 2 * * * /bin/mine\n")),
+         false, {}, QStringLiteral("Crontab line 2: ")},
+        {"CR LF: a damaged task keeps its lines", crlf(QStringLiteral("0 1 * * * x\n") + begin + brokenLines + end), true,
+         crlf(QStringLiteral("0 1 * * * x\n")) + begin + brokenLines + u'@', {}},
+        {"CR LF: only an END line is the user's", crlf(QStringLiteral("0 1 * * * x\n") + end), false,
+         crlf(QStringLiteral("0 1 * * * x\n") + end) + u'@', {}},
     };
     int index = 0;
     for (const auto &c : cases) {

@@ -148,6 +148,9 @@ TEST_F(TaskItemTest, PlatformNotesNameTheSettingsNoRunFollows)
         QStringList Notes;
     } cases[] = {
         {"nothing set", [](TTaskDefinition &) {}, {}},
+        {"only when the user is logged on", [](TTaskDefinition &d) { d.LogonType = LogonInteractiveToken; },
+         {QStringLiteral("Start Only when user logged on: Not followed on this platform: "
+                         "cron starts the task whether or not the user is logged on.")}},
         {"AC power", [](TTaskDefinition &d) { d.DisallowStartIfOnBatteries = true; }, {power}},
         {"idle, and stopping at its end", [](TTaskDefinition &d) { d.RunOnlyIfIdle = d.StopOnIdleEnd = true; },
          {QStringLiteral("Start if the computer is idle: ") + IdleSettingsNotFollowed,
@@ -166,6 +169,7 @@ TEST_F(TaskItemTest, PlatformNotesNameTheSettingsNoRunFollows)
     for (const auto &c : cases) {
         TTaskDefinition definition;
         definition.DisallowStartIfOnBatteries = definition.StopIfGoingOnBatteries = definition.StopOnIdleEnd = false;
+        definition.LogonType = LogonPassword;
         c.Set(definition);
         EXPECT_EQ(UnfollowedSettingNotes(definition), c.Notes) << c.What;
     }

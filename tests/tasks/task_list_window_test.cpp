@@ -20,11 +20,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QHeaderView>
 #include <QStatusTipEvent>
 #include <QSysInfo>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QTreeWidget>
 
 class TaskListWindowTest : public TaskWindowsFixture {
@@ -49,6 +56,59 @@ protected:
             QTreeWidgetItem *row = form.ListView->topLevelItem(i);
             row->setSelected(names.contains(row->text(0)));
         }
+    }
+
+    // A click on the row of the task named name, as a user selects it (Ctrl adds it).
+    static void ClickRow(TTaskListForm &form, const QString &name, Qt::KeyboardModifiers modifiers = {})
+    {
+        for (int i = 0; i < form.ListView->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = form.ListView->topLevelItem(i);
+            if (row->text(0) == name) {
+                QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, modifiers, form.ListView->visualItemRect(row).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << name.toStdString();
+    }
+
+    // A click on the tool bar button of action.
+    static void ClickTool(TTaskListForm &form, QAction *action)
+    {
+        QWidget *button = form.ToolBar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << action->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    static void ClickTab(TPropsDlg *props, QWidget *tab)
+    {
+        QTabBar *bar = props->PageControl1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(props->PageControl1->indexOf(tab)).center());
+        ASSERT_EQ(props->PageControl1->currentWidget(), tab);
+    }
+
+    // A click on a check box's own box, as a user ticks it.
+    static void ClickCheckBox(QCheckBox *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+
+    // Someone else saves the task with another comment while the window is open.
+    void ChangeStoredComment(const QString &name, const QString &comment)
+    {
+        FStoreScheduler->Refresh();
+        TTaskItem *task = FStoreScheduler->ActivateTask(name);
+        ASSERT_NE(task, nullptr);
+        task->SetComment(comment);
+        task->Deactivate(true);
+    }
+
+    std::unique_ptr<TTaskListForm> OpenShownList()
+    {
+        auto form = OpenList();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
     }
 };
 
@@ -266,12 +326,52 @@ TEST_F(TaskListWindowTest, DeleteKeepsTheRowOfATaskThatCannotBeDeleted)
 
     EXPECT_EQ(Column(*form, 0), QStringList{QStringLiteral("Vanished")});
     EXPECT_FALSE(Stored(QStringLiteral("Other")).has_value());
-    EXPECT_TRUE(Errors().isEmpty());
+    // Why it stayed is said.
+    EXPECT_EQ(Errors(), QStringList{QStringLiteral("The task \"Vanished\" does not exist.")});
     // The row that stayed stands for nothing and is not acted on.
     Select(*form, {QStringLiteral("Vanished")});
     form->acProperties->trigger();
     form->acRun->trigger();
-    EXPECT_TRUE(Errors().isEmpty());
+    EXPECT_EQ(Errors().size(), 1);
+}
+
+// A crontab whose BEGIN line of this system's block lost its END: no task can be deleted, since the
+// block's lines are not sure to be ours. The user is told which line, once, and nothing is deleted;
+// once the crontab is mended, Delete of the same row works.
+TEST_F(TaskListWindowTest, DeleteWithADamagedCrontabShowsTheErrorAndDeletesNothing)
+{
+    SetCrontab(QStringLiteral("MAILTO=me\n0 1 * * * /bin/backup\n"));
+    SaveDailyTask(QStringLiteral("First"));
+    SaveDailyTask(QStringLiteral("Second"));
+    const QString sound = Crontab();
+    QString damaged = sound;
+    damaged.remove(CronBlockEnd + u'\n');
+    ASSERT_NE(damaged, sound);
+    SetCrontab(damaged);
+    const QString beginLine = QString::number(damaged.left(damaged.indexOf(CronBlockBegin)).count(u'\n') + 1);
+
+    auto form = OpenShownList();
+    ClickRow(*form, QStringLiteral("First"));
+    ClickRow(*form, QStringLiteral("Second"), Qt::ControlModifier);
+    AnswerMessage(QMessageBox::Yes);
+    ClickTool(*form, form->acDelete);
+
+    ASSERT_EQ(Errors().size(), 1) << Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(Errors().front().startsWith(QStringLiteral("Crontab line %1: ").arg(beginLine))) << Errors().front().toStdString();
+    EXPECT_EQ(Column(*form, 0), (QStringList{"First", "Second"}));
+    EXPECT_TRUE(Stored(QStringLiteral("First")).has_value());
+    EXPECT_TRUE(Stored(QStringLiteral("Second")).has_value());
+    EXPECT_EQ(Crontab(), damaged);
+
+    SetCrontab(sound);
+    ClickRow(*form, QStringLiteral("First"));
+    AnswerMessage(QMessageBox::Yes);
+    ClickTool(*form, form->acDelete);
+    EXPECT_EQ(Errors().size(), 1) << Errors().join(u'\n').toStdString();
+    EXPECT_EQ(Column(*form, 0), QStringList{QStringLiteral("Second")});
+    EXPECT_FALSE(Stored(QStringLiteral("First")).has_value());
+    EXPECT_FALSE(Crontab().contains(QStringLiteral("# task: First"))) << Crontab().toStdString();
+    EXPECT_TRUE(Crontab().contains(QStringLiteral("# task: Second"))) << Crontab().toStdString();
 }
 
 TEST_F(TaskListWindowTest, PropertiesEditATriggerAndSaveIt)
@@ -318,10 +418,16 @@ TEST_F(TaskListWindowTest, CancelledPropertiesChangeNothingAndReloadTheList)
 TEST_F(TaskListWindowTest, PropertiesAskForTheAccountWhenTheTaskNeedsNoLogon)
 {
     SaveDailyTask(QStringLiteral("Account"));
+    {
+        // Saved to run with a password: the task needs no logon.
+        TTaskItem *task = FStoreScheduler->ActivateTask(QStringLiteral("Account"));
+        task->Definition().LogonType = LogonPassword;
+        task->Deactivate(true);
+    }
     auto form = OpenList();
     Select(*form, {QStringLiteral("Account")});
     WhenModal<TPropsDlg>([](TPropsDlg *props) {
-        props->ListVistaFlags->item(tfvNeedLogon)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(props->ListVistaFlags->item(tfvNeedLogon)->checkState(), Qt::Unchecked);
         WhenModal<TfrmTaskAccount>([](TfrmTaskAccount *account) {
             EXPECT_EQ(account->windowTitle(), QStringLiteral("Task Account Details"));
             account->ckbUseSystem->setChecked(false);
@@ -336,6 +442,128 @@ TEST_F(TaskListWindowTest, PropertiesAskForTheAccountWhenTheTaskNeedsNoLogon)
     const auto stored = Stored(QStringLiteral("Account"));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->Definition.UserId, QStringLiteral("loader"));
+}
+
+// Properties show the task as its file holds it when they open, not as the list read it. When the
+// file changes while they are open, OK says so and asks: No keeps the form and its edits and
+// replaces nothing; Yes saves what the form shows.
+TEST_F(TaskListWindowTest, PropertiesAfterAChangeOnDiskAskAndNoReplacesNothing)
+{
+    SaveDailyTask(QStringLiteral("Shared"));
+    auto form = OpenShownList();
+    ChangeStoredComment(QStringLiteral("Shared"), QStringLiteral("from elsewhere"));
+    ClickRow(*form, QStringLiteral("Shared"));
+
+    QString question;
+    bool keptOpen = false;
+    QString keptEdits;
+    WhenModal<TPropsDlg>([&](TPropsDlg *props) {
+        ClickTab(props, props->TabSheet4);
+        EXPECT_EQ(props->memComments->toPlainText(), QStringLiteral("from elsewhere"));
+        ChangeStoredComment(QStringLiteral("Shared"), QStringLiteral("newer"));
+        props->memComments->setFocus();
+        QTest::keyClick(props->memComments, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(props->memComments, QStringLiteral(", and mine"));
+        AnswerMessage(QMessageBox::No, &question);
+        QTest::mouseClick(props->btnOK, Qt::LeftButton);
+        keptOpen = props->isVisible();
+        keptEdits = props->memComments->toPlainText();
+        QTest::mouseClick(props->btnCancel, Qt::LeftButton);
+    });
+    ClickTool(*form, form->acProperties);
+    EXPECT_TRUE(question.contains(QStringLiteral("The task \"Shared\" was changed"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Replace"))) << question.toStdString();
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(keptEdits, QStringLiteral("from elsewhere, and mine"));
+    EXPECT_EQ(Stored(QStringLiteral("Shared"))->Definition.Description, QStringLiteral("newer"));
+
+    WhenModal<TPropsDlg>([&](TPropsDlg *props) {
+        ClickTab(props, props->TabSheet4);
+        EXPECT_EQ(props->memComments->toPlainText(), QStringLiteral("newer"));
+        ChangeStoredComment(QStringLiteral("Shared"), QStringLiteral("newest"));
+        QTest::keyClick(props->memComments, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(props->memComments, QStringLiteral("!"));
+        WhenModal<QMessageBox>([](QMessageBox *box) {
+            box->button(QMessageBox::Yes)->click();
+            AnswerMessage(QMessageBox::Ok); // the settings not followed here
+        });
+        QTest::mouseClick(props->btnOK, Qt::LeftButton);
+    });
+    ClickRow(*form, QStringLiteral("Shared"));
+    ClickTool(*form, form->acProperties);
+    EXPECT_EQ(Stored(QStringLiteral("Shared"))->Definition.Description, QStringLiteral("newer!"));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u'\n').toStdString();
+
+    // Nothing changed on disk: OK asks nothing (the one box is the note on the settings).
+    int boxes = 0;
+    WhenModal<TPropsDlg>([&](TPropsDlg *props) {
+        WhenModal<QMessageBox>([&boxes](QMessageBox *box) {
+            ++boxes;
+            EXPECT_FALSE(box->text().contains(QStringLiteral("was changed"))) << box->text().toStdString();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(props->btnOK, Qt::LeftButton);
+    });
+    ClickRow(*form, QStringLiteral("Shared"));
+    ClickTool(*form, form->acProperties);
+    EXPECT_EQ(boxes, 1);
+}
+
+// The first entry of the stop and restart lists is a limit like any other: chosen, it leaves its
+// box ticked and the list enabled, it is stored, and it shows so when the form opens again.
+TEST_F(TaskListWindowTest, TheStopLimitOneHourShowsTicked)
+{
+    SaveDailyTask(QStringLiteral("Limited"));
+    auto form = OpenShownList();
+    ClickRow(*form, QStringLiteral("Limited"));
+    WhenModal<TPropsDlg>([&](TPropsDlg *props) {
+        ClickTab(props, props->TabSheet3);
+        // A new task stops at three days and is not restarted.
+        EXPECT_EQ(props->EditStopRuning->currentText(), QStringLiteral("3 days"));
+        EXPECT_TRUE(props->CheckStopRuning->isChecked());
+        EXPECT_FALSE(props->CheckTaskFails->isChecked());
+        ClickCheckBox(props->CheckTaskFails);
+        for (QComboBox *list : {props->EditStopRuning, props->EditRestartTime}) {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Home);
+        }
+        EXPECT_EQ(props->EditStopRuning->currentText(), QStringLiteral("1 hour"));
+        EXPECT_EQ(props->EditRestartTime->currentText(), QStringLiteral("1 minute"));
+        // A flag clicked on refreshes the settings: the boxes stay as chosen.
+        QListWidget *flags = props->ListVistaFlags;
+        QListWidgetItem *enabled = flags->item(tfvEnabled);
+        flags->setCurrentItem(enabled);
+        flags->setFocus();
+        QTest::keyClick(flags, Qt::Key_Space);
+        EXPECT_EQ(enabled->checkState(), Qt::Unchecked);
+        QTest::keyClick(flags, Qt::Key_Space);
+        EXPECT_EQ(enabled->checkState(), Qt::Checked);
+        EXPECT_TRUE(props->CheckStopRuning->isChecked());
+        EXPECT_TRUE(props->EditStopRuning->isEnabled());
+        EXPECT_TRUE(props->CheckTaskFails->isChecked());
+        EXPECT_TRUE(props->EditRestartTime->isEnabled());
+        EXPECT_TRUE(props->EditRestartCount->isEnabled());
+        AnswerMessage(QMessageBox::Ok); // the settings not followed here
+        QTest::mouseClick(props->btnOK, Qt::LeftButton);
+    });
+    ClickTool(*form, form->acProperties);
+    const auto stored = Stored(QStringLiteral("Limited"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->Definition.ExecutionTimeLimit, QStringLiteral("PT1H"));
+    EXPECT_EQ(stored->Definition.RestartInterval, QStringLiteral("PT1M"));
+
+    WhenModal<TPropsDlg>([&](TPropsDlg *props) {
+        ClickTab(props, props->TabSheet3);
+        EXPECT_EQ(props->EditStopRuning->currentText(), QStringLiteral("1 hour"));
+        EXPECT_TRUE(props->CheckStopRuning->isChecked());
+        EXPECT_TRUE(props->EditStopRuning->isEnabled());
+        EXPECT_EQ(props->EditRestartTime->currentText(), QStringLiteral("1 minute"));
+        EXPECT_TRUE(props->CheckTaskFails->isChecked());
+        EXPECT_TRUE(props->EditRestartTime->isEnabled());
+        QTest::mouseClick(props->btnCancel, Qt::LeftButton);
+    });
+    ClickRow(*form, QStringLiteral("Limited"));
+    ClickTool(*form, form->acProperties);
 }
 
 TEST_F(TaskListWindowTest, FolderPathOfATreeNode)
@@ -535,7 +763,7 @@ TEST_F(TaskListWindowTest, TheStatusTellsTheLastRunsResultWithoutARefresh)
         task->Definition().ExecutionTimeLimit = QString::fromUtf8(c.Limit);
         task->Deactivate(true);
     }
-    auto form = OpenList();
+    auto form = OpenShownList();
     EXPECT_EQ(Column(*form, 4), QStringList(4, QStringLiteral("Has not run")));
 
     std::vector<std::unique_ptr<QProcess>> runs;
@@ -545,8 +773,8 @@ TEST_F(TaskListWindowTest, TheStatusTellsTheLastRunsResultWithoutARefresh)
     }
     for (auto &run : runs)
         ASSERT_TRUE(run->waitForFinished(30000));
-    // The list is open all the while; it follows the records on its own, looking once a second. The
-    // wait allows for a loaded machine's late timers; a list that does not look never gets there.
+    // The list is open all the while; it follows the records on its own, looking once a second, so
+    // each result shows within five seconds of its run's end.
     QElapsedTimer clock;
     clock.start();
     QStringList byName;
@@ -556,9 +784,22 @@ TEST_F(TaskListWindowTest, TheStatusTellsTheLastRunsResultWithoutARefresh)
                 byName << QString::fromUtf8(c.Status);
         }
     }
-    while (Column(*form, 4) != byName && clock.elapsed() < 10000)
+    while (Column(*form, 4) != byName && clock.elapsed() < 5000)
         QTest::qWait(50);
-    EXPECT_EQ(Column(*form, 4), byName);
+    EXPECT_EQ(Column(*form, 4), byName) << "after " << clock.elapsed() << " ms";
+    // At the window's own size each status is read whole: its column is as wide as the text, and
+    // the column lies inside the list, not past its right edge.
+    const QTreeWidget *list = form->ListView;
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = list->topLevelItem(i);
+        const QRect cell = list->visualItemRect(row).intersected(list->visualRect(list->model()->index(i, 4)));
+        SCOPED_TRACE(row->text(4).toStdString());
+        EXPECT_GE(list->header()->sectionSize(4), metrics.horizontalAdvance(row->text(4)) + margins);
+        EXPECT_GE(cell.left(), 0);
+        EXPECT_LE(list->header()->sectionViewportPosition(4) + list->header()->sectionSize(4), list->viewport()->width());
+    }
     for (int i = 0; i < form->ListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = form->ListView->topLevelItem(i);
         for (const auto &c : cases) {
@@ -580,13 +821,16 @@ TEST_F(TaskListWindowTest, RunIsRefusedForATaskNotToBeRunOnDemand)
         task->Definition().AllowDemandStart = false;
         task->Deactivate(true);
     }
-    auto form = OpenList();
-    Select(*form, {QStringLiteral("Scheduled only")});
-    form->acRun->trigger();
+    auto form = OpenShownList();
+    ClickRow(*form, QStringLiteral("Scheduled only"));
+    // A refusal the task's settings ask for is a plain message, not an error report.
+    QString said;
+    AnswerMessage(QMessageBox::Ok, &said);
+    ClickTool(*form, form->acRun);
 
-    ASSERT_EQ(Errors().size(), 1);
-    EXPECT_EQ(Errors().front(), QStringLiteral("Task \"Scheduled only\" may not be run on demand: "
-                                               "\"Allow task to be run on demand\" is off in its settings."));
+    EXPECT_EQ(said, QStringLiteral("Task \"Scheduled only\" may not be run on demand: "
+                                   "\"Allow task to be run on demand\" is off in its settings."));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u'\n').toStdString();
     QTest::qWait(300);
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_FALSE(FStoreScheduler->Store().LastRun(QStringLiteral("Scheduled only")).has_value());

@@ -1,5 +1,6 @@
 #include "TaskWindowsFixture.h"
 
+#include "tasks/AccountDetails.h"
 #include "tasks/Props.h"
 #include "tasks/UPlatformSettings.h"
 
@@ -125,16 +126,25 @@ TEST_F(TaskPropsTest, CheckBoxesChooseOrClearTheirLists)
     EXPECT_EQ(stored->Definition.ExecutionTimeLimit, QStringLiteral("PT8H"));
 }
 
-TEST_F(TaskPropsTest, FirstEntryUnchecksItsBoxButIsStillStored)
+// The runs follow the first entry of the stop and restart lists as any other: its box is ticked.
+TEST_F(TaskPropsTest, FirstEntryTicksItsBoxAndIsStored)
 {
     SaveDailyTask(QStringLiteral("First"));
     TTaskItem *task = Task(QStringLiteral("First"));
     auto form = Load(task);
-    form->EditStopRuning->setCurrentIndex(0);
-    form->RefreshSettingsStates();
-    EXPECT_FALSE(form->CheckStopRuning->isChecked());
+    const struct {
+        QComboBox *List;
+        QCheckBox *Check;
+    } groups[] = {{form->EditStopRuning, form->CheckStopRuning}, {form->EditRestartTime, form->CheckTaskFails}};
+    for (const auto &group : groups) {
+        group.List->setCurrentIndex(0);
+        form->RefreshSettingsStates();
+        EXPECT_TRUE(group.Check->isChecked()) << group.List->objectName().toStdString();
+        EXPECT_TRUE(group.List->isEnabled()) << group.List->objectName().toStdString();
+    }
     Save(*form, task);
     EXPECT_EQ(Stored(QStringLiteral("First"))->Definition.ExecutionTimeLimit, QStringLiteral("PT1H"));
+    EXPECT_EQ(Stored(QStringLiteral("First"))->Definition.RestartInterval, QStringLiteral("PT1M"));
 }
 
 TEST_F(TaskPropsTest, SettingsNoRunFollowsAreShownDisabledWithTheReason)
@@ -147,7 +157,8 @@ TEST_F(TaskPropsTest, SettingsNoRunFollowsAreShownDisabledWithTheReason)
     form->ListVistaFlags->item(tfvRunOnlyIfIdle)->setCheckState(Qt::Checked);
     const QString notFollowed = QStringLiteral("Not followed on this platform: ");
     const QList<int> unfollowed = {tfvDisallowStartIfOnBatteries, tfvStopIfGoingOnBatteries, tfvRunOnlyIfIdle, tfvStopOnIdleEnd,
-                                   tfvRestartOnIdle, tfvRunOnlyIfNetworkAvailable, tfvStartWhenAvailable, tfvWakeToRun};
+                                   tfvRestartOnIdle, tfvRunOnlyIfNetworkAvailable, tfvStartWhenAvailable, tfvWakeToRun,
+                                   tfvNeedLogon};
     for (int bit = 0; bit <= tfvNeedLogon; ++bit) {
         const QListWidgetItem *flag = form->ListVistaFlags->item(bit);
         SCOPED_TRACE(flag->text().toStdString());
@@ -178,7 +189,7 @@ TEST_F(TaskPropsTest, OkWithoutChangesLeavesTheTaskFileAsItWas)
     const struct {
         const char *Limit, *Shown;
         bool Checked;
-    } cases[] = {{"", "", false},          {"PT1H", "1 hour", false},   {"PT2H", "2 hours", true},
+    } cases[] = {{"", "", false},          {"PT1H", "1 hour", true},    {"PT2H", "2 hours", true},
                  {"PT12H", "12 hours", true}, {"P3D", "3 days", true},   {"PT72H", "3 days", true},
                  {"PT1M", "1 minute", true},  {"PT90S", "90 seconds", true}, {"PT0S", "PT0S", true}};
     SaveDailyTask(QStringLiteral("Kept"));
@@ -347,6 +358,38 @@ TEST_F(TaskPropsTest, OkKeepsTheStartDateOfWeeklyAndMonthlyTriggers)
         ASSERT_EQ(stored->Definition.Triggers.size(), 1) << c.Name;
         EXPECT_TRUE(stored->Definition.Triggers[0].StartBoundary.startsWith(QStringLiteral("2024-01-03T07:15")))
             << c.Name << ": " << stored->Definition.Triggers[0].StartBoundary.toStdString();
+    }
+}
+
+// "Start Only when user logged on" is not followed here: it shows its stored value, cannot be
+// changed, and the note after OK names it when it is set.
+TEST_F(TaskPropsTest, LogonFlagKeepsItsStoredValue)
+{
+    const QString note = QStringLiteral("Start Only when user logged on: Not followed on this platform: "
+                                        "cron starts the task whether or not the user is logged on.");
+    const struct {
+        int LogonType;
+        Qt::CheckState Shown;
+        bool Noted;
+    } cases[] = {{LogonInteractiveToken, Qt::Checked, true}, {LogonPassword, Qt::Unchecked, false},
+                 {LogonServiceAccount, Qt::Unchecked, false}};
+    SaveDailyTask(QStringLiteral("Logon"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.LogonType);
+        TTaskItem *task = Task(QStringLiteral("Logon"));
+        task->Definition().LogonType = c.LogonType;
+        task->Deactivate(true);
+        auto form = Load(task);
+        const QListWidgetItem *flag = form->ListVistaFlags->item(tfvNeedLogon);
+        EXPECT_EQ(flag->checkState(), c.Shown);
+        EXPECT_FALSE(flag->flags() & Qt::ItemIsEnabled);
+        EXPECT_TRUE(flag->toolTip().contains(QStringLiteral("whether or not the user is logged on"))) << flag->toolTip().toStdString();
+        // A task that needs no logon is asked its account on OK, as before.
+        if (c.LogonType != LogonInteractiveToken)
+            WhenModal<TfrmTaskAccount>([](TfrmTaskAccount *account) { account->btCancel->click(); });
+        Save(*form, task);
+        EXPECT_EQ(Stored(QStringLiteral("Logon"))->Definition.LogonType, c.LogonType);
+        EXPECT_EQ(task->PlatformNotes().contains(note), c.Noted) << task->PlatformNotes().join(u'\n').toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QSet>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -371,6 +372,13 @@ TEST_F(WizardTest, DialogsAndPreviewColumnsTakeTheSizeTheirContentNeeds)
     EXPECT_LT(select.height(), 360);
     EXPECT_GE(select.width(), select.minimumSizeHint().width());
     EXPECT_GE(select.height(), select.minimumSizeHint().height());
+    // Its title is read whole: the window manager draws it bold beside the title bar's icon and its
+    // minimise, maximise and close buttons, each as wide as the title bar is high.
+    QFont bold = select.font();
+    bold.setBold(true);
+    const int titleBar = select.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &select);
+    EXPECT_EQ(select.windowTitle(), QStringLiteral("Select Convert Type"));
+    EXPECT_GE(select.width(), QFontMetrics(bold).horizontalAdvance(select.windowTitle()) + 4 * titleBar);
     select.hide();
 
     const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzw")), QStringLiteral("(os varchar(200))"));
