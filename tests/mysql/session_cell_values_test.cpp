@@ -519,13 +519,14 @@ TEST_F(SessionCellValuesTest, ANumberThatIsNoYearAndANegative1904DayCountAreRefu
             EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
             if (method == TWriteMethod::SqlFile)
                 EXPECT_EQ(StartProgram(Logon() << QStringLiteral("sql=") + Path(QStringLiteral("rows.sql"))).ExitCode, 0);
+            // Update and upsert leave the rows they found and refused as they were.
             QStringList stored = c.stored;
-            // Update leaves the rows it refused as they were.
-            if (method == TWriteMethod::BatchUpdate) {
-                for (const QString &id : c.refused) stored << id + QStringLiteral("|NULL");
-                stored.sort();
-            }
-            EXPECT_EQ(Rows(QStringLiteral("select id, ifnull(v, 'NULL') from %1 order by id").arg(table)), stored);
+            for (const QString &id : c.refused)
+                if (method == TWriteMethod::BatchUpdate || (method == TWriteMethod::BatchUpsert && id == QLatin1String("2")))
+                    stored << id + QStringLiteral("|NULL");
+            stored.sort();
+            EXPECT_EQ(Lines(QStringLiteral("select id, ifnull(v, 'NULL') from %1 order by id").arg(table)),
+                      stored.join(u'\n').toStdString());
             const QString text = ReadText(log);
             for (const QString &message : c.messages) EXPECT_TRUE(text.contains(message)) << text.toStdString();
             const QString bad = ReadText(badRows);
