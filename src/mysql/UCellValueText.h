@@ -1,6 +1,7 @@
 #pragma once
 // A cell's value written as the text a destination column reads as exactly that value: numbers as
-// the shortest text that reads back to the same double, dates and times from the day count in the
+// the shortest text that reads back to the same double (in plain digits, rounded, for a column of
+// fixed places), dates and times from the day count in the
 // forms the column reads itself ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "HHH:MM:SS", with the
 // column's fractional-second digits behind a point where it keeps them). The display
 // format of the cell, the field's date format and the locale play no part.
@@ -20,9 +21,9 @@ struct TCellTarget {
         ctTime
     };
     TKind Kind = ctNone;
-    // A number column's decimals (ColumnDecimals): a value with more is rounded as the column
-    // rounds the text, half away from zero, so that the server has no rounding to note. -1: the
-    // column takes the value as it is.
+    // A number column's decimals (ColumnDecimals): the value goes in plain digits, never with an
+    // exponent, and one with more decimals is rounded as the column rounds the text, half away
+    // from zero, so that the server has no rounding to note. -1: the column takes the value as it is.
     int Decimals = -1;
     // Date-time and time kinds: the fractional-second digits of the column (DATETIME(3) keeps 3),
     // to which a cell's time is rounded and written; 0 for whole seconds.
