@@ -83,8 +83,9 @@ TEST(CellValueTextTest, TheValueGivesTheTextTheColumnReads)
         TCellValueText text;
         const bool byValue = WriteCellValueText(c.cell, target, text);
         EXPECT_EQ(byValue, c.text != nullptr);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(text.View().toString().toStdString(), c.text);
+        }
     }
 }
 
