@@ -399,17 +399,18 @@ wb.save(sys.argv[1])
     }
 }
 
-// Cells as [value, number format or null] per column into argv[1] (.xlsx, openpyxl), in the 1904
-// date system when argv[2] is "1904"; argv[3] is {"header": [...], "rows": [[cell, ...], ...]}.
+// Cells as [value, number format or null] per column into argv[1] (.xlsx, openpyxl) and argv[4]
+// (.xls, xlwt), in the 1904 date system when argv[2] is "1904"; argv[3] is
+// {"header": [...], "rows": [[cell, ...], ...]}.
 const char *kTypedCellsScript = R"(
-import sys, json, openpyxl
+import sys, json, openpyxl, xlwt
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
+spec = json.loads(sys.argv[3])
 wb = openpyxl.Workbook()
 if sys.argv[2] == '1904':
     wb.epoch = CALENDAR_MAC_1904
 ws = wb.active
 ws.title = 'Data'
-spec = json.loads(sys.argv[3])
 ws.append(spec['header'])
 for row in spec['rows']:
     ws.append([value for value, _ in row])
@@ -417,14 +418,33 @@ for row in spec['rows']:
         if fmt:
             ws.cell(row=ws.max_row, column=c + 1).number_format = fmt
 wb.save(sys.argv[1])
+book = xlwt.Workbook()
+book.dates_1904 = sys.argv[2] == '1904'
+sheet = book.add_sheet('Data')
+for c, name in enumerate(spec['header']):
+    sheet.write(0, c, name)
+for r, row in enumerate(spec['rows']):
+    for c, (value, fmt) in enumerate(row):
+        if fmt:
+            sheet.write(r + 1, c, value, xlwt.easyxf(num_format_str=fmt))
+        else:
+            sheet.write(r + 1, c, value)
+book.save(sys.argv[4])
 )";
+
+// The workbooks of kTypedCellsScript, by the programs that wrote them.
+QList<QPair<QString, QString>> TypedCellBooks(const QString &xlsx, const QString &xls)
+{
+    return {{QStringLiteral("openpyxl"), xlsx}, {QStringLiteral("xlwt"), xls}};
+}
 
 // Date-time and time cells keep their milliseconds in columns with fractional seconds, negative
 // times keep their sign, and numbers and dates give YEAR their year, through every write method and
 // the SQL file. Day 46125 is 13 April 2026.
 TEST_F(SessionCellValuesTest, TimesYearsAndFractionsOfASecondReachTheirColumnsThroughEveryWriteMethod)
 {
-    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl")) || !testenv::pythonHasModule(QStringLiteral("xlwt")))
+        GTEST_SKIP() << "python3-openpyxl or python3-xlwt is missing";
     const QString spec = QStringLiteral(R"({"header": ["id", "ms", "us", "clock", "whole", "tod", "span", "yr"], "rows": [
         [[1, null], [46125.65660011574, "yyyy-mm-dd hh:mm:ss.000"], [46125.00000142889, "yyyy-mm-dd hh:mm:ss"],
          [0.0014525462962962964, "mm:ss.0"], [46125.65660011574, "yyyy-mm-dd hh:mm:ss"], [-0.25, "h:mm"],
@@ -440,29 +460,32 @@ TEST_F(SessionCellValuesTest, TimesYearsAndFractionsOfASecondReachTheirColumnsTh
         QStringLiteral("1|2026-04-13 15:45:30.250|2026-04-13 00:00:00.123456|00:02:05.500|2026-04-13 15:45:30|-06:00:00|-06:00:00|2024"),
         QStringLiteral("2|2026-04-14 00:00:00.000|2026-04-13 12:00:00.000000|12:00:00.125|2026-04-14 00:00:00|-18:00:00|-42:00:00|2026"),
         QStringLiteral("3|2026-04-13 12:00:00.000|2026-04-13 12:00:00.000000|18:00:00.000|2026-04-13 12:00:00|18:00:00|642:00:00|1901")};
-    const QString workbook = Path(QStringLiteral("typed.xlsx"));
-    ASSERT_EQ(RunPython(kTypedCellsScript, {workbook, QStringLiteral("1900"), spec}), QString());
+    const QString xlsx = Path(QStringLiteral("typed.xlsx"));
+    const QString xls = Path(QStringLiteral("typed.xls"));
+    ASSERT_EQ(RunPython(kTypedCellsScript, {xlsx, QStringLiteral("1900"), spec, xls}), QString());
     // The field's format: Auto Detect, the column's own form, and a layout the cells are not shown in.
     const QString formats[][3] = {{QStringLiteral("auto detect"), QStringLiteral("auto detect"), QStringLiteral("auto detect")},
                                   {QStringLiteral("%Y-%m-%d %H:%i:%s"), QStringLiteral("%Y-%m-%d %H:%i:%s"), QStringLiteral("%H:%i:%s")},
                                   {QStringLiteral("%d/%m/%Y %H:%i"), QStringLiteral("%m/%d/%Y %h:%i:%s %p"), QStringLiteral("%h:%i %p")}};
     int number = 0;
-    for (const TWriteMethod method : kEveryMethod) {
-        for (const auto &format : formats) {
-            SCOPED_TRACE(QStringLiteral("%1 with %2").arg(QLatin1String(MethodName(method)), format[0]).toStdString());
-            const QString table = QStringLiteral("f%1").arg(++number);
-            CreateMethodTable(table, method,
-                              QStringLiteral("id int primary key, ms datetime(3), us timestamp(6) null, clock time(3), "
-                                             "whole datetime, tod time, span time, yr year"),
-                              3);
-            const QString fields =
-                QStringLiteral("id*int**|ms*datetime(3)*%1*|us*timestamp(6)*%2*|clock*time(3)*%3*|whole*datetime*%1*|"
-                               "tod*time*%3*|span*time*%3*|yr*year(4)**")
-                    .arg(format[0], format[1], format[2]);
-            const QString session = CellSession(workbook, table, method, QStringLiteral("1|2|3|4|5|6|7|8"), fields);
-            EXPECT_EQ(Run(session, QStringLiteral("en_US"), method).toStdString(), "");
-            EXPECT_EQ(Lines(QStringLiteral("select id, ms, us, clock, whole, tod, span, yr from %1 order by id").arg(table)),
-                      expected.join(u'\n').toStdString());
+    for (const auto &[writer, workbook] : TypedCellBooks(xlsx, xls)) {
+        for (const TWriteMethod method : kEveryMethod) {
+            for (const auto &format : formats) {
+                SCOPED_TRACE(QStringLiteral("%1 through %2 with %3").arg(writer, QLatin1String(MethodName(method)), format[0]).toStdString());
+                const QString table = QStringLiteral("f%1").arg(++number);
+                CreateMethodTable(table, method,
+                                  QStringLiteral("id int primary key, ms datetime(3), us timestamp(6) null, clock time(3), "
+                                                 "whole datetime, tod time, span time, yr year"),
+                                  3);
+                const QString fields =
+                    QStringLiteral("id*int**|ms*datetime(3)*%1*|us*timestamp(6)*%2*|clock*time(3)*%3*|whole*datetime*%1*|"
+                                   "tod*time*%3*|span*time*%3*|yr*year(4)**")
+                        .arg(format[0], format[1], format[2]);
+                const QString session = CellSession(workbook, table, method, QStringLiteral("1|2|3|4|5|6|7|8"), fields);
+                EXPECT_EQ(Run(session, QStringLiteral("en_US"), method).toStdString(), "");
+                EXPECT_EQ(Lines(QStringLiteral("select id, ms, us, clock, whole, tod, span, yr from %1 order by id").arg(table)),
+                          expected.join(u'\n').toStdString());
+            }
         }
     }
 }
@@ -472,7 +495,8 @@ TEST_F(SessionCellValuesTest, TimesYearsAndFractionsOfASecondReachTheirColumnsTh
 // method and the SQL file; the other rows are stored.
 TEST_F(SessionCellValuesTest, ANumberThatIsNoYearAndANegative1904DayCountAreRefusedWithAMessage)
 {
-    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl")) || !testenv::pythonHasModule(QStringLiteral("xlwt")))
+        GTEST_SKIP() << "python3-openpyxl or python3-xlwt is missing";
     struct Case {
         const char *what;
         const char *system;
@@ -501,39 +525,44 @@ TEST_F(SessionCellValuesTest, ANumberThatIsNoYearAndANegative1904DayCountAreRefu
     };
     int number = 0, book = 0;
     for (const Case &c : cases) {
-        const QString workbook = Path(QStringLiteral("refused%1.xlsx").arg(++book));
-        const QString badRows = Path(QStringLiteral("refused%1_bad.csv").arg(book));
-        ASSERT_EQ(RunPython(kTypedCellsScript, {workbook, QLatin1String(c.system),
-                                                QStringLiteral(R"({"header": ["id", "v"], "rows": %1})").arg(QLatin1String(c.rows))}),
+        ++book;
+        const QString xlsx = Path(QStringLiteral("refused%1.xlsx").arg(book));
+        const QString xls = Path(QStringLiteral("refused%1.xls").arg(book));
+        ASSERT_EQ(RunPython(kTypedCellsScript, {xlsx, QLatin1String(c.system),
+                                                QStringLiteral(R"({"header": ["id", "v"], "rows": %1})").arg(QLatin1String(c.rows)), xls}),
                   QString());
-        for (const TWriteMethod method : kEveryMethod) {
-            SCOPED_TRACE(QStringLiteral("%1 through %2").arg(QLatin1String(c.what), QLatin1String(MethodName(method))).toStdString());
-            const QString table = QStringLiteral("r%1").arg(++number);
-            const int rowCount = int(c.stored.size() + c.refused.size());
-            CreateMethodTable(table, method, QStringLiteral("id int primary key, v %1").arg(QLatin1String(c.type)), rowCount);
-            const QString session = CellSession(workbook, table, method, QStringLiteral("1|2"),
-                                                QStringLiteral("id*int**|v*%1**").arg(QLatin1String(c.type)), 10);
-            const QString log = Path(table + QStringLiteral(".log"));
-            QFile::remove(badRows);
-            const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
-            EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
-            if (method == TWriteMethod::SqlFile)
-                EXPECT_EQ(StartProgram(Logon() << QStringLiteral("sql=") + Path(QStringLiteral("rows.sql"))).ExitCode, 0);
-            // Update and upsert leave the rows they found and refused as they were.
-            QStringList stored = c.stored;
-            for (const QString &id : c.refused)
-                if (method == TWriteMethod::BatchUpdate || (method == TWriteMethod::BatchUpsert && id == QLatin1String("2")))
-                    stored << id + QStringLiteral("|NULL");
-            stored.sort();
-            EXPECT_EQ(Lines(QStringLiteral("select id, ifnull(v, 'NULL') from %1 order by id").arg(table)),
-                      stored.join(u'\n').toStdString());
-            const QString text = ReadText(log);
-            for (const QString &message : c.messages) EXPECT_TRUE(text.contains(message)) << text.toStdString();
-            const QString bad = ReadText(badRows);
-            QStringList badIds;
-            for (const QString &line : bad.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                badIds << line.section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"')).trimmed();
-            EXPECT_EQ(badIds.filter(QRegularExpression(QStringLiteral("^\\d+$"))), c.refused) << bad.toStdString();
+        for (const auto &[writer, workbook] : TypedCellBooks(xlsx, xls)) {
+            for (const TWriteMethod method : kEveryMethod) {
+                SCOPED_TRACE(QStringLiteral("%1 by %2 through %3").arg(QLatin1String(c.what), writer, QLatin1String(MethodName(method))).toStdString());
+                // The bad-rows file lies beside the workbook, named after it.
+                const QString badRows = workbook.left(workbook.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("_bad.csv");
+                const QString table = QStringLiteral("r%1").arg(++number);
+                const int rowCount = int(c.stored.size() + c.refused.size());
+                CreateMethodTable(table, method, QStringLiteral("id int primary key, v %1").arg(QLatin1String(c.type)), rowCount);
+                const QString session = CellSession(workbook, table, method, QStringLiteral("1|2"),
+                                                    QStringLiteral("id*int**|v*%1**").arg(QLatin1String(c.type)), 10);
+                const QString log = Path(table + QStringLiteral(".log"));
+                QFile::remove(badRows);
+                const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+                EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
+                if (method == TWriteMethod::SqlFile)
+                    EXPECT_EQ(StartProgram(Logon() << QStringLiteral("sql=") + Path(QStringLiteral("rows.sql"))).ExitCode, 0);
+                // Update and upsert leave the rows they found and refused as they were.
+                QStringList stored = c.stored;
+                for (const QString &id : c.refused)
+                    if (method == TWriteMethod::BatchUpdate || (method == TWriteMethod::BatchUpsert && id == QLatin1String("2")))
+                        stored << id + QStringLiteral("|NULL");
+                stored.sort();
+                EXPECT_EQ(Lines(QStringLiteral("select id, ifnull(v, 'NULL') from %1 order by id").arg(table)),
+                          stored.join(u'\n').toStdString());
+                const QString text = ReadText(log);
+                for (const QString &message : c.messages) EXPECT_TRUE(text.contains(message)) << text.toStdString();
+                const QString bad = ReadText(badRows);
+                QStringList badIds;
+                for (const QString &line : bad.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    badIds << line.section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"')).trimmed();
+                EXPECT_EQ(badIds.filter(QRegularExpression(QStringLiteral("^\\d+$"))), c.refused) << bad.toStdString();
+            }
         }
     }
 }
