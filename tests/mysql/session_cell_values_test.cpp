@@ -545,8 +545,9 @@ TEST_F(SessionCellValuesTest, ANumberThatIsNoYearAndANegative1904DayCountAreRefu
                 QFile::remove(badRows);
                 const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
                 EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
-                if (method == TWriteMethod::SqlFile)
+                if (method == TWriteMethod::SqlFile) {
                     EXPECT_EQ(StartProgram(Logon() << QStringLiteral("sql=") + Path(QStringLiteral("rows.sql"))).ExitCode, 0);
+                }
                 // Update and upsert leave the rows they found and refused as they were.
                 QStringList stored = c.stored;
                 for (const QString &id : c.refused)
