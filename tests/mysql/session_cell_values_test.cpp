@@ -405,14 +405,14 @@ wb.save(sys.argv[1])
 const char *kTypedCellsScript = R"(
 import sys, json, openpyxl, xlwt
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
-spec = json.loads(sys.argv[3])
+sheetData = json.loads(sys.argv[3])
 wb = openpyxl.Workbook()
 if sys.argv[2] == '1904':
     wb.epoch = CALENDAR_MAC_1904
 ws = wb.active
 ws.title = 'Data'
-ws.append(spec['header'])
-for row in spec['rows']:
+ws.append(sheetData['header'])
+for row in sheetData['rows']:
     ws.append([value for value, _ in row])
     for c, (_, fmt) in enumerate(row):
         if fmt:
@@ -421,9 +421,9 @@ wb.save(sys.argv[1])
 book = xlwt.Workbook()
 book.dates_1904 = sys.argv[2] == '1904'
 sheet = book.add_sheet('Data')
-for c, name in enumerate(spec['header']):
+for c, name in enumerate(sheetData['header']):
     sheet.write(0, c, name)
-for r, row in enumerate(spec['rows']):
+for r, row in enumerate(sheetData['rows']):
     for c, (value, fmt) in enumerate(row):
         if fmt:
             sheet.write(r + 1, c, value, xlwt.easyxf(num_format_str=fmt))
@@ -445,7 +445,7 @@ TEST_F(SessionCellValuesTest, TimesYearsAndFractionsOfASecondReachTheirColumnsTh
 {
     if (!testenv::pythonHasModule(QStringLiteral("openpyxl")) || !testenv::pythonHasModule(QStringLiteral("xlwt")))
         GTEST_SKIP() << "python3-openpyxl or python3-xlwt is missing";
-    const QString spec = QStringLiteral(R"({"header": ["id", "ms", "us", "clock", "whole", "tod", "span", "yr"], "rows": [
+    const QString cells = QStringLiteral(R"({"header": ["id", "ms", "us", "clock", "whole", "tod", "span", "yr"], "rows": [
         [[1, null], [46125.65660011574, "yyyy-mm-dd hh:mm:ss.000"], [46125.00000142889, "yyyy-mm-dd hh:mm:ss"],
          [0.0014525462962962964, "mm:ss.0"], [46125.65660011574, "yyyy-mm-dd hh:mm:ss"], [-0.25, "h:mm"],
          [-0.25, "[h]:mm"], [2024, null]],
@@ -462,7 +462,7 @@ TEST_F(SessionCellValuesTest, TimesYearsAndFractionsOfASecondReachTheirColumnsTh
         QStringLiteral("3|2026-04-13 12:00:00.000|2026-04-13 12:00:00.000000|18:00:00.000|2026-04-13 12:00:00|18:00:00|642:00:00|1901")};
     const QString xlsx = Path(QStringLiteral("typed.xlsx"));
     const QString xls = Path(QStringLiteral("typed.xls"));
-    ASSERT_EQ(RunPython(kTypedCellsScript, {xlsx, QStringLiteral("1900"), spec, xls}), QString());
+    ASSERT_EQ(RunPython(kTypedCellsScript, {xlsx, QStringLiteral("1900"), cells, xls}), QString());
     // The field's format: Auto Detect, the column's own form, and a layout the cells are not shown in.
     const QString formats[][3] = {{QStringLiteral("auto detect"), QStringLiteral("auto detect"), QStringLiteral("auto detect")},
                                   {QStringLiteral("%Y-%m-%d %H:%i:%s"), QStringLiteral("%Y-%m-%d %H:%i:%s"), QStringLiteral("%H:%i:%s")},
