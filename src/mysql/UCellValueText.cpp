@@ -9,6 +9,10 @@
 
 namespace {
 
+// The years a YEAR column holds besides 0.
+constexpr int kFirstYear = 1901;
+constexpr int kLastYear = 2155;
+
 // Raises the message for a date cell whose value names no calendar day.
 [[noreturn]] void NoCalendarDay(const TCellValue &cell, const char *column)
 {
@@ -25,20 +29,44 @@ namespace {
     throw EConvertError(QStringLiteral("The date cell %1 names no day from the year 1 to 9999").arg(value));
 }
 
-// The time a TIME field takes: the time of day, or the whole time an elapsed format counts.
-void WritePlainTime(int64_t seconds, TCellValueText &out)
+// Raises the message for a number cell going into a YEAR column that is no year the column holds:
+// the server would read a fraction rounded, and small numbers as two-digit years.
+[[noreturn]] void NoYear(const TCellValue &cell)
 {
-    if (seconds < 0)
-        out.Append('-');
-    const int64_t magnitude = seconds < 0 ? -seconds : seconds;
-    out.AppendNumber(magnitude / 3600, 2);
-    out.Append(':');
-    out.AppendNumber(magnitude / 60 % 60, 2);
-    out.Append(':');
-    out.AppendNumber(magnitude % 60, 2);
+    TCellValueText number;
+    WriteShortestNumber(cell.Value, number);
+    throw EConvertError(QStringLiteral("The number cell %1 is not a year from %2 to %3, which a YEAR column takes")
+                            .arg(number.View().toString())
+                            .arg(kFirstYear)
+                            .arg(kLastYear));
 }
 
-void WritePlainDate(const TCellMoment &moment, bool withTime, TCellValueText &out)
+void WriteFraction(int64_t fraction, int digits, TCellValueText &out)
+{
+    if (digits <= 0)
+        return;
+    out.Append('.');
+    out.AppendNumber(fraction, digits);
+}
+
+// The time a TIME field takes, counted in units of `digits` fractional-second digits: the time of
+// day, or the whole time an elapsed format counts.
+void WritePlainTime(int64_t units, int digits, TCellValueText &out)
+{
+    if (units < 0)
+        out.Append('-');
+    const int64_t magnitude = units < 0 ? -units : units;
+    const int64_t perSecond = FractionUnitsPerSecond(digits);
+    const int64_t seconds = magnitude / perSecond;
+    out.AppendNumber(seconds / 3600, 2);
+    out.Append(':');
+    out.AppendNumber(seconds / 60 % 60, 2);
+    out.Append(':');
+    out.AppendNumber(seconds % 60, 2);
+    WriteFraction(magnitude % perSecond, digits, out);
+}
+
+void WritePlainDate(const TCellMoment &moment, bool withTime, int digits, TCellValueText &out)
 {
     out.AppendNumber(moment.Year, 4);
     out.Append('-');
@@ -48,15 +76,20 @@ void WritePlainDate(const TCellMoment &moment, bool withTime, TCellValueText &ou
     if (!withTime)
         return;
     out.Append(' ');
-    WritePlainTime(moment.Hour * 3600 + moment.Minute * 60 + moment.Second, out);
+    out.AppendNumber(moment.Hour, 2);
+    out.Append(':');
+    out.AppendNumber(moment.Minute, 2);
+    out.Append(':');
+    out.AppendNumber(moment.Second, 2);
+    WriteFraction(moment.Fraction, digits, out);
 }
 
-void WriteDate(const TCellValue &cell, bool withTime, TCellValueText &out)
+void WriteDate(const TCellValue &cell, bool withTime, int digits, TCellValueText &out)
 {
     TCellMoment moment;
-    if (!CellMomentOf(cell, moment))
+    if (!CellMomentOf(cell, moment, digits))
         NoCalendarDay(cell, withTime ? "DATETIME" : "DATE");
-    WritePlainDate(moment, withTime, out);
+    WritePlainDate(moment, withTime, digits, out);
 }
 
 }  // namespace
@@ -169,6 +202,51 @@ void TCellValueText::RoundToDecimals(int decimals)
     }
 }
 
+void WritePlainNumber(double value, int places, TCellValueText &out)
+{
+    if (WriteFewDecimals(value, out))
+        return;
+    // The shortest digits of the double and the power of ten of the first, laid out in plain form.
+    char text[32];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    const char *end = result.ptr;
+    const char *exponentMark = std::find(static_cast<const char *>(text), end, 'e');
+    int exponent = 0;
+    std::from_chars(exponentMark + 1 + (exponentMark[1] == '+'), end, exponent);
+    char digits[24];
+    int count = 0;
+    for (const char *c = text; c != exponentMark; ++c) {
+        if (*c >= '0' && *c <= '9')
+            digits[count++] = *c;
+    }
+    // Beyond what the text can hold the value is far out of any such column's range: the server
+    // refuses it in either form.
+    if (exponent >= TCellValueText::kCapacity - 8) {
+        WriteShortestNumber(value, out);
+        return;
+    }
+    if (value < 0)
+        out.Append('-');
+    if (exponent < 0) {
+        out.Append('0');
+        out.Append('.');
+        // Past `places` decimals no digit changes the rounding: the zeros and digits stop there.
+        int written = 0;
+        for (int zero = -exponent - 1; zero > 0 && written < places; --zero, ++written)
+            out.Append('0');
+        for (int i = 0; i < count && written < places; ++i, ++written)
+            out.Append(digits[i]);
+        return;
+    }
+    for (int i = 0; i <= exponent; ++i)
+        out.Append(i < count ? digits[i] : '0');
+    if (count > exponent + 1) {
+        out.Append('.');
+        for (int i = exponent + 1; i < count && i - exponent <= places; ++i)
+            out.Append(digits[i]);
+    }
+}
+
 void WriteShortestNumber(double value, TCellValueText &out)
 {
     if (WriteFewDecimals(value, out))
@@ -188,13 +266,20 @@ bool WriteCellValueText(const TCellValue &cell, const TCellTarget &target, TCell
     case TCellTarget::ctNone:
         return false;
     case TCellTarget::ctNumber:
-        WriteShortestNumber(cell.Value, out);
-        if (target.Decimals >= 0)
-            out.RoundToDecimals(target.Decimals);
+        if (target.Decimals < 0) {
+            WriteShortestNumber(cell.Value, out);
+            return true;
+        }
+        // In exponent form the server would round the value itself, note that it did, and send
+        // the loader back to statements: the column gets plain digits it keeps as they are.
+        WritePlainNumber(cell.Value, target.Decimals + 1, out);
+        out.RoundToDecimals(target.Decimals);
         return true;
     case TCellTarget::ctYear: {
         if (cell.Kind == TCellValue::ckNumber) {
-            WriteShortestNumber(cell.Value, out);
+            if (!(cell.Value >= kFirstYear && cell.Value <= kLastYear && std::trunc(cell.Value) == cell.Value))
+                NoYear(cell);
+            out.AppendNumber(int64_t(cell.Value), 4);
             return true;
         }
         TCellMoment moment;
@@ -212,9 +297,9 @@ bool WriteCellValueText(const TCellValue &cell, const TCellTarget &target, TCell
         if (target.Marked)
             out.Append(kValueMark);
         if (target.Kind == TCellTarget::ctTime)
-            WritePlainTime(CellSecondsOf(cell), out);
+            WritePlainTime(CellTimeOf(cell, target.FractionDigits), target.FractionDigits, out);
         else
-            WriteDate(cell, target.Kind == TCellTarget::ctDateTime, out);
+            WriteDate(cell, target.Kind == TCellTarget::ctDateTime, target.FractionDigits, out);
         return true;
     }
     return false;

@@ -1,8 +1,10 @@
 #include "mysql/UDataTypeUtil.h"
 
+#include "frame/UCellValue.h"
 #include "mysql/db/UUniField.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 bool IsBinaryLobFieldType(TFieldType type)
 {
@@ -35,6 +37,14 @@ int ColumnDecimals(const QString &typeText)
     if (decimal.hasMatch())
         return decimal.capturedView(4).isEmpty() ? 0 : decimal.captured(4).toInt();
     return integerType.match(typeText).hasMatch() ? 0 : -1;
+}
+
+int ColumnFractionDigits(const QString &typeText)
+{
+    static const QRegularExpression timeType(QStringLiteral(R"(^\s*(datetime|timestamp|time)\s*\(\s*(\d+)\s*\))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch time = timeType.match(typeText);
+    return time.hasMatch() ? std::min(time.captured(2).toInt(), kMaxFractionDigits) : 0;
 }
 
 bool IsNullText(const QString &text)

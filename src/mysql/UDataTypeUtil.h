@@ -17,6 +17,9 @@ bool IsNullText(const QString &text);
 // DECIMAL and DECIMAL(p) none, the integer types none; -1 for a type that keeps the value it gets
 // (FLOAT, DOUBLE) or is not a number type.
 int ColumnDecimals(const QString &typeText);
+// The fractional-second digits a DATETIME(n), TIMESTAMP(n) or TIME(n) column keeps (n, at most 6);
+// 0 for those types without digits and for any other type.
+int ColumnFractionDigits(const QString &typeText);
 // Empty, "-", "--" or "N/A" in any letter case.
 bool IsBlankValue(const QString &text);
 // The text of a result field's value as the database-as-source reader passes it on: dates as

@@ -201,10 +201,13 @@ TCellTarget TSqlCreator::MakeCellTarget(int index) const
         target.Kind = type == TFieldType::ftDate   ? TCellTarget::ctDate
                       : type == TFieldType::ftTime ? TCellTarget::ctTime
                                                    : TCellTarget::ctDateTime;
+        if (target.Kind != TCellTarget::ctDate)
+            target.FractionDigits = ColumnFractionDigits(GetDBFieldType(index));
         const QString format = DateReadFormat(index);
+        // The column's own form reads no fraction of a second: a value that has one goes marked.
         const bool ownForm = target.Kind == TCellTarget::ctDate ? format == QLatin1String("%Y-%m-%d")
                              : target.Kind == TCellTarget::ctDateTime && type != TFieldType::ftTimeStampOffset
-                                 ? format == QLatin1String("%Y-%m-%d %H:%i:%s")
+                                 ? format == QLatin1String("%Y-%m-%d %H:%i:%s") && target.FractionDigits == 0
                                  : false;
         target.Marked = !format.isEmpty() && !ownForm;
         return target;

@@ -1,6 +1,8 @@
-// The texts a number, date or time column takes from a cell's value: the shortest text of the double,
-// the day of the day count under the 1900 count's leap year and the 1904 date system, times of day
-// and elapsed times to the second; a day count that names no day is refused with a message.
+// The texts a number, date or time column takes from a cell's value: the shortest text of the double
+// in plain digits where the column keeps a fixed number of places, the day of the day count under
+// the 1900 count's leap year and the 1904 date system, times of day and elapsed times to the second
+// or to the column's fractional digits; a day count that names no day, or a number that is no year
+// a YEAR column holds, is refused with a message.
 #include "mysql/UCellValueText.h"
 
 #include "frame/base/UException.h"
@@ -10,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,6 +65,13 @@ const CellTextCase kCellTextCases[] = {
     {Cell(kDate, 1.5, true), TCellTarget::ctTime, "36:00:00"},               // "[h]:mm" counts hours
     {Cell(kDate, 26.75, true), TCellTarget::ctTime, "642:00:00"},
     {Cell(kDate, -0.25, true), TCellTarget::ctTime, "-06:00:00"},
+    {Cell(kDate, -1.75, true), TCellTarget::ctTime, "-42:00:00"},            // elapsed: the whole time
+    {Cell(kDate, -0.25), TCellTarget::ctTime, "-06:00:00"},                  // "h:mm": minus the time of day
+    {Cell(kDate, -1.75), TCellTarget::ctTime, "-18:00:00"},
+    {Cell(kDate, -1), TCellTarget::ctTime, "00:00:00"},
+    {Cell(kNumber, 1901), TCellTarget::ctYear, "1901"},                      // the years a YEAR column holds
+    {Cell(kNumber, 2155), TCellTarget::ctYear, "2155"},
+    {Cell(kDate, 1, false, true), TCellTarget::ctYear, "1904"},
 };
 
 TEST(CellValueTextTest, TheValueGivesTheTextTheColumnReads)
@@ -73,9 +83,61 @@ TEST(CellValueTextTest, TheValueGivesTheTextTheColumnReads)
         TCellValueText text;
         const bool byValue = WriteCellValueText(c.cell, target, text);
         EXPECT_EQ(byValue, c.text != nullptr);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(text.View().toString().toStdString(), c.text);
+        }
     }
+}
+
+// A column with fractional seconds keeps the cell's fraction: the time is rounded to the
+// microsecond, then to the column's digits, halves away from zero; without digits, to the second.
+TEST(CellValueTextTest, FractionalSecondsAreKeptToTheColumnsDigits)
+{
+    struct Case {
+        double value;
+        bool elapsed;
+        TCellTarget::TKind target;
+        int digits;
+        const char *text;
+    };
+    const double day = 46125;  // 13 April 2026
+    const double at153030250 = day + (15 * 3600 + 45 * 60 + 30.25) / 86400;
+    const Case cases[] = {
+        {at153030250, false, TCellTarget::ctDateTime, 3, "2026-04-13 15:45:30.250"},
+        {at153030250, false, TCellTarget::ctDateTime, 6, "2026-04-13 15:45:30.250000"},
+        {at153030250, false, TCellTarget::ctDateTime, 2, "2026-04-13 15:45:30.25"},
+        {at153030250, false, TCellTarget::ctDateTime, 1, "2026-04-13 15:45:30.3"},  // a half goes up
+        {at153030250, false, TCellTarget::ctDateTime, 0, "2026-04-13 15:45:30"},
+        {day + 30.2495 / 86400, false, TCellTarget::ctDateTime, 3, "2026-04-13 00:00:30.250"},  // by the microsecond
+        {day + 30.2494 / 86400, false, TCellTarget::ctDateTime, 3, "2026-04-13 00:00:30.249"},
+        {day + 30.0000004 / 86400, false, TCellTarget::ctDateTime, 6, "2026-04-13 00:00:30.000000"},
+        {day + 86399.9996 / 86400, false, TCellTarget::ctDateTime, 3, "2026-04-14 00:00:00.000"},  // into the next day
+        {day + 86399.9994 / 86400, false, TCellTarget::ctDateTime, 3, "2026-04-13 23:59:59.999"},
+        {day + 86399.6 / 86400, false, TCellTarget::ctDateTime, 0, "2026-04-14 00:00:00"},
+        {at153030250, false, TCellTarget::ctDate, 3, "2026-04-13"},
+        {at153030250, false, TCellTarget::ctTime, 3, "15:45:30.250"},
+        {(2 * 60 + 5.5) / 86400, false, TCellTarget::ctTime, 3, "00:02:05.500"},  // "mm:ss.0"
+        {1.5 + 0.125 / 86400, true, TCellTarget::ctTime, 3, "36:00:00.125"},
+        {-(0.5 + 0.125 / 86400), false, TCellTarget::ctTime, 3, "-12:00:00.125"},
+        {-(1.5 + 0.125 / 86400), true, TCellTarget::ctTime, 6, "-36:00:00.125000"},
+        {0.75 + 0.0005 / 86400, false, TCellTarget::ctTime, 3, "18:00:00.001"},
+        {0.75 - 0.0005 / 86400, false, TCellTarget::ctTime, 3, "18:00:00.000"},  // half a millisecond goes up
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.value << " to " << c.digits << " digits");
+        TCellTarget target;
+        target.Kind = c.target;
+        target.FractionDigits = c.digits;
+        TCellValueText text;
+        ASSERT_TRUE(WriteCellValueText(Cell(kDate, c.value, c.elapsed), target, text));
+        EXPECT_EQ(text.View().toString().toStdString(), c.text);
+    }
+    EXPECT_EQ(ColumnFractionDigits(QStringLiteral("datetime(3)")), 3);
+    EXPECT_EQ(ColumnFractionDigits(QStringLiteral("TIMESTAMP( 6 )")), 6);
+    EXPECT_EQ(ColumnFractionDigits(QStringLiteral("time(3)")), 3);
+    EXPECT_EQ(ColumnFractionDigits(QStringLiteral("datetime")), 0);
+    EXPECT_EQ(ColumnFractionDigits(QStringLiteral("time")), 0);
+    EXPECT_EQ(ColumnFractionDigits(QStringLiteral("decimal(12,2)")), 0);
 }
 
 // Amounts of a few decimals take a quicker way to their text; it must be the general algorithm's text
@@ -131,8 +193,19 @@ TEST(CellValueTextTest, ANumberColumnGetsTheValueRoundedToItsDecimals)
         {"tinyint", -0.4, "0"},
         {"double", 1234.5678, "1234.5678"},
         {"float", 0.125, "0.125"},
-        {"decimal(12,2)", 1.5e-7, "1.5e-07"},  // exponent form: the server's to round
-        {"decimal(30,2)", 1e22 + 0.5, "1e+22"},
+        // Plain digits, never an exponent, which the server would round with a note.
+        {"decimal(12,2)", 1.5e-7, "0.00"},
+        {"decimal(12,2)", -1.5e-7, "0.00"},
+        {"decimal(12,3)", 5e-4, "0.001"},
+        {"decimal(12,3)", -5e-4, "-0.001"},
+        {"decimal(12,2)", 0.0049999999, "0.00"},
+        {"decimal(18,6)", 1.23456789e-5, "0.000012"},
+        {"decimal(30,10)", 1.5e-7, "0.00000015"},
+        {"decimal(30,2)", 1e22 + 0.5, "10000000000000000000000"},
+        {"decimal(30,2)", 1234567890123456.8, "1234567890123456.8"},
+        {"decimal(30,2)", -2.5e20, "-250000000000000000000"},
+        {"decimal(65,2)", 1e300, "1e+300"},  // past any DECIMAL: the server refuses it either way
+        {"decimal(12,2)", 0.30000000000000004, "0.30"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.value);
@@ -167,6 +240,18 @@ TEST(CellValueTextTest, ADayCountThatNamesNoDayIsRefusedWithItsReason)
         {Cell(kDate, 0), TCellTarget::ctDateTime, "The date cell 0 holds a time without a date, which a DATETIME column can not take"},
         {Cell(kDate, -3), TCellTarget::ctDate, "The date cell -3 names no day from the year 1 to 9999"},
         {Cell(kDate, 2958466), TCellTarget::ctDate, "The date cell 2958466 names no day from the year 1 to 9999"},
+        // The 1904 system starts on 1 January 1904: a negative count is no day of 1903, as in the 1900 system.
+        {Cell(kDate, -1, false, true), TCellTarget::ctDate, "The date cell -1 names no day from the year 1 to 9999"},
+        {Cell(kDate, -0.5, false, true), TCellTarget::ctDateTime, "The date cell -0.5 names no day from the year 1 to 9999"},
+        {Cell(kDate, -1, false, true), TCellTarget::ctYear, "The date cell -1 names no day from the year 1 to 9999"},
+        // A YEAR column would round a fraction and read small numbers as two-digit years.
+        {Cell(kNumber, 2024.6), TCellTarget::ctYear, "The number cell 2024.6 is not a year from 1901 to 2155, which a YEAR column takes"},
+        {Cell(kNumber, 26), TCellTarget::ctYear, "The number cell 26 is not a year from 1901 to 2155, which a YEAR column takes"},
+        {Cell(kNumber, 0.5), TCellTarget::ctYear, "The number cell 0.5 is not a year from 1901 to 2155, which a YEAR column takes"},
+        {Cell(kNumber, 0), TCellTarget::ctYear, "The number cell 0 is not a year from 1901 to 2155, which a YEAR column takes"},
+        {Cell(kNumber, 1900), TCellTarget::ctYear, "The number cell 1900 is not a year from 1901 to 2155, which a YEAR column takes"},
+        {Cell(kNumber, 2156), TCellTarget::ctYear, "The number cell 2156 is not a year from 1901 to 2155, which a YEAR column takes"},
+        {Cell(kNumber, -2024), TCellTarget::ctYear, "The number cell -2024 is not a year from 1901 to 2155, which a YEAR column takes"},
     };
     for (const auto &[cell, kind, message] : cases) {
         TCellTarget target;

@@ -9,6 +9,8 @@
 #include "spreadsheet/UNativeExcelObject.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace cmdlinetest;
 
@@ -105,6 +107,9 @@ const QStringList kExplicitFormats = {QStringLiteral("%m/%d/%Y"), QStringLiteral
 enum class TWriteMethod { Loader, ValuesArray, OneByOne, BatchUpdate, BatchUpsert, SqlFile };
 enum class TFormatChoice { AutoDetect, Proposal, Explicit };
 
+const TWriteMethod kEveryMethod[] = {TWriteMethod::Loader,      TWriteMethod::ValuesArray, TWriteMethod::OneByOne,
+                                     TWriteMethod::BatchUpdate, TWriteMethod::BatchUpsert, TWriteMethod::SqlFile};
+
 const char *MethodName(TWriteMethod method)
 {
     switch (method) {
@@ -125,28 +130,38 @@ const char *ChoiceName(TFormatChoice choice)
 
 class SessionCellValuesTest : public CmdLineTest {
 protected:
-    // The workbooks of the date cells, by the programs that wrote them.
-    QList<QPair<QString, QString>> DateWorkbooks()
+    // The workbooks of the date cells, by the programs that wrote them; `missing` names each writer
+    // that is not installed.
+    QList<QPair<QString, QString>> DateWorkbooks(QStringList &missing)
     {
         const QString xlsx = Path(QStringLiteral("openpyxl.xlsx"));
         const QString xls = Path(QStringLiteral("xlwt.xls"));
         EXPECT_EQ(RunPython(kDateWorkbooksScript, {xlsx, xls}), QString());
         QList<QPair<QString, QString>> books = {{QStringLiteral("openpyxl"), xlsx}, {QStringLiteral("xlwt"), xls}};
-        for (const char *type : {"xls", "xlsx"}) {
-            const QString converted = Path(QStringLiteral("gnumeric.") + QLatin1String(type));
-            const QString exporter = QLatin1String(type) == QLatin1String("xls") ? QStringLiteral("Gnumeric_Excel:excel_biff8")
-                                                                                    : QStringLiteral("Gnumeric_Excel:xlsx2");
-            if (QProcess::execute(QStringLiteral("ssconvert"), {QStringLiteral("--export-type=") + exporter, xlsx, converted}) == 0)
+        if (QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty())
+            missing << QStringLiteral("ssconvert (gnumeric)");
+        else
+            for (const char *type : {"xls", "xlsx"}) {
+                const QString converted = Path(QStringLiteral("gnumeric.") + QLatin1String(type));
+                const QString exporter = QLatin1String(type) == QLatin1String("xls") ? QStringLiteral("Gnumeric_Excel:excel_biff8")
+                                                                                        : QStringLiteral("Gnumeric_Excel:xlsx2");
+                EXPECT_EQ(QProcess::execute(QStringLiteral("ssconvert"), {QStringLiteral("--export-type=") + exporter, xlsx, converted}), 0)
+                    << "ssconvert to " << type;
                 books.append({QStringLiteral("ssconvert ") + QLatin1String(type), converted});
+            }
+        if (!QFile::exists(QStringLiteral("/usr/include/xlsxwriter.h")) || QStandardPaths::findExecutable(QStringLiteral("cc")).isEmpty()) {
+            missing << QStringLiteral("libxlsxwriter-dev or the C compiler");
+            return books;
         }
         const QString writer = LibXlsxWriterProgram();
         const QString written = Path(QStringLiteral("libxlsxwriter.xlsx"));
-        if (!writer.isEmpty() && QProcess::execute(writer, {written}) == 0)
-            books.append({QStringLiteral("libxlsxwriter"), written});
+        EXPECT_FALSE(writer.isEmpty()) << "the libxlsxwriter program did not build";
+        EXPECT_EQ(writer.isEmpty() ? -1 : QProcess::execute(writer, {written}), 0) << "the libxlsxwriter program failed";
+        books.append({QStringLiteral("libxlsxwriter"), written});
         return books;
     }
 
-    // The C program above, built with the system's compiler; empty where the library is missing.
+    // The C program above, built with the system's compiler; empty where it does not build.
     QString LibXlsxWriterProgram()
     {
         const QString source = Path(QStringLiteral("write.c"));
@@ -154,6 +169,23 @@ protected:
         const QString program = Path(QStringLiteral("write"));
         const int built = QProcess::execute(QStringLiteral("cc"), {source, QStringLiteral("-o"), program, QStringLiteral("-lxlsxwriter")});
         return built == 0 ? program : QString();
+    }
+
+    // A table of `columns` (the id first) for `method`, as the write method needs it: an
+    // auto-increment column turns the loader into values_array, a binary field (added by
+    // CellSession) makes one_by_one; update finds every row it changes, upsert changes one row.
+    void CreateMethodTable(const QString &table, TWriteMethod method, const QString &columns, int rowCount)
+    {
+        QString ddl = QStringLiteral("create table %1 (%2").arg(table, columns);
+        if (method == TWriteMethod::OneByOne)
+            ddl += QStringLiteral(", b blob");
+        if (method == TWriteMethod::ValuesArray)
+            ddl += QStringLiteral(", seq int not null auto_increment, key (seq)");
+        Exec(ddl + QLatin1Char(')'));
+        if (method == TWriteMethod::BatchUpdate)
+            for (int id = 1; id <= rowCount; ++id) Exec(QStringLiteral("insert into %1 (id) values (%2)").arg(table).arg(id));
+        if (method == TWriteMethod::BatchUpsert)
+            Exec(QStringLiteral("insert into %1 (id) values (2)").arg(table));
     }
 
     // What the field map proposes for each date column, from the sample as the locale shows it.
@@ -269,10 +301,11 @@ TEST_F(SessionCellValuesTest, DateAndTimeCellsAreStoredAsTheirValuesUnderEveryLo
 {
     if (!testenv::pythonHasModule(QStringLiteral("openpyxl")) || !testenv::pythonHasModule(QStringLiteral("xlwt")))
         GTEST_SKIP() << "python3-openpyxl or python3-xlwt is missing";
-    const QList<QPair<QString, QString>> books = DateWorkbooks();
+    QStringList missing;
+    const QList<QPair<QString, QString>> books = DateWorkbooks(missing);
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "missing workbook writers: " << missing.join(QStringLiteral(", ")).toStdString();
     const QStringList locales = {QStringLiteral("C"), QStringLiteral("en_US"), QStringLiteral("en_GB"), QStringLiteral("de_DE")};
-    const TWriteMethod methods[] = {TWriteMethod::Loader,      TWriteMethod::ValuesArray, TWriteMethod::OneByOne,
-                                    TWriteMethod::BatchUpdate, TWriteMethod::BatchUpsert, TWriteMethod::SqlFile};
     const TFormatChoice choices[] = {TFormatChoice::AutoDetect, TFormatChoice::Proposal, TFormatChoice::Explicit};
     struct Case {
         int Book, Locale;
@@ -285,8 +318,8 @@ TEST_F(SessionCellValuesTest, DateAndTimeCellsAreStoredAsTheirValuesUnderEveryLo
     int turn = 0;
     for (int b = 0; b < books.size(); ++b)
         for (int l = 0; l < locales.size(); ++l, ++turn)
-            cases.append({b, l, methods[turn % 6], choices[turn % 3]});
-    for (const TWriteMethod method : methods)
+            cases.append({b, l, kEveryMethod[turn % 6], choices[turn % 3]});
+    for (const TWriteMethod method : kEveryMethod)
         for (const TFormatChoice choice : choices)
             cases.append({0, 1, method, choice});
     int number = 0;
@@ -308,7 +341,7 @@ TEST_F(SessionCellValuesTest, DateAndTimeCellsAreStoredAsTheirValuesUnderEveryLo
         EXPECT_EQ(Run(session, locale, c.Method).toStdString(), "");
         EXPECT_EQ(Lines(SelectDates(table)), kExpectedDates.join(u'\n').toStdString());
     }
-    EXPECT_GE(books.size(), 2);
+    EXPECT_EQ(books.size(), 5);
 }
 
 // Number cells: a number column takes the value, a text column the display text as the locale shows it.
@@ -344,13 +377,14 @@ wb.save(sys.argv[1])
     // Rounded to the column's two places by the program as the server would round the value's text.
     const QStringList cents = {"1234567.89", "1234.57", "1234.57", "0.13", "0.00", "2.25"};
     int number = 0;
-    for (const TWriteMethod method : {TWriteMethod::Loader, TWriteMethod::OneByOne, TWriteMethod::SqlFile}) {
+    for (const TWriteMethod method : kEveryMethod) {
         for (const Case &c : cases) {
             SCOPED_TRACE(QStringLiteral("%1 through %2").arg(QLatin1String(c.locale), QLatin1String(MethodName(method))).toStdString());
             const QString table = QStringLiteral("n%1").arg(++number);
-            Exec(QStringLiteral("create table %1 (id int primary key, value double, exact decimal(18,6), rounded decimal(18,6), "
-                                "shown varchar(20), cents decimal(18,2)%2)")
-                     .arg(table, method == TWriteMethod::OneByOne ? QStringLiteral(", b blob") : QString()));
+            CreateMethodTable(table, method,
+                              QStringLiteral("id int primary key, value double, exact decimal(18,6), rounded decimal(18,6), "
+                                             "shown varchar(20), cents decimal(18,2)"),
+                              int(values.size()));
             const QString session =
                 CellSession(workbook, table, method, QStringLiteral("1|2|3|4|5|6"),
                             QStringLiteral("id*int**|value*double**|exact*decimal(18,6)**|rounded*decimal(18,6)**|"
@@ -361,6 +395,206 @@ wb.save(sys.argv[1])
                 expected.append(QStringLiteral("%1|%2|%3|%3|%4|%5").arg(i + 1).arg(values[i], rounded[i], c.shown[i], cents[i]));
             EXPECT_EQ(Lines(QStringLiteral("select id, value, exact, rounded, shown, cents from %1 order by id").arg(table)),
                       expected.join(u'\n').toStdString());
+        }
+    }
+}
+
+// Cells as [value, number format or null] per column into argv[1] (.xlsx, openpyxl) and argv[4]
+// (.xls, xlwt), in the 1904 date system when argv[2] is "1904"; argv[3] is
+// {"header": [...], "rows": [[cell, ...], ...]}.
+const char *kTypedCellsScript = R"(
+import sys, json, openpyxl, xlwt
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+sheetData = json.loads(sys.argv[3])
+wb = openpyxl.Workbook()
+if sys.argv[2] == '1904':
+    wb.epoch = CALENDAR_MAC_1904
+ws = wb.active
+ws.title = 'Data'
+ws.append(sheetData['header'])
+for row in sheetData['rows']:
+    ws.append([value for value, _ in row])
+    for c, (_, fmt) in enumerate(row):
+        if fmt:
+            ws.cell(row=ws.max_row, column=c + 1).number_format = fmt
+wb.save(sys.argv[1])
+book = xlwt.Workbook()
+book.dates_1904 = sys.argv[2] == '1904'
+sheet = book.add_sheet('Data')
+for c, name in enumerate(sheetData['header']):
+    sheet.write(0, c, name)
+for r, row in enumerate(sheetData['rows']):
+    for c, (value, fmt) in enumerate(row):
+        if fmt:
+            sheet.write(r + 1, c, value, xlwt.easyxf(num_format_str=fmt))
+        else:
+            sheet.write(r + 1, c, value)
+book.save(sys.argv[4])
+)";
+
+// The workbooks of kTypedCellsScript, by the programs that wrote them.
+QList<QPair<QString, QString>> TypedCellBooks(const QString &xlsx, const QString &xls)
+{
+    return {{QStringLiteral("openpyxl"), xlsx}, {QStringLiteral("xlwt"), xls}};
+}
+
+// Date-time and time cells keep their milliseconds in columns with fractional seconds, negative
+// times keep their sign, and numbers and dates give YEAR their year, through every write method and
+// the SQL file. Day 46125 is 13 April 2026.
+TEST_F(SessionCellValuesTest, TimesYearsAndFractionsOfASecondReachTheirColumnsThroughEveryWriteMethod)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl")) || !testenv::pythonHasModule(QStringLiteral("xlwt")))
+        GTEST_SKIP() << "python3-openpyxl or python3-xlwt is missing";
+    const QString cells = QStringLiteral(R"({"header": ["id", "ms", "us", "clock", "whole", "tod", "span", "yr"], "rows": [
+        [[1, null], [46125.65660011574, "yyyy-mm-dd hh:mm:ss.000"], [46125.00000142889, "yyyy-mm-dd hh:mm:ss"],
+         [0.0014525462962962964, "mm:ss.0"], [46125.65660011574, "yyyy-mm-dd hh:mm:ss"], [-0.25, "h:mm"],
+         [-0.25, "[h]:mm"], [2024, null]],
+        [[2, null], [46125.99999999537, "yyyy-mm-dd hh:mm:ss.000"], [46125.5, "dd/mm/yyyy hh:mm"],
+         [0.5000014467592593, "hh:mm:ss.000"], [46125.999995370374, "yyyy-mm-dd hh:mm:ss"], [-1.75, "h:mm:ss"],
+         [-1.75, "[h]:mm:ss"], [46125, "yyyy-mm-dd"]],
+        [[3, null], [46125.5, "yyyy-mm-dd"], [46125.5, "yyyy-mm-dd"], [0.75, "h:mm AM/PM"], [46125.5, "yyyy-mm-dd"],
+         [0.75, "h:mm"], [26.75, "[h]:mm"], [1901, null]]]})");
+    // 15:45:30.250; 0.123456 s past midnight; 2:05.5; 23:59:59.9996, a day later to the
+    // millisecond; 12:00:00.125; 23:59:59.6, a day later to the second.
+    const QStringList expected = {
+        QStringLiteral("1|2026-04-13 15:45:30.250|2026-04-13 00:00:00.123456|00:02:05.500|2026-04-13 15:45:30|-06:00:00|-06:00:00|2024"),
+        QStringLiteral("2|2026-04-14 00:00:00.000|2026-04-13 12:00:00.000000|12:00:00.125|2026-04-14 00:00:00|-18:00:00|-42:00:00|2026"),
+        QStringLiteral("3|2026-04-13 12:00:00.000|2026-04-13 12:00:00.000000|18:00:00.000|2026-04-13 12:00:00|18:00:00|642:00:00|1901")};
+    const QString xlsx = Path(QStringLiteral("typed.xlsx"));
+    const QString xls = Path(QStringLiteral("typed.xls"));
+    ASSERT_EQ(RunPython(kTypedCellsScript, {xlsx, QStringLiteral("1900"), cells, xls}), QString());
+    // The field's format: Auto Detect, the column's own form, and a layout the cells are not shown in.
+    const QString formats[][3] = {{QStringLiteral("auto detect"), QStringLiteral("auto detect"), QStringLiteral("auto detect")},
+                                  {QStringLiteral("%Y-%m-%d %H:%i:%s"), QStringLiteral("%Y-%m-%d %H:%i:%s"), QStringLiteral("%H:%i:%s")},
+                                  {QStringLiteral("%d/%m/%Y %H:%i"), QStringLiteral("%m/%d/%Y %h:%i:%s %p"), QStringLiteral("%h:%i %p")}};
+    int number = 0;
+    for (const auto &[writer, workbook] : TypedCellBooks(xlsx, xls)) {
+        for (const TWriteMethod method : kEveryMethod) {
+            for (const auto &format : formats) {
+                SCOPED_TRACE(QStringLiteral("%1 through %2 with %3").arg(writer, QLatin1String(MethodName(method)), format[0]).toStdString());
+                const QString table = QStringLiteral("f%1").arg(++number);
+                CreateMethodTable(table, method,
+                                  QStringLiteral("id int primary key, ms datetime(3), us timestamp(6) null, clock time(3), "
+                                                 "whole datetime, tod time, span time, yr year"),
+                                  3);
+                const QString fields =
+                    QStringLiteral("id*int**|ms*datetime(3)*%1*|us*timestamp(6)*%2*|clock*time(3)*%3*|whole*datetime*%1*|"
+                                   "tod*time*%3*|span*time*%3*|yr*year(4)**")
+                        .arg(format[0], format[1], format[2]);
+                const QString session = CellSession(workbook, table, method, QStringLiteral("1|2|3|4|5|6|7|8"), fields);
+                EXPECT_EQ(Run(session, QStringLiteral("en_US"), method).toStdString(), "");
+                EXPECT_EQ(Lines(QStringLiteral("select id, ms, us, clock, whole, tod, span, yr from %1 order by id").arg(table)),
+                          expected.join(u'\n').toStdString());
+            }
+        }
+    }
+}
+
+// A number that is no year a YEAR column holds, and a negative day count of the 1904 system, which
+// starts on 1 January 1904, are refused with their rows into the bad-rows file, through every write
+// method and the SQL file; the other rows are stored.
+TEST_F(SessionCellValuesTest, ANumberThatIsNoYearAndANegative1904DayCountAreRefusedWithAMessage)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl")) || !testenv::pythonHasModule(QStringLiteral("xlwt")))
+        GTEST_SKIP() << "python3-openpyxl or python3-xlwt is missing";
+    struct Case {
+        const char *what;
+        const char *system;
+        const char *type;
+        const char *rows;  // JSON rows of [value, format] cells: the id, then the value
+        QStringList stored;
+        QStringList messages;
+        QStringList refused;  // ids in the bad-rows file
+    };
+    const Case cases[] = {
+        {"numbers into YEAR", "1900", "year",
+         R"([[[1, null], [2024, null]], [[2, null], [2024.6, null]], [[3, null], [26, null]], [[4, null], [0.5, "0.0"]],
+             [[5, null], [2155, "0"]], [[6, null], [1900, null]]])",
+         {"1|2024", "5|2155"},
+         {"The number cell 2024.6 is not a year from 1901 to 2155, which a YEAR column takes",
+          "The number cell 26 is not a year from 1901 to 2155, which a YEAR column takes",
+          "The number cell 0.5 is not a year from 1901 to 2155, which a YEAR column takes",
+          "The number cell 1900 is not a year from 1901 to 2155, which a YEAR column takes"},
+         {"2", "3", "4", "6"}},
+        {"a negative day count of the 1904 system", "1904", "date",
+         R"([[[1, null], [0, "yyyy-mm-dd"]], [[2, null], [-1, "yyyy-mm-dd"]], [[3, null], [44663, "dd/mm/yyyy"]],
+             [[4, null], [-0.5, "yyyy-mm-dd"]]])",
+         {"1|1904-01-01", "3|2026-04-13"},
+         {"The date cell -1 names no day from the year 1 to 9999", "The date cell -0.5 names no day from the year 1 to 9999"},
+         {"2", "4"}},
+    };
+    int number = 0, book = 0;
+    for (const Case &c : cases) {
+        ++book;
+        const QString xlsx = Path(QStringLiteral("refused%1.xlsx").arg(book));
+        const QString xls = Path(QStringLiteral("refused%1.xls").arg(book));
+        ASSERT_EQ(RunPython(kTypedCellsScript, {xlsx, QLatin1String(c.system),
+                                                QStringLiteral(R"({"header": ["id", "v"], "rows": %1})").arg(QLatin1String(c.rows)), xls}),
+                  QString());
+        for (const auto &[writer, workbook] : TypedCellBooks(xlsx, xls)) {
+            for (const TWriteMethod method : kEveryMethod) {
+                SCOPED_TRACE(QStringLiteral("%1 by %2 through %3").arg(QLatin1String(c.what), writer, QLatin1String(MethodName(method))).toStdString());
+                // The bad-rows file lies beside the workbook, named after it.
+                const QString badRows = workbook.left(workbook.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("_bad.csv");
+                const QString table = QStringLiteral("r%1").arg(++number);
+                const int rowCount = int(c.stored.size() + c.refused.size());
+                CreateMethodTable(table, method, QStringLiteral("id int primary key, v %1").arg(QLatin1String(c.type)), rowCount);
+                const QString session = CellSession(workbook, table, method, QStringLiteral("1|2"),
+                                                    QStringLiteral("id*int**|v*%1**").arg(QLatin1String(c.type)), 10);
+                const QString log = Path(table + QStringLiteral(".log"));
+                QFile::remove(badRows);
+                const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+                EXPECT_EQ(call.ExitCode, 2) << call.Err.toStdString();
+                if (method == TWriteMethod::SqlFile) {
+                    EXPECT_EQ(StartProgram(Logon() << QStringLiteral("sql=") + Path(QStringLiteral("rows.sql"))).ExitCode, 0);
+                }
+                // Update and upsert leave the rows they found and refused as they were.
+                QStringList stored = c.stored;
+                for (const QString &id : c.refused)
+                    if (method == TWriteMethod::BatchUpdate || (method == TWriteMethod::BatchUpsert && id == QLatin1String("2")))
+                        stored << id + QStringLiteral("|NULL");
+                stored.sort();
+                EXPECT_EQ(Lines(QStringLiteral("select id, ifnull(v, 'NULL') from %1 order by id").arg(table)),
+                          stored.join(u'\n').toStdString());
+                const QString text = ReadText(log);
+                for (const QString &message : c.messages) EXPECT_TRUE(text.contains(message)) << text.toStdString();
+                const QString bad = ReadText(badRows);
+                QStringList badIds;
+                for (const QString &line : bad.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    badIds << line.section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"')).trimmed();
+                EXPECT_EQ(badIds.filter(QRegularExpression(QStringLiteral("^\\d+$"))), c.refused) << bad.toStdString();
+            }
+        }
+    }
+}
+
+// Text times with Auto Detect: the time-only layouts are offered to a TIME field, whatever the
+// locale, through every write method and the SQL file.
+TEST_F(SessionCellValuesTest, TextTimesLoadIntoTimeColumnsWithAutoDetectUnderEveryLocale)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    const QString workbook = Path(QStringLiteral("times.xlsx"));
+    ASSERT_EQ(RunPython(kTextWorkbookScript, {workbook,
+                                              QStringLiteral(R"([[1, "15:45:00", "3:45:00 PM", "15:45:00:250"],
+                                                                 [2, "08:05:30", "8:05:30 AM", "08:05:30:005"],
+                                                                 [3, "23:59:59", "11:59:59 PM", "00:00:00:999"]])"),
+                                              QStringLiteral(R"(["id", "t24", "t12", "tms"])")}),
+              QString());
+    const QString expected = QStringLiteral("1|15:45:00|15:45:00|15:45:00.250\n2|08:05:30|08:05:30|08:05:30.005\n"
+                                            "3|23:59:59|23:59:59|00:00:00.999");
+    const QStringList locales = {QStringLiteral("C"), QStringLiteral("en_US"), QStringLiteral("en_GB"), QStringLiteral("de_DE"),
+                                 QStringLiteral("fr_FR")};
+    int number = 0;
+    for (const QString &locale : locales) {
+        for (const TWriteMethod method : kEveryMethod) {
+            SCOPED_TRACE(QStringLiteral("%1 through %2").arg(locale, QLatin1String(MethodName(method))).toStdString());
+            const QString table = QStringLiteral("t%1").arg(++number);
+            CreateMethodTable(table, method, QStringLiteral("id int primary key, t24 time, t12 time, tms time(3)"), 3);
+            const QString session = CellSession(workbook, table, method, QStringLiteral("1|2|3|4"),
+                                                QStringLiteral("id*int**|t24*time*auto detect*|t12*time*auto detect*|"
+                                                               "tms*time(3)*auto detect*"));
+            EXPECT_EQ(Run(session, locale, method).toStdString(), "");
+            EXPECT_EQ(Lines(QStringLiteral("select id, t24, t12, tms from %1 order by id").arg(table)), expected.toStdString());
         }
     }
 }

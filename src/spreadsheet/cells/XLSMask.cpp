@@ -734,6 +734,9 @@ QString TExcelMask::FormatDateTime(const Section &sec, double value, const TForm
 
 namespace {
 
+// The magnitude from which a double holds whole numbers only: 2^53.
+constexpr double kLargestWithFraction = 9007199254740992.0;
+
 // The fraction nearest to x (0 <= x < 1) whose denominator is at most maxDenominator.
 void NearestFraction(double x, int64_t maxDenominator, int64_t &numerator, int64_t &denominator)
 {
@@ -756,6 +759,13 @@ void NearestFraction(double x, int64_t maxDenominator, int64_t &numerator, int64
 
 QString TExcelMask::FormatFraction(const Section &sec, double value, const TFormatSettings &settings) const
 {
+    // From 2^53 on a double has no fraction, and its whole part outgrows the counts below: the
+    // value is shown as the format "0" shows it, with no fraction and no padding.
+    if (std::fabs(value) >= kLargestWithFraction) {
+        CharBuffer integerText, fraction;
+        DigitText(XLSDecimalOf(std::fabs(value)), 0, false, settings.ThousandSeparator, value < 0, integerText, fraction);
+        return QString(integerText.data(), integerText.size());
+    }
     const std::vector<TMaskData> &tokens = sec.Tokens;
     const size_t slash = size_t(sec.FractionSlash);
     size_t numeratorStart = slash;

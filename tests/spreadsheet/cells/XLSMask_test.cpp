@@ -261,6 +261,13 @@ TEST(ExcelMask, Fractions)
         {"?/?", 1.5, "3/2", nullptr},
         {"# ?\?/100", 0.25, " 25/100", nullptr},
         {"# ?/?", 2.96, "3    ", nullptr},
+        // Past 2^53 a double has no fraction and its whole part outgrows 64 bits: shown as "0" shows it.
+        {"# ?/?", 1e20, "100000000000000000000", nullptr},
+        {"# ?/?", -3e19, "-30000000000000000000", nullptr},
+        {"# ?/?", 9.3e18, "9300000000000000000", nullptr},
+        {"# ?\?/?\?", 9007199254740992.0, "9007199254740990", nullptr},  // 2^53, to 15 digits as "0" shows it
+        {"?/?", -1e20, "-100000000000000000000", nullptr},
+        {"# ?/?", 4503599627370495.5, "4503599627370495 1/2", nullptr},  // below 2^53: a fraction still
     };
     CheckCases(cases, std::size(cases));
 }
