@@ -143,6 +143,10 @@ protected:
         return QStringLiteral("select id, %1 from %2 order by id").arg(select.join(QStringLiteral(", ")), table);
     }
 
+    // The rows of a query, or rows as a query gives them, one line each, as gtest shows them readably.
+    std::string Lines(const QString &sql) { return Lines(Rows(sql)); }
+    static std::string Lines(const QStringList &rows) { return rows.join(u'\n').toStdString(); }
+
     // The rows the table holds afterwards: each stored row with its values, and a row that batch
     // update or upsert found but whose values were refused as it was before, with NULLs.
     static QStringList ExpectedRows(const QList<TAmountColumn> &columns, bool commaLocale, TWriteMethod method)
@@ -200,7 +204,7 @@ TEST_F(SessionTextAmountsTest, ATextAmountTakesTheDecimalSeparatorItsWholeSample
             EXPECT_FALSE(run.Session.Err.contains(QLatin1String("decimal separator"))) << run.Session.Err.toStdString();
             if (method == TWriteMethod::SqlFile)
                 EXPECT_EQ(run.Load.ExitCode, 0) << run.Load.Err.toStdString();
-            EXPECT_EQ(Rows(select), ExpectedRows(kAgreeingColumns, commaLocale, method));
+            EXPECT_EQ(Lines(select), Lines(ExpectedRows(kAgreeingColumns, commaLocale, method)));
 
             const QString mixed = QStringLiteral("m%1").arg(number);
             CreateTable(mixed, 1, 2, method);
@@ -210,15 +214,16 @@ TEST_F(SessionTextAmountsTest, ATextAmountTakesTheDecimalSeparatorItsWholeSample
             EXPECT_EQ(run.Session.ExitCode, 2) << run.Session.Err.toStdString() << run.Log.toStdString();
             if (method == TWriteMethod::SqlFile)
                 EXPECT_EQ(run.Load.ExitCode, 0) << run.Load.Err.toStdString();
-            EXPECT_EQ(Rows(mixedSelect), ExpectedRows({kDisagreeingColumn}, commaLocale, method));
+            EXPECT_EQ(Lines(mixedSelect), Lines(ExpectedRows({kDisagreeingColumn}, commaLocale, method)));
             const QString refused = commaLocale ? QStringLiteral("1,234.5") : QStringLiteral("2,5");
             const QString separator = commaLocale ? QStringLiteral("\",\"") : QStringLiteral("\".\"");
             const QString bad = ReadText(badFile);
             EXPECT_TRUE(bad.contains(refused)) << bad.toStdString();
             // One warning before the first row names the field, the separator taken and the value.
+            const QString start = QStringLiteral("The sample values of field c1 do not agree on the decimal separator");
             for (const QString &output : {run.Session.Err, run.Log}) {
-                const qsizetype warning = output.indexOf(QStringLiteral("The sample values of field c1 do not agree on the decimal separator"));
-                EXPECT_GE(warning, 0) << output.toStdString();
+                EXPECT_EQ(output.count(start), 1) << output.toStdString();
+                const qsizetype warning = output.indexOf(start);
                 const QString line = output.mid(warning, output.indexOf(QLatin1Char('\n'), warning) - warning);
                 EXPECT_TRUE(line.contains(separator) && line.contains(QLatin1Char('"') + refused + QLatin1Char('"')))
                     << line.toStdString();
