@@ -210,9 +210,8 @@ QStringView AmountDigits(QStringView text)
     for (QChar quote : {QLatin1Char('\''), QLatin1Char('"')})
         if (text.size() >= 2 && text.startsWith(quote) && text.endsWith(quote))
             text = text.mid(1, text.size() - 2).trimmed();
-    for (bool changed = true; changed && !text.isEmpty();) {
-        changed = true;
-        qsizetype currency = 0;
+    // Each step takes at least one character off, so this ends.
+    for (qsizetype currency = 0; !text.isEmpty(); text = text.trimmed()) {
         if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
             text = text.mid(1);
         else if (text.endsWith(QLatin1Char('-')))
@@ -222,8 +221,7 @@ QStringView AmountDigits(QStringView text)
         else if (StartsWithCurrency(text, currency))
             text = text.mid(currency);
         else
-            changed = false;
-        text = text.trimmed();
+            break;
     }
     // 1.5E-7: the exponent tells nothing about the separators.
     qsizetype end = text.size();
