@@ -210,6 +210,7 @@ void TTableStruct::Clear()
     AllFieldDBTypes.clear();
     FieldTypes.clear();
     FieldNames.clear();
+    DecimalReadings.clear();
 }
 
 void TTableStruct::SetDBType(const QString &dbKindName)
@@ -248,6 +249,17 @@ bool TTableStruct::HasAutoDetectDateFormat() const
             return true;
     }
     return false;
+}
+
+QStringList TTableStruct::TextNumberFields() const
+{
+    QStringList fields;
+    for (const QString &fieldName : FieldNames) {
+        const auto type = FieldTypes.constFind(fieldName);
+        if (type != FieldTypes.constEnd() && IsNumberFieldType(*type) && *type != TFieldType::ftBoolean)
+            fields.append(fieldName);
+    }
+    return fields;
 }
 
 int TTableStruct::ColumnOfField(const QString &prefix, const QString &fieldName, int fieldIndex,
@@ -318,8 +330,15 @@ void TTableStruct::ReadSourceSample(const TSampleRows &givenSample, const TSampl
 {
     const TSampleRows sample = TextCellsOfSample(givenSample, kinds);
     SampleFindings = TSampleFindings();
-    if (DateFormats.isEmpty() || sample.isEmpty())
+    DecimalReadings.clear();
+    if (sample.isEmpty())
         return;
+    DetectDateFormats(givenSample, sample);
+    DetectDecimalReadings(sample, TextNumberFields());
+}
+
+void TTableStruct::DetectDateFormats(const TSampleRows &givenSample, const TSampleRows &sample)
+{
     for (QString &entry : DateFormats) {
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
         if (equals < 0 || entry.mid(equals + 1).compare(kAutoDetect, Qt::CaseInsensitive) != 0)
@@ -339,6 +358,33 @@ void TTableStruct::ReadSourceSample(const TSampleRows &givenSample, const TSampl
         const TColumnLayout layout = FDateFormatParser->DetectColumnLayout(sample, column);
         entry = fieldName + QLatin1Char('=') + layout.DBFormat;
         ReportColumnLayout(fieldName, layout, SampleValuesText(sample, column));
+    }
+}
+
+// One text number alone can not tell "1,234" from 1.234: the field reads its separators the way
+// all of its sample values fit, so that "1,250.00" makes "2,000" two thousand whichever comes first.
+// A column the source does not have gets no reading here; its first value decides.
+void TTableStruct::DetectDecimalReadings(const TSampleRows &sample, const QStringList &numberFields)
+{
+    const TNumberFormatParser parser;
+    for (const QString &fieldName : numberFields) {
+        const int column = FieldNames.indexOf(fieldName);
+        const QString nullText = ValueOfName(NullValues, fieldName);
+        QStringList values;
+        for (const QStringList &row : sample) {
+            const QString value = column >= 0 && column < row.size() ? row.at(column).trimmed() : QString();
+            if (!value.isEmpty() && (nullText.isEmpty() || value.compare(nullText, Qt::CaseInsensitive) != 0))
+                values.append(value);
+        }
+        if (values.isEmpty())
+            continue;
+        const TReadingChoice choice = parser.ChooseReading(values);
+        DecimalReadings.insert(fieldName, choice.Reading);
+        if (!choice.FitsEvery)
+            SampleFindings.Warnings << QStringLiteral("The sample values of field %1 do not agree on the decimal separator: "
+                                                      "the field reads \"%2\" as the decimal separator; the values %3 "
+                                                      "do not fit it and are refused.")
+                                           .arg(fieldName, QString(DecimalSeparatorOf(choice.Reading)), QuotedValues(choice.Misfits));
     }
 }
 
@@ -394,6 +440,8 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows &sample)
         if (SampleColumnIsNumber(sample, column))
             NumberFields.append(fieldName);
     }
+    DecimalReadings.clear();
+    DetectDecimalReadings(sample, NumberFields);
 }
 
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &sample)

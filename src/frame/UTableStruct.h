@@ -6,6 +6,7 @@
 #include "frame/UFieldType.h"
 #include "frame/USampleFindings.h"
 #include "frame/USampleRows.h"
+#include "frame/recognition/UNumberFormatParser.h"
 
 #include <QHash>
 #include <QString>
@@ -28,6 +29,9 @@ public:
     TFieldType GetFieldType(const QString &fieldName) const;
     bool IsDateField(const QString &fieldName) const;
     bool HasAutoDetectDateFormat() const;
+    // The selected fields whose column type is a number (booleans aside): their text numbers take
+    // the decimal reading of their sample values.
+    QStringList TextNumberFields() const;
 
     // Database destinations: every "auto detect" date format becomes the detected one. A field
     // whose sample values fit no layout keeps the default format and gets one warning in
@@ -36,8 +40,10 @@ public:
     // layouts of other readings as well gets a note.
     // Detects the "Auto Detect" date formats from the sample's text cells: the cells `kinds` marks
     // as going into their field by value take no part.
+    // Every number field takes the decimal reading its text values fit; where they do not all fit
+    // one, a warning names the field, the reading taken and up to two values that do not fit it.
     void ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds = {});
-    // File destinations: date formats and number fields from the sample.
+    // File destinations: date formats, number fields and their decimal readings from the sample.
     void ReadSourceSampleForToFile(const TSampleRows &sample);
     // A new table designed from the source: a field type for every selected field.
     void ReadSourceSampleForFieldTypes(const TSampleRows &sample);
@@ -56,8 +62,13 @@ public:
     QString LoadType = QStringLiteral("Replace");
     QString KeyField;
     TSampleFindings SampleFindings;  // from the last ReadSourceSample
+    // field -> the decimal reading its sample's text numbers take; a field missing here had none,
+    // and its first value decides.
+    QHash<QString, TDecimalReading> DecimalReadings;
 
 private:
+    void DetectDateFormats(const TSampleRows &givenSample, const TSampleRows &sample);
+    void DetectDecimalReadings(const TSampleRows &sample, const QStringList &numberFields);
     void ReportColumnLayout(const QString &fieldName, const TColumnLayout &layout, const QString &sampleValues);
     int ColumnOfField(const QString &prefix, const QString &fieldName, int fieldIndex,
                       const TSampleRows &sample) const;

@@ -21,6 +21,7 @@ std::unique_ptr<TTableStruct> CopyTableStruct(const TTableStruct &source, int fi
     copy->TableName = source.TableName;
     copy->LoadType = source.LoadType;
     copy->KeyField = source.KeyField;
+    copy->DecimalReadings = source.DecimalReadings;
     return copy;
 }
 
@@ -35,7 +36,7 @@ QStringList TDBWriter::GetFieldNames()
 
 bool TDBWriter::NeedReadSourceSample()
 {
-    return TableStruct && TableStruct->HasAutoDetectDateFormat();
+    return TableStruct && (TableStruct->HasAutoDetectDateFormat() || !TableStruct->TextNumberFields().isEmpty());
 }
 
 void TDBWriter::ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds)

@@ -296,7 +296,8 @@ TFieldValueConverter::TSourceText TFieldValueConverter::ConvertNumber(int index,
             value.SetInteger(PlainIntegerValue(text));
             return IsIntegerAsWritten(text) ? stBoundInteger : stCopyNeeded;
         }
-        if (fieldClass == fcDecimal && IsPlainDecimal(text))
+        // "12.5" is 12.5 only where the point is the field's decimal separator; elsewhere it is refused.
+        if (fieldClass == fcDecimal && FCreator->DecimalReading(index) == drPoint && IsPlainDecimal(text))
             return value.SetText(text) ? stBoundText : stCopyNeeded;
     }
     // Once the field's class is known (its first value is logged as it is classified), the

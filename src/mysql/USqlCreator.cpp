@@ -147,9 +147,15 @@ void TSqlCreator::ClassifyFields()
     }
 }
 
+// A field's decimal reading comes from its sample where the structure found one; a field whose
+// sample held no text number takes the reading of its first value.
 void TSqlCreator::ResetNumberClasses()
 {
-    FNumberClasses.assign(FieldNames().size(), nfUndefined);
+    const QStringList &fields = FieldNames();
+    FNumberClasses.assign(fields.size(), nfUndefined);
+    FDecimalReadings.assign(fields.size(), drUndecided);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        FDecimalReadings[size_t(i)] = FTableStruct->DecimalReadings.value(fields.at(i), drUndecided);
 }
 
 // The date expression of a field around `argument` (the parameter, or a literal in its place).
@@ -396,17 +402,31 @@ QString TSqlCreator::ParseNumber(int index, const QString &value, const QString 
 {
     if (index < 0 || size_t(index) >= FNumberClasses.size())
         throw Exception(QStringLiteral("TSqlCreator.ParseNumber: field index %1 out of range").arg(index));
-    if (FNumberClasses[size_t(index)] == nfUndefined) {
-        FNumberClasses[size_t(index)] = FNumberParser.DetectFormat(value);
+    TNumberFormat &numberClass = FNumberClasses[size_t(index)];
+    TDecimalReading &reading = FDecimalReadings[size_t(index)];
+    if (numberClass == nfUndefined) {
+        // The separators of a value are the field's reading, not its class: "1,250.00" first must
+        // not make "2,000" two.
+        numberClass = FNumberParser.DetectFormat(value);
+        if (ReadsBySeparators(numberClass))
+            numberClass = nfNormal;
+        if (reading == drUndecided)
+            reading = FNumberParser.ReadingOfValue(value);
         TLog::GetGlobalLogger()->Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + FieldName(index) +
-                                       QStringLiteral(" => ") + NumberFormatName(FNumberClasses[size_t(index)]));
+                                       QStringLiteral(" => ") + NumberFormatName(numberClass) + QStringLiteral(", \"") +
+                                       DecimalSeparatorOf(reading) + QStringLiteral("\" decimal"));
     }
-    return FNumberParser.NormalizeNumber(value, FNumberClasses[size_t(index)], target);
+    return FNumberParser.NormalizeNumber(value, numberClass, reading, target);
 }
 
 TNumberFormat TSqlCreator::NumberClass(int index) const
 {
     return index >= 0 && size_t(index) < FNumberClasses.size() ? FNumberClasses[size_t(index)] : nfUndefined;
+}
+
+TDecimalReading TSqlCreator::DecimalReading(int index) const
+{
+    return index >= 0 && size_t(index) < FDecimalReadings.size() ? FDecimalReadings[size_t(index)] : drUndecided;
 }
 
 QDateTime TSqlCreator::ParseDate(int index, const QString &value)

@@ -76,10 +76,13 @@ public:
     static bool IsNullDate(const QString &text);
 
     QString PrepareDateValue(const QString &fieldName, const QString &value);
-    // The value as a number text; the field's first value fixes its number class. Target "SQL" for
-    // SQL text, "DB" for the locale-aware conversion of typed parameters.
+    // The value as a number text; the field's first value fixes its number class, its sample (or
+    // else its first value) its decimal reading. A value that does not fit the reading raises
+    // EConvertError naming it. Target "SQL" for SQL text, "DB" for the locale-aware conversion of
+    // typed parameters.
     QString ParseNumber(int index, const QString &value, const QString &target);
     TNumberFormat NumberClass(int index) const;
+    TDecimalReading DecimalReading(int index) const;
     // The value as a date-time under the field's date format (detected from this value when the
     // structure has none yet).
     QDateTime ParseDate(int index, const QString &value);
@@ -131,4 +134,5 @@ private:
     std::vector<TCellTarget> FCellTargets;  // per field, made with FValueExprs
     QStringList FNumberFieldTypes;
     std::vector<TNumberFormat> FNumberClasses;
+    std::vector<TDecimalReading> FDecimalReadings;
 };

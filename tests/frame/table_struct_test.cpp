@@ -205,6 +205,46 @@ TEST_F(TableStruct, AutoDetectKeepsNoLayoutForAColumnOfDateCells)
               (QStringList{"day=auto detect", "when=yyyy-mm-dd for MySQL"}));
 }
 
+// Each number field reads its text numbers with the decimal separator all of its sample's text values
+// fit; values of number cells take no part, and a field whose values disagree is named once.
+TEST_F(TableStruct, NumberFieldsTakeTheDecimalSeparatorOfTheirWholeSample)
+{
+    struct Case {
+        TFormatSettings locale;
+        const char *localeName;
+        TDecimalReading amount;
+        const char *misfit;
+    };
+    const Case cases[] = {{TFormatSettings::EnglishUS(), "en-US", drPoint, "\"2,5\""},
+                          {TFormatSettings::GermanDE(), "de-DE", drComma, "\"1,234.5\""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.localeName);
+        SetDefaultFormatSettings(c.locale);
+        TTableStruct table;
+        table.SetDBType(QStringLiteral("MySQL"));
+        table.SetFieldNames({"id", "amount", "price", "flag", "name", "cells", "total"});
+        table.FieldTypes = {{"id", TFieldType::ftInteger}, {"amount", TFieldType::ftFMTBcd}, {"price", TFieldType::ftFloat},
+                            {"flag", TFieldType::ftBoolean}, {"name", TFieldType::ftString}, {"cells", TFieldType::ftFloat},
+                            {"total", TFieldType::ftFloat}};
+        table.NullValues = {QStringLiteral("total=n,a")};
+        const TSampleRows sample = {{"1", "1,234.5", "0,250", "1,5", "2,5", "1,5", "1,250.00"},
+                                    {"2", "2,5", "1,234", "0", "1.234,5", "2,5", "n,a"},
+                                    {"3", "", "", "", "", "", "2,000"}};
+        QByteArray cellKinds(7, char(TCellValue::ckNone));
+        cellKinds[5] = char(TCellValue::ckNumber);
+        table.ReadSourceSample(sample, {cellKinds, cellKinds, cellKinds});
+        const QHash<QString, TDecimalReading> expected = {
+            {"id", c.amount}, {"amount", c.amount}, {"price", drComma}, {"total", drPoint}};
+        EXPECT_EQ(table.DecimalReadings, expected);
+        ASSERT_EQ(table.SampleFindings.Warnings.size(), 1) << table.SampleFindings.Warnings.join(u'\n').toStdString();
+        const QString warning = table.SampleFindings.Warnings.first();
+        EXPECT_TRUE(warning.contains(QLatin1String("field amount")) && warning.contains(QLatin1String(c.misfit)) &&
+                    warning.contains(QLatin1Char('"') + DecimalSeparatorOf(c.amount) + QLatin1Char('"')))
+            << warning.toStdString();
+        EXPECT_TRUE(table.DateFormats.isEmpty());
+    }
+}
+
 TEST_F(TableStruct, FileDestinationsTakeDateFormatsAndNumberFields)
 {
     TTableStruct table;

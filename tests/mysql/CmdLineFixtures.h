@@ -100,6 +100,45 @@ inline QString SessionText(const QStringList &entries)
     return QStringLiteral("[Load]\r\n") + entries.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+// The ways a session's rows reach the table: each write method of the table writer, and the SQL
+// file loaded afterwards.
+enum class TWriteMethod { Loader, ValuesArray, OneByOne, BatchUpdate, BatchUpsert, SqlFile };
+
+inline constexpr TWriteMethod kEveryMethod[] = {TWriteMethod::Loader,      TWriteMethod::ValuesArray, TWriteMethod::OneByOne,
+                                              TWriteMethod::BatchUpdate, TWriteMethod::BatchUpsert, TWriteMethod::SqlFile};
+
+inline const char *MethodName(TWriteMethod method)
+{
+    switch (method) {
+    case TWriteMethod::Loader: return "loader";
+    case TWriteMethod::ValuesArray: return "values_array";
+    case TWriteMethod::OneByOne: return "one_by_one";
+    case TWriteMethod::BatchUpdate: return "batch_update";
+    case TWriteMethod::BatchUpsert: return "batch_upsert";
+    case TWriteMethod::SqlFile: return "the SQL file";
+    }
+    return "";
+}
+
+// The program's environment with the user's locale set by LANG alone.
+inline QProcessEnvironment LocaleEnvironment(const QString &locale)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_TIME"));
+    environment.remove(QStringLiteral("LC_NUMERIC"));
+    environment.insert(QStringLiteral("LANG"), locale + QStringLiteral(".UTF-8"));
+    return environment;
+}
+
+// A run of a session: the program's call, its run log, and for the SQL file the call that loaded
+// the file it wrote (ExitCode -1 when there was none).
+struct TSessionRun {
+    TCall Session;
+    QString Log;
+    TCall Load;
+};
+
 // A test with a temporary folder and a scratch database of its own.
 class CmdLineTest : public ::testing::Test {
 protected:
@@ -116,6 +155,56 @@ protected:
     QStringList Logon() const { return LogonArguments(*FServer, Database(), FServer->password); }
     void Exec(const QString &sql) { FAdmin.ExecSQL(sql); }
     QStringList Rows(const QString &sql) { return testdb::QueryRows(FAdmin, sql); }
+
+    // A session of the workbook's sheet "Data" into `table` through `method`, with the columns and
+    // fields as the field map saves them; one_by_one gets its binary field, the SQL file its file.
+    // Batch update and upsert use the key "id".
+    QString CellSession(const QString &workbook, const QString &table, TWriteMethod method, const QString &columns,
+                        const QString &fields, int errorsToAllow = 0)
+    {
+        const bool oneByOne = method == TWriteMethod::OneByOne;
+        const int loadType = method == TWriteMethod::BatchUpdate ? 2 : method == TWriteMethod::BatchUpsert ? 3 : 0;
+        const QString session = Path(table + QStringLiteral(".xlf"));
+        WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
+                                        QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
+                                        QStringLiteral("Columns=") + columns + (oneByOne ? QStringLiteral("|1") : QString()),
+                                        QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
+                                        QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=") + table,
+                                        QStringLiteral("LoadType=%1").arg(loadType), QStringLiteral("UpdateKey=id"),
+                                        QStringLiteral("DestFields=") + fields + (oneByOne ? QStringLiteral("|b*blob**") : QString()),
+                                        QStringLiteral("SaveToSqlFile=") +
+                                            (method == TWriteMethod::SqlFile ? Path(QStringLiteral("rows.sql")) : QString()),
+                                        QStringLiteral("ErrorsToAllow=%1").arg(errorsToAllow)}));
+        return session;
+    }
+
+    // Runs the session under the locale with the run log "run.log"; for the SQL file, then loads the
+    // file it wrote, also when some rows were refused.
+    TSessionRun RunSession(const QString &session, const QString &locale, TWriteMethod method)
+    {
+        const QProcessEnvironment environment = LocaleEnvironment(locale);
+        const QString log = Path(QStringLiteral("run.log"));
+        const QString sqlFile = Path(QStringLiteral("rows.sql"));
+        QFile::remove(log);
+        QFile::remove(sqlFile);
+        TSessionRun run;
+        run.Session = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log, environment);
+        run.Log = ReadText(log);
+        if (method == TWriteMethod::SqlFile && QFile::exists(sqlFile))
+            run.Load = StartProgram(Logon() << QStringLiteral("sql=") + sqlFile, environment);
+        return run;
+    }
+
+    // Runs the session under the locale (and for the SQL file the file it wrote); the output on failure.
+    QString Run(const QString &session, const QString &locale, TWriteMethod method)
+    {
+        const TSessionRun run = RunSession(session, locale, method);
+        if (run.Session.ExitCode != 0)
+            return run.Session.Err + run.Log;
+        if (method == TWriteMethod::SqlFile && run.Load.ExitCode != 0)
+            return run.Load.Err + run.Log;
+        return QString();
+    }
 
     std::optional<testenv::MariaDbServer> FServer;
     std::unique_ptr<testdb::TScratchDatabase> FScratch;

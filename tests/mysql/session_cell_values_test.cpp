@@ -104,24 +104,7 @@ const QStringList kExplicitFormats = {QStringLiteral("%m/%d/%Y"), QStringLiteral
                                       QStringLiteral("%Y-%m-%d"), QStringLiteral("%d.%m.%Y"), QStringLiteral("%h:%i %p"),
                                       QStringLiteral("%H:%i")};
 
-enum class TWriteMethod { Loader, ValuesArray, OneByOne, BatchUpdate, BatchUpsert, SqlFile };
 enum class TFormatChoice { AutoDetect, Proposal, Explicit };
-
-const TWriteMethod kEveryMethod[] = {TWriteMethod::Loader,      TWriteMethod::ValuesArray, TWriteMethod::OneByOne,
-                                     TWriteMethod::BatchUpdate, TWriteMethod::BatchUpsert, TWriteMethod::SqlFile};
-
-const char *MethodName(TWriteMethod method)
-{
-    switch (method) {
-    case TWriteMethod::Loader: return "loader";
-    case TWriteMethod::ValuesArray: return "values_array";
-    case TWriteMethod::OneByOne: return "one_by_one";
-    case TWriteMethod::BatchUpdate: return "batch_update";
-    case TWriteMethod::BatchUpsert: return "batch_upsert";
-    case TWriteMethod::SqlFile: return "the SQL file";
-    }
-    return "";
-}
 
 const char *ChoiceName(TFormatChoice choice)
 {
@@ -249,43 +232,6 @@ protected:
                                             (method == TWriteMethod::SqlFile ? Path(QStringLiteral("rows.sql")) : QString()),
                                         QStringLiteral("ErrorsToAllow=0")}));
         return session;
-    }
-
-    // A session of the workbook's sheet "Data" into `table` through `method`, with the columns and
-    // fields as the field map saves them; one_by_one gets its binary field, the SQL file its file.
-    QString CellSession(const QString &workbook, const QString &table, TWriteMethod method, const QString &columns,
-                        const QString &fields, int errorsToAllow = 0)
-    {
-        const bool oneByOne = method == TWriteMethod::OneByOne;
-        const int loadType = method == TWriteMethod::BatchUpdate ? 2 : method == TWriteMethod::BatchUpsert ? 3 : 0;
-        const QString session = Path(table + QStringLiteral(".xlf"));
-        WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelToTable"), QStringLiteral("SourceType=Excel"),
-                                        QStringLiteral("DestType=Table"), QStringLiteral("SourceFile=") + workbook,
-                                        QStringLiteral("Columns=") + columns + (oneByOne ? QStringLiteral("|1") : QString()),
-                                        QStringLiteral("MapColumns=1"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
-                                        QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=") + table,
-                                        QStringLiteral("LoadType=%1").arg(loadType), QStringLiteral("UpdateKey=id"),
-                                        QStringLiteral("DestFields=") + fields + (oneByOne ? QStringLiteral("|b*blob**") : QString()),
-                                        QStringLiteral("SaveToSqlFile=") +
-                                            (method == TWriteMethod::SqlFile ? Path(QStringLiteral("rows.sql")) : QString()),
-                                        QStringLiteral("ErrorsToAllow=%1").arg(errorsToAllow)}));
-        return session;
-    }
-
-    // Runs the session under the locale (and for the SQL file the file it wrote); the output on failure.
-    QString Run(const QString &session, const QString &locale, TWriteMethod method)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("LC_ALL"));
-        environment.remove(QStringLiteral("LC_TIME"));
-        environment.remove(QStringLiteral("LC_NUMERIC"));
-        environment.insert(QStringLiteral("LANG"), locale + QStringLiteral(".UTF-8"));
-        const QString log = Path(QStringLiteral("run.log"));
-        QFile::remove(log);
-        TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log, environment);
-        if (call.ExitCode == 0 && method == TWriteMethod::SqlFile)
-            call = StartProgram(Logon() << QStringLiteral("sql=") + Path(QStringLiteral("rows.sql")), environment);
-        return call.ExitCode == 0 ? QString() : call.Err + ReadText(log);
     }
 
     // The rows of a query, one line each, as gtest shows them readably.

@@ -174,16 +174,52 @@ TEST_F(SqlCreatorTest, NumberTextThatIsNoNumberFailsTheRow)
         EXPECT_THROW(Creator.GetLiteralExpr(2, Text(value)), EConvertError) << value;
 }
 
+// Without a sample reading, a field's first value fixes its class and its decimal separator.
 TEST_F(SqlCreatorTest, FirstValueFixesTheNumberClass)
 {
     Creator.Prepare();
     EXPECT_EQ(Creator.ParseNumber(2, QStringLiteral("0,5"), QStringLiteral("SQL")), QStringLiteral("0.5"));
-    EXPECT_EQ(Creator.NumberClass(2), nfNethedland);
+    EXPECT_EQ(Creator.NumberClass(2), nfNormal);
+    EXPECT_EQ(Creator.DecimalReading(2), drComma);
     EXPECT_EQ(Creator.ParseNumber(2, QStringLiteral("1,234"), QStringLiteral("SQL")), QStringLiteral("1.234"));
+    EXPECT_THROW(Creator.ParseNumber(2, QStringLiteral("1,234.5"), QStringLiteral("SQL")), EConvertError);
     Creator.SetFormatSettings(TFormatSettings::GermanDE());
     EXPECT_EQ(Creator.ParseNumber(2, QStringLiteral("1.234,5"), QStringLiteral("DB")), QStringLiteral("1234,5"));
     Creator.Prepare();
     EXPECT_EQ(Creator.NumberClass(2), nfUndefined);
+    EXPECT_EQ(Creator.DecimalReading(2), drUndecided);
+}
+
+// The decimal separator the structure read from the sample holds from the field's first value on:
+// a first value that fits both readings, or only the other one, changes nothing.
+TEST_F(SqlCreatorTest, TheSampleReadingHoldsFromTheFirstValue)
+{
+    struct Case {
+        TDecimalReading sampleReading;
+        const char *first;
+        const char *firstText;  // nullptr: refused
+        const char *later;
+        const char *laterText;
+    };
+    const Case cases[] = {
+        {drPoint, "2,000", "2000", "1,250.00", "1250.00"},
+        {drPoint, "(1,234)", "-1234", "1,234", "1234"},
+        {drPoint, "12-", "-12", "1,234", "1234"},
+        {drPoint, "2,5", nullptr, "3,500", "3500"},
+        {drComma, "1,234", "1.234", "2.000", "2000"},
+        {drComma, "1,234.5", nullptr, "2,5", "2.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        Structure.DecimalReadings = {{QStringLiteral("amount"), c.sampleReading}};
+        Creator.Prepare();
+        EXPECT_EQ(Creator.DecimalReading(2), c.sampleReading);
+        if (c.firstText)
+            EXPECT_EQ(Creator.ParseNumber(2, Text(c.first), QStringLiteral("SQL")), Text(c.firstText));
+        else
+            EXPECT_THROW(Creator.ParseNumber(2, Text(c.first), QStringLiteral("SQL")), EConvertError);
+        EXPECT_EQ(Creator.GetLiteralExpr(2, Text(c.later)), Text(c.laterText));
+    }
 }
 
 TEST_F(SqlCreatorTest, RowsBuiltInOnePassKeepEveryValueApart)

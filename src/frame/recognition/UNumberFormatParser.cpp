@@ -190,6 +190,53 @@ EConvertError NotANumber(const QString &value)
     return EConvertError(QStringLiteral("'%1' is not a valid number").arg(value));
 }
 
+bool StartsWithCurrency(QStringView text, qsizetype &length)
+{
+    for (const QLatin1StringView sign : {QLatin1StringView("US$"), QLatin1StringView("$")}) {
+        if (text.startsWith(sign)) {
+            length = sign.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The digits and separators of an amount: blanks, quotes, signs before and after, parentheses and
+// a leading currency sign taken off, in whatever order the sheet wrote them ("($1,200.50)", "-$5",
+// "1,234-"), then an exponent. A view: this runs on every text number.
+QStringView AmountDigits(QStringView text)
+{
+    text = text.trimmed();
+    for (QChar quote : {QLatin1Char('\''), QLatin1Char('"')})
+        if (text.size() >= 2 && text.startsWith(quote) && text.endsWith(quote))
+            text = text.mid(1, text.size() - 2).trimmed();
+    // Each step takes at least one character off, so this ends.
+    for (qsizetype currency = 0; !text.isEmpty(); text = text.trimmed()) {
+        if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+            text = text.mid(1);
+        else if (text.endsWith(QLatin1Char('-')))
+            text.chop(1);
+        else if (text.size() >= 2 && text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
+            text = text.mid(1, text.size() - 2);
+        else if (StartsWithCurrency(text, currency))
+            text = text.mid(currency);
+        else
+            break;
+    }
+    // 1.5E-7: the exponent tells nothing about the separators.
+    qsizetype end = text.size();
+    while (end > 0 && IsAsciiDigit(text[end - 1]))
+        --end;
+    if (end < text.size()) {
+        qsizetype mark = end;
+        if (mark > 0 && (text[mark - 1] == QLatin1Char('+') || text[mark - 1] == QLatin1Char('-')))
+            --mark;
+        if (mark > 0 && (text[mark - 1] == QLatin1Char('e') || text[mark - 1] == QLatin1Char('E')))
+            text = text.left(mark - 1);
+    }
+    return text;
+}
+
 }  // namespace
 
 QString NumberFormatName(TNumberFormat format)
@@ -207,11 +254,85 @@ QString NumberFormatName(TNumberFormat format)
     return QString();
 }
 
+bool ReadsBySeparators(TNumberFormat format)
+{
+    return format == nfUndefined || format == nfNethedland || format == nfDollar || format == nfNormal;
+}
+
+QChar DecimalSeparatorOf(TDecimalReading reading)
+{
+    return reading == drComma ? QLatin1Char(',') : QLatin1Char('.');
+}
+
 TNumberFormatParser::TNumberFormatParser() : TNumberFormatParser(DefaultFormatSettings()) {}
 
-TNumberFormatParser::TNumberFormatParser(const TFormatSettings &settings)
-    : FDecimalSeparator(settings.DecimalSeparator), FThousandSeparator(settings.ThousandSeparator)
+TNumberFormatParser::TNumberFormatParser(const TFormatSettings &settings) : FDecimalSeparator(settings.DecimalSeparator)
 {
+}
+
+unsigned TNumberFormatParser::ReadingsOf(QStringView value)
+{
+    const QStringView digits = AmountDigits(value);
+    qsizetype commas = 0, points = 0, lastComma = -1, lastPoint = -1;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const QChar c = digits[i];
+        if (c == QLatin1Char(',')) {
+            ++commas;
+            lastComma = i;
+        } else if (c == QLatin1Char('.')) {
+            ++points;
+            lastPoint = i;
+        } else if (!IsAsciiDigit(c)) {
+            return drEither;  // no amount: its own class or the number check decides
+        }
+    }
+    if (commas > 0 && points > 0)
+        return lastComma > lastPoint ? drComma : drPoint;
+    if (commas + points == 0)
+        return drEither;
+    const bool comma = commas > 0;
+    if (commas + points > 1)  // a separator used more than once groups thousands
+        return comma ? drPoint : drComma;
+    const qsizetype at = comma ? lastComma : lastPoint;
+    const qsizetype after = digits.size() - at - 1;
+    const bool loneZero = at == 1 && digits[0] == QLatin1Char('0');
+    if (after == 3 && at >= 1 && at <= 3 && !loneZero)
+        return drEither;  // 1,234: a thousands group, or three decimals
+    return comma ? drComma : drPoint;
+}
+
+TDecimalReading TNumberFormatParser::LocaleReading() const
+{
+    return FDecimalSeparator == QLatin1Char(',') ? drComma : drPoint;
+}
+
+TDecimalReading TNumberFormatParser::ReadingOfValue(QStringView value) const
+{
+    const unsigned readings = ReadingsOf(value);
+    return readings == drEither ? LocaleReading() : TDecimalReading(readings);
+}
+
+TReadingChoice TNumberFormatParser::ChooseReading(const QStringList &values) const
+{
+    int pointFits = 0, commaFits = 0;
+    for (const QString &value : values) {
+        const unsigned readings = ReadingsOf(value);
+        pointFits += (readings & drPoint) ? 1 : 0;
+        commaFits += (readings & drComma) ? 1 : 0;
+    }
+    TReadingChoice choice;
+    if (pointFits == commaFits)
+        choice.Reading = LocaleReading();
+    else
+        choice.Reading = pointFits > commaFits ? drPoint : drComma;
+    for (const QString &value : values) {
+        if ((ReadingsOf(value) & choice.Reading) != 0)
+            continue;
+        choice.FitsEvery = false;
+        if (choice.Misfits.size() < 2)
+            choice.Misfits.append(value);
+    }
+    return choice;
 }
 
 TNumberFormat TNumberFormatParser::DetectFormat(const QString &value) const
@@ -246,10 +367,22 @@ TNumberFormat TNumberFormatParser::DetectFormat(const QString &value) const
 
 QString TNumberFormatParser::NormalizeNumber(const QString &value, TNumberFormat format, const QString &target) const
 {
+    return NormalizeNumber(value, format, ReadingOfValue(value), target);
+}
+
+QString TNumberFormatParser::NormalizeNumber(const QString &value, TNumberFormat format, TDecimalReading reading,
+                                             const QString &target) const
+{
     const QString text = StripQuotes(value.trimmed());
     if (!FitsClass(text, format))
         format = DetectFormat(text);
-    const QString pointText = RewriteToPoint(text, format);
+    if (reading == drUndecided)
+        reading = ReadingOfValue(text);
+    // Read the other way, "2,5" in a field of "1,234.5" would become 25: the value is refused.
+    if (ReadsBySeparators(format) && (ReadingsOf(text) & reading) == 0)
+        throw EConvertError(QStringLiteral("'%1' does not fit its field, which reads \"%2\" as the decimal separator")
+                                .arg(value, QString(DecimalSeparatorOf(reading))));
+    const QString pointText = RewriteToPoint(text, format, reading);
     if (!IsPointNumber(pointText))
         throw NotANumber(value);
     if (target != kDbTarget || FDecimalSeparator == QLatin1Char('.') || FDecimalSeparator.isSpace())
@@ -259,17 +392,18 @@ QString TNumberFormatParser::NormalizeNumber(const QString &value, TNumberFormat
     return localText;
 }
 
-// A value fits the field's class when that class reads it as it stands. The one value a class may
-// read against the value's own class is a plain number in a decimal-comma field: there "1,234" and
-// "1.234" follow the field's convention.
+// A value fits the field's class when that class reads it as it stands. The classes that differ
+// only in their separators and signs read each other's values: the field's decimal reading tells
+// how.
 bool TNumberFormatParser::FitsClass(const QString &value, TNumberFormat format) const
 {
     const TNumberFormat own = DetectFormat(value);
-    return own == format || (format == nfNethedland && own == nfNormal);
+    return own == format || (ReadsBySeparators(format) && ReadsBySeparators(own));
 }
 
-QString TNumberFormatParser::RewriteToPoint(const QString &value, TNumberFormat format) const
+QString TNumberFormatParser::RewriteToPoint(const QString &value, TNumberFormat format, TDecimalReading reading) const
 {
+    const bool commaIsDecimal = reading == drComma;
     switch (format) {
     case nfBoolean: {
         static const QStringList trueWords = {QStringLiteral("true"), QStringLiteral("y"), QStringLiteral("yes"),
@@ -284,21 +418,20 @@ QString TNumberFormatParser::RewriteToPoint(const QString &value, TNumberFormat 
         return QString::number(number);
     }
     case nfNumberInt:
-        return DecimalToPoint(WithoutFinalParenthesis(TextAfter(value, QStringLiteral("NumberInt("))), false);
+        return DecimalToPoint(WithoutFinalParenthesis(TextAfter(value, QStringLiteral("NumberInt("))), commaIsDecimal);
     case nfNumberLong:
-        return DecimalToPoint(WithoutFinalParenthesis(TextAfter(value, QStringLiteral("NumberLong("))), false);
+        return DecimalToPoint(WithoutFinalParenthesis(TextAfter(value, QStringLiteral("NumberLong("))), commaIsDecimal);
     case nfNethedland:
-        return DecimalToPoint(value, true);
     case nfDollar:
     case nfNormal:
     case nfUndefined:
         break;
     }
-    return DecimalToPoint(value, false);
+    return DecimalToPoint(value, commaIsDecimal);
 }
 
 // One number text with its sign, currency sign, parentheses and separators resolved into the point
-// notation. commaIsDecimal tells how a lone "1,234" reads: as 1.234 in a decimal-comma field.
+// notation. commaIsDecimal is the field's reading: it tells how a lone "1,234" or "1.234" reads.
 // Thousands separators count only in groups of three after one to three digits: any other use
 // ("1,2,3") stays in the text, which the number check then refuses, rather than losing its place.
 QString TNumberFormatParser::DecimalToPoint(QString text, bool commaIsDecimal) const
@@ -341,10 +474,8 @@ QString TNumberFormatParser::DecimalToPoint(QString text, bool commaIsDecimal) c
             text.remove(QLatin1Char(','));
         else if (commaIsDecimal && text.count(QLatin1Char(',')) == 1)
             text.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else if (lastDot >= 0 && IsGrouped(text, QLatin1Char('.'))) {
-        // "1.234" groups thousands where the locale or the field writes decimal commas.
-        if (text.count(QLatin1Char('.')) > 1 || commaIsDecimal || FThousandSeparator == QLatin1Char('.'))
-            text.remove(QLatin1Char('.'));
+    } else if (lastDot >= 0 && commaIsDecimal && IsGrouped(text, QLatin1Char('.'))) {
+        text.remove(QLatin1Char('.'));  // "1.234" groups thousands where the field writes decimal commas
     }
     if (negative)
         text.prepend(QLatin1Char('-'));

@@ -152,32 +152,120 @@ TEST(NumberFormatParser, NormalizesValuesForSqlAndForTheLocale)
 struct FieldClassCase {
     Locale locale;
     TNumberFormat fieldClass;  // fixed by the field's first value
+    TDecimalReading reading;   // taken from the field's sample
     const char *value;
-    const char *sqlText;
+    const char *sqlText;  // nullptr: refused
 };
 
 // A later value is read under the field's class when it fits it, and on its own when its
-// notation contradicts the class; it is never rewritten under a class it does not belong to.
-TEST(NumberFormatParser, ValueThatContradictsTheFieldClassIsClassifiedOnItsOwn)
+// notation contradicts the class; a number is read with the field's decimal separator, and one that
+// does not fit it is refused rather than read the other way.
+TEST(NumberFormatParser, AValueIsReadWithTheFieldsClassAndDecimalSeparator)
 {
     const FieldClassCase cases[] = {
-        {Locale::US, nfHex, "12.5", "12.5"},
-        {Locale::US, nfHex, "FF", "255"},
-        {Locale::US, nfBoolean, "12", "12"},
-        {Locale::US, nfNormal, "yes", "1"},
-        {Locale::US, nfNormal, "1,5", "1.5"},           // the comma rules would give 15
-        {Locale::US, nfNethedland, "1,234", "1.234"},   // a decimal-comma field keeps its convention
-        {Locale::US, nfNethedland, "1.234", "1234"},
-        {Locale::US, nfNethedland, "3", "3"},
-        {Locale::US, nfDollar, "1,000", "1000"},
-        {Locale::US, nfNumberInt, "5", "5"},
-        {Locale::US, nfUndefined, "7,654,321", "7654321"},
+        {Locale::US, nfHex, drPoint, "12.5", "12.5"},
+        {Locale::US, nfHex, drComma, "FF", "255"},
+        {Locale::US, nfBoolean, drPoint, "12", "12"},
+        {Locale::US, nfNormal, drComma, "yes", "1"},
+        {Locale::US, nfNormal, drPoint, "2,000", "2000"},
+        {Locale::US, nfNormal, drComma, "2,000", "2.000"},
+        {Locale::DE, nfNormal, drPoint, "2,000", "2000"},     // the field's reading, not the locale's
+        {Locale::US, nfNormal, drComma, "1.234", "1234"},
+        {Locale::DE, nfNormal, drPoint, "1.234", "1.234"},
+        {Locale::US, nfNormal, drPoint, "1,250.00", "1250.00"},
+        {Locale::US, nfNormal, drComma, "1.234,5", "1234.5"},
+        {Locale::US, nfNormal, drPoint, "(1,234)", "-1234"},
+        {Locale::US, nfNormal, drComma, "(1,234)", "-1.234"},
+        {Locale::US, nfNormal, drPoint, "1,234-", "-1234"},
+        {Locale::US, nfNormal, drPoint, "-1,234", "-1234"},
+        {Locale::US, nfNormal, drComma, "0,250", "0.250"},
+        {Locale::US, nfNormal, drPoint, "$1,000", "1000"},
+        {Locale::DE, nfNormal, drComma, "US$1.000,50", "1000.50"},
+        {Locale::US, nfNormal, drPoint, "3", "3"},
+        {Locale::US, nfNormal, drPoint, "2,5", nullptr},
+        {Locale::US, nfNormal, drPoint, "0,250", nullptr},
+        {Locale::US, nfNormal, drPoint, "1.234.567", nullptr},
+        {Locale::DE, nfNormal, drPoint, "1.234,5", nullptr},
+        {Locale::DE, nfNormal, drComma, "1,234.5", nullptr},
+        {Locale::US, nfNormal, drComma, "12.5", nullptr},
+        {Locale::US, nfNormal, drComma, "7,654,321", nullptr},
+        {Locale::US, nfNormal, drComma, "(12.5)", nullptr},
+        {Locale::US, nfNethedland, drPoint, "1,234", "1234"},  // a first value's class decides no separator
+        {Locale::US, nfDollar, drComma, "1,000", "1.000"},
+        {Locale::US, nfNumberInt, drPoint, "5", "5"},
+        {Locale::US, nfUndefined, drPoint, "7,654,321", "7654321"},
     };
     for (const FieldClassCase &c : cases) {
         TNumberFormatParser parser(SettingsOf(c.locale));
-        EXPECT_EQ(parser.NormalizeNumber(QString::fromUtf8(c.value), c.fieldClass, QStringLiteral("SQL")),
-                  QString::fromUtf8(c.sqlText))
-            << NumberFormatName(c.fieldClass).toStdString() << " '" << c.value << "'";
+        const QString value = QString::fromUtf8(c.value);
+        const std::string where = LocaleName(c.locale) + std::string(" ") + NumberFormatName(c.fieldClass).toStdString() +
+                                  " reading '" + QString(DecimalSeparatorOf(c.reading)).toStdString() + "' '" + c.value + "'";
+        if (c.sqlText) {
+            EXPECT_EQ(parser.NormalizeNumber(value, c.fieldClass, c.reading, QStringLiteral("SQL")), QString::fromUtf8(c.sqlText))
+                << where;
+            continue;
+        }
+        try {
+            const QString text = parser.NormalizeNumber(value, c.fieldClass, c.reading, QStringLiteral("SQL"));
+            ADD_FAILURE() << where << " was read as " << text.toStdString();
+        } catch (const EConvertError &error) {
+            EXPECT_TRUE(error.Message().contains(QLatin1Char('\'') + value + QLatin1Char('\''))) << where << ": " << error.what();
+        }
+    }
+}
+
+// Which decimal separators one value allows, from its separators alone.
+TEST(NumberFormatParser, EachValueFitsTheReadingsItsSeparatorsAllow)
+{
+    const std::pair<const char *, unsigned> cases[] = {
+        {"1,250.00", drPoint},  {"1.234,5", drComma},    {"2,000", drEither},   {"2.000", drEither},
+        {"1,234", drEither},    {"999,999", drEither},   {"0,250", drComma},    {"0.250", drPoint},
+        {"2,5", drComma},       {"1,25", drComma},       {"1,2345", drComma},   {"1234,567", drComma},
+        {",250", drComma},      {"12.5", drPoint},       {"7,654,321", drPoint}, {"1.234.567", drComma},
+        {"1,2,3", drPoint},     {"12", drEither},        {"", drEither},        {"(1,234)", drEither},
+        {"-1,234", drEither},   {"1,234-", drEither},    {" ( $1,200.50 ) ", drPoint}, {"US$1.000,50", drComma},
+        {"-$2,5", drComma},     {"'2,5'", drComma},      {"\"1,250.00\"", drPoint}, {"1.5E-7", drPoint},
+        {"2,5e3", drComma},     {"1E5", drEither},       {"yes", drEither},     {"FF", drEither},
+        {"NumberInt(7)", drEither}, {"abc,def", drEither}, {"12,34.5", drPoint},
+    };
+    for (const auto &[value, readings] : cases)
+        EXPECT_EQ(TNumberFormatParser::ReadingsOf(QString::fromUtf8(value)), readings) << "'" << value << "'";
+}
+
+struct ChoiceCase {
+    Locale locale;
+    QStringList values;
+    TDecimalReading reading;
+    QStringList misfits;  // empty: every value fits
+};
+
+// A field takes the reading every sample value fits; where both fit, and on a tie of two readings
+// neither of which fits every value, the locale decides.
+TEST(NumberFormatParser, AFieldTakesTheReadingAllItsValuesFit)
+{
+    const ChoiceCase cases[] = {
+        {Locale::US, {"1,250.00", "2,000", "3,500"}, drPoint, {}},
+        {Locale::DE, {"1,250.00", "2,000", "3,500"}, drPoint, {}},
+        {Locale::DE, {"2,000", "1,250.00"}, drPoint, {}},
+        {Locale::US, {"0,250", "1,234"}, drComma, {}},
+        {Locale::US, {"(1,234)", "1,234", "-1,234", "1,234-"}, drPoint, {}},
+        {Locale::DE, {"(1,234)", "1,234", "-1,234", "1,234-"}, drComma, {}},
+        {Locale::US, {"1.234,5", "2.000"}, drComma, {}},
+        {Locale::US, {"1,234"}, drPoint, {}},
+        {Locale::DE, {"1,234"}, drComma, {}},
+        {Locale::US, {"1,234.5", "2,5"}, drPoint, {"2,5"}},
+        {Locale::DE, {"1,234.5", "2,5"}, drComma, {"1,234.5"}},
+        {Locale::DE, {"1,234.5", "2.5", "7,5", "2,000"}, drPoint, {"7,5"}},
+        {Locale::US, {"0,5", "0,25", "1.5", "7,654,321", "1,234.5"}, drPoint, {"0,5", "0,25"}},
+        {Locale::US, {"yes", "12", "FF"}, drPoint, {}},
+        {Locale::DE, {}, drComma, {}},
+    };
+    for (const ChoiceCase &c : cases) {
+        const TReadingChoice choice = TNumberFormatParser(SettingsOf(c.locale)).ChooseReading(c.values);
+        const std::string where = LocaleName(c.locale) + std::string(" ") + c.values.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(choice.Reading, c.reading) << where;
+        EXPECT_EQ(choice.FitsEvery, c.misfits.isEmpty()) << where;
+        EXPECT_EQ(choice.Misfits, c.misfits) << where;
     }
 }
 
