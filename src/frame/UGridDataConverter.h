@@ -28,6 +28,11 @@ public:
     // committed each of them when it ended.
     bool WriterEndLostEarlierItems() const { return FWriterEndFailed && !FEndedWriterCommitsEachItem; }
 
+    // How the last item's writer loads its table (empty for a file), and whether that item
+    // started the writer and so emptied the table first ("Replace").
+    const QString &TableLoadType() const { return FTableLoadType; }
+    bool EmptiedTable() const { return FEmptiedTable; }
+
     static constexpr int kDetailedWriteErrorLines = 20;
 
 protected:
@@ -98,4 +103,6 @@ private:
     // EndConvert ran in this run: it ended or flushed the writer, or tried to.
     bool FEndAttempted = false;
     bool FBadFileReported = false;
+    QString FTableLoadType;
+    bool FEmptiedTable = false;
 };

@@ -55,12 +55,6 @@ int TBoundRowsExecutor::Discard()
     // A run that ends by an error leaves its last batch uncommitted; the worker is waited for.
     if (FInFlight && FInFlight->Outcome.valid())
         FInFlight->Outcome.wait();
-    // The batch sent last came before the rows still pending: the slots in the order of their rows.
-    std::vector<std::pair<int, int>> ranges;
-    if (FInFlight)
-        ranges.emplace_back(FInFlight->First, FInFlight->Rows);
-    ranges.emplace_back(FBatchBase, FPending);
-    ranges.emplace_back(0, SlotsReady());
     FInFlight.reset();
     // Its rows were never counted as stored, so they must not be: a transaction left open would
     // keep their locks on the table and be committed by whatever runs next on the connection.
@@ -71,19 +65,21 @@ int TBoundRowsExecutor::Discard()
     }
     // The rows still held are now in no table and in no bad-rows file: they are counted and
     // named, so the user knows which rows to load again.
+    // The buffer is a ring: a slot's place says nothing of its row, so the range named is the
+    // lowest and the highest row held.
     int held = 0;
     int first = -1;
     int last = -1;
-    for (const auto &[from, count] : ranges) {
-        for (int slot = from; slot < qMin(from + count, SlotsReady()); ++slot) {
-            if (!FHeld[size_t(slot)] || FRejected[size_t(slot)])
-                continue;
-            FHeld[size_t(slot)] = 0;
-            ++held;
-            if (first < 0)
-                first = slot;
+    for (int slot = 0; slot < SlotsReady(); ++slot) {
+        if (!FHeld[size_t(slot)] || FRejected[size_t(slot)])
+            continue;
+        FHeld[size_t(slot)] = 0;
+        ++held;
+        const qint64 row = FPositions[size_t(slot)].Row;
+        if (first < 0 || row < FPositions[size_t(first)].Row)
+            first = slot;
+        if (last < 0 || row > FPositions[size_t(last)].Row)
             last = slot;
-        }
     }
     ClearPending();
     if (held > 0)
@@ -429,13 +425,19 @@ QStringList TBoundRowsExecutor::RowTexts(int slot) const
     return texts;
 }
 
+TRejectedRow TBoundRowsExecutor::RejectedRowOf(int slot, const QString &message, bool unconfirmed) const
+{
+    const TRowPosition &position = FPositions[size_t(slot)];
+    return {RowTexts(slot), position.Text(), message, unconfirmed, position.RecordIndex};
+}
+
 void TBoundRowsExecutor::Reject(int slot, const QString &message)
 {
     if (FRejected[size_t(slot)])
         return;
     FRejected[size_t(slot)] = 1;
     FHeld[size_t(slot)] = 0;
-    Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)].Text(), message});
+    Host->RowRejected(RejectedRowOf(slot, message, false));
 }
 
 void TBoundRowsExecutor::RejectRows(int first, int count, const QString &message)
@@ -518,7 +520,7 @@ void TBoundRowsExecutor::AbandonHeldRows(const QString &message, bool duringEndR
         FHeld[size_t(slot)] = 0;
         // The row whose Write runs fails with the lost destination instead: the loop counts it.
         if (!(duringEndRow && slot == FCurrentSlot))
-            Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)].Text(), message, true});
+            Host->RowRejected(RejectedRowOf(slot, message, true));
     }
     ClearPending();
 }

@@ -88,6 +88,7 @@ public:
 
     QStringList GetFieldNames() override { return Fields; }
     QString GetDescription() override { return QStringLiteral("To Memory"); }
+    QString TableLoadType() override { return LoadType; }
     void BeforeWork() override { ++BeforeWorkCount; }
     void AfterWork() override
     {
@@ -113,7 +114,7 @@ public:
             Stored.append(Current);
             return;
         }
-        Pending.append({Current, CurrentRowPosition()});
+        Pending.append({Current, CurrentPosition()});
         if (Pending.size() >= BatchSize)
             Flush();
     }
@@ -125,7 +126,7 @@ public:
     [[noreturn]] void LoseDestination(const QString &message)
     {
         for (const auto &[values, position] : Pending)
-            RejectRow({values, position, message, true});
+            RejectRow({values, position.Text(), message, true, position.RecordIndex});
         Pending.clear();
         throw EDestinationGone(message);
     }
@@ -134,7 +135,7 @@ public:
     {
         for (const auto &[values, position] : Pending) {
             if (values.contains(QStringLiteral("!reject")))
-                RejectRow({values, position, QStringLiteral("Duplicate entry")});
+                RejectRow({values, position.Text(), QStringLiteral("Duplicate entry"), false, position.RecordIndex});
             else
                 Stored.append(values);
         }
@@ -144,8 +145,9 @@ public:
     QStringList Fields;
     QStringList Current;
     QList<QStringList> Stored;
-    QList<std::pair<QStringList, QString>> Pending;
+    QList<std::pair<QStringList, TRowPosition>> Pending;
     int BatchSize = 0;
+    QString LoadType;  // as a table writer's; empty as a file writer's
     int BeforeWorkCount = 0;
     int AfterWorkCount = 0;
     bool FailAfterWork = false;
@@ -225,6 +227,8 @@ public:
     QString GetSourceType() override { return QStringLiteral("ExcelSet"); }
     QString GetSourceDescription() override { return Names.value(Current); }
     QString GetSourceItemName() override { return Names.value(Current); }
+    QString GetSourceFile() override { return QStringLiteral("/in/") + Names.value(Current); }
+    bool IsFolderRun() override { return FolderRun; }
     QString GetDestItemName() override { return QStringLiteral("orders"); }
     int HandleConvertedItems(const QStringList &succeeded) override
     {
@@ -239,6 +243,7 @@ public:
     TDataWriter *WriterOverride = nullptr;
     TMemoryItem Item;
     bool InSet = false;
+    bool FolderRun = false;
     int Current = -1;
     QSet<int> ConfigErrors;
     QSet<int> PrepareErrors;
