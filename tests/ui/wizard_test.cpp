@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -358,6 +359,35 @@ TEST_F(WizardTest, APartlyFailedRunOpensNoDialog)
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(TExceptionStat::HasError()) << "nothing is left over for the next run to report";
+}
+
+// A "Replace" that the error limit stops shows on the Convert page that the table was emptied
+// and holds only the rows this run stored, and names the row whose failure passed the limit.
+TEST_F(WizardTest, AReplaceStoppedByTheErrorLimitSaysOnThePageThatTheTableWasEmptied)
+{
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzr")),
+                                      QStringLiteral("(ORDER_ID int, name varchar(6), qty int)"));
+    Admin->ExecSQL(QStringLiteral("insert into `%1` select seq, 'old', 0 from seq_1_to_1000").arg(table));
+    // "Name 10" to "Name 12" are a character too long for the column: row 11 passes one failure allowed.
+    const QString book = WriteWorkbook(QStringLiteral("replace.xlsx"), OrdersBody(table, 12));
+    NewWizard();
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
+    Click(Wizard->Pages()[0].get(), "btnNext");
+    uitest::Choose(Find<QComboBox>(Wizard->DestPage(), "cbbLoadType"), QStringLiteral("Replace"));
+    Click(Wizard->DestPage(), "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    Find<QSpinBox>(Wizard->SummaryPage(), "edtErrorsToAllow")->setValue(1);
+    Click(Wizard->SummaryPage(), "btnNext");
+    TWizardDlg *convert = Wizard->ConvertPage();
+    ASSERT_EQ(Wizard->VisiblePage(), convert);
+    const QString output = Find<QPlainTextEdit>(convert, "memOutput")->toPlainText();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from `%1`").arg(table)), QStringList{"9"}) << output.toStdString();
+    const QStringList lines = output.split(u'\n');
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("The table was emptied before the import (Replace); it now holds the 9 rows stored by this run.")))
+        << output.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Please see the Bad File")).value(0).left(19), QStringLiteral("On record index 11,"))
+        << output.toStdString();
 }
 
 // Dialogs take the size their content needs: two choices do not get a wizard-sized page, and
