@@ -23,6 +23,7 @@ TIterativeConverter::~TIterativeConverter() = default;
 bool TIterativeConverter::Execute()
 {
     FStarted = false;
+    FLimitPassedAt = -1;
     try {
         Init();
         StartConvert();

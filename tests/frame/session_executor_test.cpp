@@ -206,16 +206,19 @@ TEST_F(SessionExecutor, AReplaceStoppedByTheErrorLimitSaysTheTableWasEmptied)
         const char *what;
         const char *loadType;
         int errorsToAllow;
+        QString lostAtRow;  // the destination is gone when this row is written
         QStringList said;
     };
     const QString emptied =
         QStringLiteral("The table was emptied before the import (Replace); it now holds the 2 rows stored by this run.");
     const std::vector<Case> cases = {
-        {"Replace stopped", "Replace", 1, {emptied}},
-        {"replace stopped", "replace", 1, {emptied}},
-        {"Append stopped", "Append", 1, {}},
-        {"a file written", "", 1, {}},
-        {"Replace run to its end", "Replace", 2, {}},
+        {"Replace stopped", "Replace", 1, {}, {emptied}},
+        {"replace stopped", "replace", 1, {}, {emptied}},
+        {"Replace of a lost server", "Replace", 0, "5", {emptied}},
+        {"Append stopped", "Append", 1, {}, {}},
+        {"Append of a lost server", "Append", 0, "5", {}},
+        {"a file written", "", 1, {}, {}},
+        {"Replace run to its end", "Replace", 2, {}, {}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
@@ -225,6 +228,10 @@ TEST_F(SessionExecutor, AReplaceStoppedByTheErrorLimitSaysTheTableWasEmptied)
         session.AddItem(QStringLiteral("a.xlsx"), RowsWithWriteFailures(6, {2, 4})).BadFileName =
             Folder.filePath(QStringLiteral("a_bad.csv"));
         session.Item.ErrorsToAllow = test.errorsToAllow;
+        session.Writer.OnWrite = [&](TMemoryWriter &writer) {
+            if (!test.lostAtRow.isEmpty() && writer.Current.value(0) == test.lostAtRow)
+                writer.LoseDestination(QStringLiteral("The server db:3306 could not be reached"));
+        };
         TConvertSessionExecutor executor;
         executor.SetOutputer(&Outputer);
         executor.SetSession(&session);
