@@ -55,6 +55,13 @@ int TBoundRowsExecutor::Discard()
     // A run that ends by an error leaves its last batch uncommitted; the worker is waited for.
     if (FInFlight && FInFlight->Outcome.valid())
         FInFlight->Outcome.wait();
+    // The batch sent last came before the rows still pending: the slots in the order of their rows
+    // where a position has no row number to tell it.
+    std::vector<std::pair<int, int>> ranges;
+    if (FInFlight)
+        ranges.emplace_back(FInFlight->First, FInFlight->Rows);
+    ranges.emplace_back(FBatchBase, FPending);
+    ranges.emplace_back(0, SlotsReady());
     FInFlight.reset();
     // Its rows were never counted as stored, so they must not be: a transaction left open would
     // keep their locks on the table and be committed by whatever runs next on the connection.
@@ -64,22 +71,27 @@ int TBoundRowsExecutor::Discard()
         // No connection left to roll back on.
     }
     // The rows still held are now in no table and in no bad-rows file: they are counted and
-    // named, so the user knows which rows to load again.
-    // The buffer is a ring: a slot's place says nothing of its row, so the range named is the
-    // lowest and the highest row held.
+    // named, so the user knows which rows to load again. The buffer is a ring, so a slot's place
+    // does not follow its row: the range named runs from the lowest row held to the highest.
+    const auto rowBefore = [this](int slot, int other) {
+        const TRowPosition &a = FPositions[size_t(slot)];
+        const TRowPosition &b = FPositions[size_t(other)];
+        return a.HasRow && b.HasRow && a.Row < b.Row;
+    };
     int held = 0;
     int first = -1;
     int last = -1;
-    for (int slot = 0; slot < SlotsReady(); ++slot) {
-        if (!FHeld[size_t(slot)] || FRejected[size_t(slot)])
-            continue;
-        FHeld[size_t(slot)] = 0;
-        ++held;
-        const qint64 row = FPositions[size_t(slot)].Row;
-        if (first < 0 || row < FPositions[size_t(first)].Row)
-            first = slot;
-        if (last < 0 || row > FPositions[size_t(last)].Row)
-            last = slot;
+    for (const auto &[from, count] : ranges) {
+        for (int slot = from; slot < qMin(from + count, SlotsReady()); ++slot) {
+            if (!FHeld[size_t(slot)] || FRejected[size_t(slot)])
+                continue;
+            FHeld[size_t(slot)] = 0;
+            ++held;
+            if (first < 0 || rowBefore(slot, first))
+                first = slot;
+            if (last < 0 || !rowBefore(slot, last))
+                last = slot;
+        }
     }
     ClearPending();
     if (held > 0)

@@ -529,6 +529,13 @@ public:
         FHeld.push_back(state == sHeld ? 1 : 0);
         FRejected.push_back(state == sRefused ? 1 : 0);
     }
+    // A held row whose position is a text without a row number.
+    void AddTextSlot(const QString &position)
+    {
+        FPositions.push_back({position, 0, false});
+        FHeld.push_back(1);
+        FRejected.push_back(0);
+    }
 };
 }  // namespace
 
@@ -571,4 +578,12 @@ TEST(BoundRowsDiscard, NamesTheRowsHeldFromTheLowestToTheHighest)
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[warn]\t") + test.named)) << lines[0].toStdString();
         EXPECT_EQ(strategy.Discard(), 0) << "a second end finds nothing held";
     }
+    // Positions without row numbers give no order of their own: the buffer's order stands.
+    THeldSlots strategy;
+    strategy.AddTextSlot(QStringLiteral("Row: 9"));
+    strategy.AddTextSlot(QStringLiteral("Row: 3"));
+    loopfixtures::TLogCapture log;
+    EXPECT_EQ(strategy.Discard(), 2);
+    EXPECT_EQ(log.Lines.filter(QStringLiteral("2 rows, from Row: 9 to Row: 3, were not stored")).size(), 1)
+        << log.Lines.join(u'\n').toStdString();
 }
