@@ -8,8 +8,11 @@
 #include "frame/base/ULogger.h"
 #include "frame/base/UMemoryLogAppender.h"
 #include "ui/UFieldMapView.h"
+#include "ui/UImportWizardInstall.h"
+#include "ui/UWizardEntryPoints.h"
 #include "ui/UWizardPages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QSet>
@@ -388,6 +391,45 @@ TEST_F(WizardTest, AReplaceStoppedByTheErrorLimitSaysOnThePageThatTheTableWasEmp
         << output.toStdString();
     EXPECT_EQ(lines.filter(QStringLiteral("Please see the Bad File")).value(0).left(19), QStringLiteral("On record index 11,"))
         << output.toStdString();
+}
+
+// A session file with no workbook in it, opened from the main window, is named in the message
+// rather than a workbook file without a name, and no page opens.
+TEST_F(WizardTest, OpeningASessionFileWithoutAWorkbookNamesIt)
+{
+    TWizardEntryPoints &entries = TWizardEntryPoints::Installed();
+    const TWizardEntryPoints before = entries;
+    InstallImportWizards();
+    struct Case {
+        const char *what;
+        const char *name;
+        QByteArray content;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", "empty.xlf", QByteArray()},
+        {"a binary file", "picture.xlf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString session = Dir.filePath(QString::fromLatin1(test.name));
+        QFile file(session);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test.content);
+        file.close();
+        Catcher.Messages.clear();
+        // Were a page to open after all, it is closed again so the test can tell.
+        bool pageOpened = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                pageOpened = true;
+                modal->close();
+            }
+        });
+        entries.OpenSession1To1(nullptr, session);
+        EXPECT_FALSE(pageOpened);
+        EXPECT_EQ(Catcher.Messages, QStringList{QStringLiteral("The session file %1 holds no workbook to import.").arg(session)});
+    }
+    entries = before;
 }
 
 // Dialogs take the size their content needs: two choices do not get a wizard-sized page, and
