@@ -30,6 +30,10 @@ public:
     // The current source item's name (a file name without folder) and destination name.
     virtual QString GetSourceItemName() = 0;
     virtual QString GetDestItemName() = 0;
+    // The current item's source file with its folder; its description when it has no file.
+    virtual QString GetSourceFile() { return GetSourceDescription(); }
+    // The items are the workbooks of a folder: each stays there unless the run moves it.
+    virtual bool IsFolderRun() { return false; }
     // The source set may move the files that were imported. The items it could not move, each
     // logged as an error.
     virtual int HandleConvertedItems(const QStringList &succeededItems) = 0;

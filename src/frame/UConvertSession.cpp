@@ -9,6 +9,7 @@
 #include "frame/UDestSetOptions.h"
 #include "frame/UFileSourceOptions.h"
 #include "frame/UItemMapOptions.h"
+#include "frame/UNItemSourceSetOptions.h"
 #include "frame/USourceOptions.h"
 #include "frame/USourceSetOptions.h"
 #include "frame/base/UIniDocument.h"
@@ -195,6 +196,19 @@ QString TConvertSession::GetSourceItemName()
 QString TConvertSession::GetDestItemName()
 {
     return FDestSetOptions->GetItemOptions()->GetDestName();
+}
+
+QString TConvertSession::GetSourceFile()
+{
+    TSourceOptions *source = FSourceSetOptions->GetItemOptions();
+    if (auto *fileSource = dynamic_cast<TFileSourceOptions *>(source); fileSource && !fileSource->SourceFile.isEmpty())
+        return fileSource->SourceFile;
+    return source->GetSourceDescription();
+}
+
+bool TConvertSession::IsFolderRun()
+{
+    return dynamic_cast<TNItemSourceSetOptions *>(FSourceSetOptions) != nullptr;
 }
 
 int TConvertSession::HandleConvertedItems(const QStringList &succeededItems)

@@ -46,6 +46,8 @@ public:
     QString GetSourceDescription() override;
     QString GetSourceItemName() override;
     QString GetDestItemName() override;
+    QString GetSourceFile() override;
+    bool IsFolderRun() override;
     int HandleConvertedItems(const QStringList &succeededItems) override;
 
     // Each model's Describe as a debug line on "Global".

@@ -142,6 +142,7 @@ void TConvertSessionExecutor::ConvertAll()
     QStringList failedNames;
     QStringList succeededNames;
     FOpenWriterItems.clear();
+    FTableEmptied = false;
     const TConvertStatus &status = FConverter->GetStatus();
     Say(QStringLiteral("Start Convert"));
     for (int i = 0; i < FItemCount && !FStopped; ++i) {
@@ -156,24 +157,30 @@ void TConvertSessionExecutor::ConvertAll()
             // lines name the file and say why (the step goes to the log).
             ReportFailure(MessageNamingFile(FSession->GetSourceItemName(), ErrorMessageOf(error)),
                           QStringLiteral("ConvertSession.ConfigOne(") + QString::number(i) + QLatin1Char(')'), false);
-            QString name;
             try {
-                name = FSession->GetSourceDescription();
+                itemResult.Name = FSession->GetSourceDescription();
+                itemResult.File = FSession->GetSourceFile();
             } catch (const std::exception &) {
             }
-            if (name.isEmpty())
-                name = QStringLiteral("Item on index: ") + QString::number(i);
-            failedNames.append(name);
-            FItemResults.append({i, name, kFailed, 0, 0});
+            if (itemResult.Name.isEmpty())
+                itemResult.Name = QStringLiteral("Item on index: ") + QString::number(i);
+            if (itemResult.File.isEmpty())
+                itemResult.File = itemResult.Name;
+            itemResult.Result = kFailed;
+            failedNames.append(itemResult.Name);
+            FItemResults.append(itemResult);
             continue;
         }
         // Read after the item is configured, so the name is this item's and not the one before.
         itemResult.Name = FSession->GetSourceDescription();
+        itemResult.File = FSession->GetSourceFile();
         if (FSession->NeedConvertData()) {
             const bool writerWasStarted = FConverter->IsWriterStarted();
             try {
                 FConverter->Execute();
+                FTableEmptied = FTableEmptied || FConverter->EmptiedTable();
             } catch (const std::exception &error) {
+                FTableEmptied = FTableEmptied || FConverter->EmptiedTable();
                 NoteFault(error);
                 const QString message = ErrorMessageOf(error);
                 const QString reason = FConverter->GetStepName().isEmpty() ? message : FConverter->GetStepName();
@@ -195,6 +202,7 @@ void TConvertSessionExecutor::ConvertAll()
                     // or did not store have left the converted count.
                     itemResult.ConvertedRows = status.ConvertedRows;
                     itemResult.FailedRows = status.FailedRows;
+                    itemResult.StoredRows = StoredRowsOf(status);
                     FTotalConverted += status.ConvertedRows;
                     status.DoProgress();
                 }
@@ -204,8 +212,10 @@ void TConvertSessionExecutor::ConvertAll()
                 if (!FConverter->IsWriterStarted())
                     FOpenWriterItems.clear();
                 // Every later item would only find the same server gone: the run ends here.
-                if (dynamic_cast<const EDestinationGone *>(&error))
+                if (dynamic_cast<const EDestinationGone *>(&error)) {
+                    SayEmptiedTable();
                     break;
+                }
                 continue;
             }
             if (!writerWasStarted)
@@ -224,6 +234,7 @@ void TConvertSessionExecutor::ConvertAll()
         FTotalConverted += status.ConvertedRows;
         itemResult.ConvertedRows = status.ConvertedRows;
         itemResult.FailedRows = status.FailedRows;
+        itemResult.StoredRows = StoredRowsOf(status);
         itemResult.StoppedEarly = FConverter->IsStopped() || FConverter->IsErrorLimitPassed();
         // Rows its writer gave up unstored make the item incomplete as failed rows do; so does a
         // workbook read past damage that may have changed or cut off its values.
@@ -236,6 +247,8 @@ void TConvertSessionExecutor::ConvertAll()
             succeededNames.append(itemResult.Name);
         }
         FItemResults.append(itemResult);
+        if (FConverter->IsErrorLimitPassed())
+            SayEmptiedTable();
         ReportItemResult(itemResult.Result);
     }
     FStopped = false;
@@ -243,19 +256,8 @@ void TConvertSessionExecutor::ConvertAll()
     FinishWriter(failedNames, succeededNames);
     Say(QStringLiteral("Total Convert Records: ") + QString::number(FTotalConverted));
     Say(QStringLiteral("End Convert"));
-    if (FItemCount > 1) {
-        Say(QStringLiteral("Total ") + QString::number(FItemCount) + QLatin1Char(' ') + itemsWord);
-        Say(QStringLiteral("Converted ") + QString::number(begun) + QLatin1Char(' ') + itemsWord);
-        Say(QStringLiteral("Succeeded ") + QString::number(begun - failedNames.size()) + QLatin1Char(' ') +
-            itemsWord);
-        Say(QStringLiteral("Failed (partly) ") + QString::number(failedNames.size()) + QLatin1Char(' ') +
-            itemsWord);
-        if (!failedNames.isEmpty()) {
-            Say(QStringLiteral("Failed (partly) ") + itemsWord + QLatin1Char(':'));
-            for (const QString &name : failedNames)
-                Say(name);
-        }
-    }
+    SayItemCounts(itemsWord, begun);
+    SayKeptWorkbooks();
     if (FBatchOutputer)
         FBatchOutputer->Finish(FTotalConverted);
     FItemsNotMoved = FSession->HandleConvertedItems(succeededNames);
@@ -287,9 +289,76 @@ void TConvertSessionExecutor::FailOpenWriterItems(QStringList &failedNames, QStr
         }
         FTotalConverted -= result.ConvertedRows;
         result.ConvertedRows = 0;
+        result.StoredRows = 0;
         result.Result = kFailed;
     }
     FOpenWriterItems.clear();
+}
+
+int TConvertSessionExecutor::StoredRowsOf(const TConvertStatus &status)
+{
+    return status.HasWriteCounts ? int(status.WriteCounts.Stored) : status.ConvertedRows;
+}
+
+void TConvertSessionExecutor::SayEmptiedTable()
+{
+    if (!FTableEmptied)
+        return;
+    int stored = 0;
+    for (const TConvertItemResult &result : FItemResults)
+        stored += result.StoredRows;
+    Output(QStringLiteral("The table was emptied before the import (Replace); it now holds the %1 rows stored by "
+                          "this run.")
+               .arg(stored));
+}
+
+void TConvertSessionExecutor::SayItemCounts(const QString &itemsWord, int begun)
+{
+    if (FItemCount <= 1)
+        return;
+    QStringList failed;
+    QStringList partly;
+    for (const TConvertItemResult &result : FItemResults) {
+        if (result.Result == kFailed)
+            failed.append(result.Name);
+        else if (result.Result == kPartly)
+            partly.append(result.Name);
+    }
+    const QString word = QLatin1Char(' ') + itemsWord;
+    Say(QStringLiteral("Total ") + QString::number(FItemCount) + word);
+    Say(QStringLiteral("Converted ") + QString::number(begun) + word);
+    Say(QStringLiteral("Succeeded ") + QString::number(begun - failed.size() - partly.size()) + word);
+    Say(QStringLiteral("Failed ") + QString::number(failed.size()) + word);
+    Say(QStringLiteral("Failed (partly) ") + QString::number(partly.size()) + word);
+    const auto sayNames = [&](const QString &heading, const QStringList &names) {
+        if (names.isEmpty())
+            return;
+        Say(heading + word + QLatin1Char(':'));
+        for (const QString &name : names)
+            Say(name);
+    };
+    sayNames(QStringLiteral("Failed"), failed);
+    sayNames(QStringLiteral("Failed (partly)"), partly);
+}
+
+void TConvertSessionExecutor::SayKeptWorkbooks()
+{
+    if (!FOutputer || !FSession->IsFolderRun())
+        return;
+    const bool append = FConverter->TableLoadType().compare(QLatin1String("append"), Qt::CaseInsensitive) == 0;
+    for (const TConvertItemResult &result : FItemResults) {
+        if (result.Result == kSuccess)
+            continue;
+        QString line = QStringLiteral("Kept in the folder: %1 (stored %2, refused %3).")
+                           .arg(result.File)
+                           .arg(result.StoredRows)
+                           .arg(result.FailedRows);
+        // Rows of a workbook are stored twice only where the load adds rows whatever is there.
+        if (append && result.StoredRows > 0)
+            line += QStringLiteral(" Running this session again with Append stores its %1 rows again.")
+                        .arg(result.StoredRows);
+        FOutputer->OutputNotice(line);
+    }
 }
 
 void TConvertSessionExecutor::ReportFailure(const QString &message, const QString &where, bool sayWhere)

@@ -11,6 +11,7 @@
 
 class TBatchOutputer;
 class TConvertOutputer;
+class TConvertStatus;
 class TGridDataConverter;
 
 struct TConvertItemResult {
@@ -19,6 +20,10 @@ struct TConvertItemResult {
     QString Result;  // "Success", "Partly" or "Failed"
     int ConvertedRows = 0;
     int FailedRows = 0;
+    // The rows that reached the table: what the writer says it stored, else the converted rows.
+    int StoredRows = 0;
+    // The source file with its folder (its description when it has none).
+    QString File;
     // The item ended before its reader's last row: the error limit was passed or the run was
     // stopped. The rows after it are not imported, however few rows failed.
     bool StoppedEarly = false;
@@ -59,6 +64,16 @@ private:
     void ReportItemResult(const QString &result);
     void FinishWriter(QStringList &failedNames, QStringList &succeededNames);
     void FailOpenWriterItems(QStringList &failedNames, QStringList &succeededNames);
+    static int StoredRowsOf(const TConvertStatus &status);
+    // After an item that the error limit or a lost server stopped: a table that the run emptied
+    // first (Replace) holds only what the run stored, which the user must know.
+    void SayEmptiedTable();
+    // "Total", "Converted", "Succeeded", "Failed" and "Failed (partly)" items, then the names of
+    // the failed and of the partly failed ones.
+    void SayItemCounts(const QString &itemsWord, int begun);
+    // A folder run's workbooks that stay in the folder for the next run, which imports each of
+    // them whole again.
+    void SayKeptWorkbooks();
 
     bool FStopped = false;
     // A fault of the program met during the run: only that is worth the error report afterwards.
@@ -66,6 +81,8 @@ private:
     int FItemCount = 0;
     int FTotalConverted = 0;
     int FItemsNotMoved = 0;
+    // An item of this run started the writer of a "Replace", which emptied the table.
+    bool FTableEmptied = false;
     std::unique_ptr<TGridDataConverter> FConverter;
     TConvertOutputer *FConvertOutputer = nullptr;
     TBatchOutputer *FBatchOutputer = nullptr;

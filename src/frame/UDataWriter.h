@@ -25,6 +25,8 @@ struct TRejectedRow {
     // Sent but never confirmed before the destination went away for good: kept in the bad-rows
     // file and counted, while one message about the lost destination stands for all such rows.
     bool Unconfirmed = false;
+    // The reader's row index of the row, -1 when not known.
+    int RecordIndex = -1;
 };
 
 // The destination stayed unreachable, so the run cannot go on. Before raising it the writer has
@@ -67,6 +69,9 @@ public:
     virtual void SetCellValue(int index, const QString &text, const TCellValue & /*cell*/) { SetValue(index, text); }
     virtual void Write() {}
     virtual QString GetDescription() { return {}; }
+    // How a writer that loads a database table loads it ("Append", "Replace", "Update",
+    // "Upsert"); empty for writers of files.
+    virtual QString TableLoadType() { return {}; }
     virtual bool NeedInitBySourceTableStruct() { return true; }
     virtual void InitBySourceTableStruct(TTableStruct &sourceStruct) {}
     virtual bool NeedReadSourceSample() { return false; }

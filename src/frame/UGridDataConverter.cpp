@@ -29,6 +29,7 @@ void TGridDataConverter::Init()
     FEndAttempted = false;
     FBadFileReported = false;
     FSourceDamaged = false;
+    FEmptiedTable = false;
     GetStatus().HasWriteCounts = false;
     Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare();
@@ -36,6 +37,7 @@ void TGridDataConverter::Init()
     FReader = FItem->GetDataReader();
     Debug(QStringLiteral("TGridDataConverter.Init DataWriter"));
     FWriter = FItem->GetDataWriter();
+    FTableLoadType = FWriter->TableLoadType();
     Debug(QStringLiteral("TGridDataConverter.Init BadFileCreator"));
     FBadFileCreator = FItem->GetBadFileCreator();
     SetErrorsToAllow(FItem->GetErrorsToAllow());
@@ -89,6 +91,7 @@ void TGridDataConverter::StartConvert()
                 FStartedWriter = nullptr;
                 throw;
             }
+            FEmptiedTable = FTableLoadType.compare(QLatin1String("replace"), Qt::CaseInsensitive) == 0;
         }
         // A writer shared by the items of a set settled the rows of the item before at its end,
         // so what it counts from here on is this item's.
@@ -248,8 +251,11 @@ int TGridDataConverter::GetCurrentIndex()
 
 void TGridDataConverter::ConvertOneRecord()
 {
-    if (FWriterNeedsPosition)
-        FWriter->SetRowPosition(FReader->GetPosition());
+    if (FWriterNeedsPosition) {
+        TRowPosition position = FReader->GetPosition();
+        position.RecordIndex = FReader->GetRowIndex();
+        FWriter->SetRowPosition(position);
+    }
     FWriter->BeginRecord();
     for (int i = 0; i < FFieldCount; ++i) {
         QString value;
@@ -323,7 +329,7 @@ void TGridDataConverter::ReadFailed(const QString &message)
 {
     if (DropFailedRowPastLimit(lrRead))
         return;
-    ++GetStatus().FailedRows;
+    CountFailedRow();
     ReportRowError(QStringLiteral("Read Data Error, at: ") + FReader->GetPositionText(), message);
 }
 
@@ -331,7 +337,7 @@ void TGridDataConverter::SetValueFailed(const QString &message, int column, cons
 {
     if (DropFailedRowPastLimit(lrWritten))
         return;
-    ++GetStatus().FailedRows;
+    CountFailedRow();
     if (TWriteCounts *counts = WriterCounts())
         ++counts->Refused;
     FBadFileCreator->WriteRow();
@@ -361,7 +367,7 @@ void TGridDataConverter::WriteFailed(const QString &message)
 {
     if (DropFailedRowPastLimit(lrWritten))
         return;
-    ++GetStatus().FailedRows;
+    CountFailedRow();
     if (TWriteCounts *counts = WriterCounts())
         ++counts->Refused;
     FBadFileCreator->WriteRow();
@@ -385,7 +391,7 @@ void TGridDataConverter::WriteFailed(const QString &message)
 void TGridDataConverter::RowRejected(const TRejectedRow &row)
 {
     TConvertStatus &status = GetStatus();
-    ++status.FailedRows;
+    CountFailedRow(row.RecordIndex);
     status.ConvertedRows = std::max(0, status.ConvertedRows - 1);
     if (FBadFileCreator)
         FBadFileCreator->WriteValues(row.Values);
@@ -415,7 +421,7 @@ void TGridDataConverter::DestinationLost(const QString &message, TLostRow curren
 {
     const bool currentRowFailed = currentRow != lrNone;
     if (currentRowFailed) {
-        ++GetStatus().FailedRows;
+        CountFailedRow();
         if (TWriteCounts *counts = WriterCounts(); counts && currentRow == lrWritten)
             ++counts->Refused;
         FBadFileCreator->WriteRow();

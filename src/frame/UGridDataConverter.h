@@ -30,6 +30,11 @@ public:
     // The last run's reader went past damage that may have changed or cut off the values it read.
     bool SourceWasDamaged() const { return FSourceDamaged; }
 
+    // How the last item's writer loads its table (empty for a file), and whether that item
+    // started the writer and so emptied the table first ("Replace").
+    const QString &TableLoadType() const { return FTableLoadType; }
+    bool EmptiedTable() const { return FEmptiedTable; }
+
     static constexpr int kDetailedWriteErrorLines = 20;
 
 protected:
@@ -101,4 +106,6 @@ private:
     bool FEndAttempted = false;
     bool FBadFileReported = false;
     bool FSourceDamaged = false;
+    QString FTableLoadType;
+    bool FEmptiedTable = false;
 };

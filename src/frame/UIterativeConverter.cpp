@@ -23,6 +23,7 @@ TIterativeConverter::~TIterativeConverter() = default;
 bool TIterativeConverter::Execute()
 {
     FStarted = false;
+    FLimitPassedAt = -1;
     try {
         Init();
         StartConvert();
@@ -43,6 +44,7 @@ void TIterativeConverter::StartConvert()
     FReportedRowErrors = 0;
     FSuppressedRowErrors = 0;
     FDroppedRows = 0;
+    FLimitPassedAt = -1;
     FLimitMessageGiven = false;
     CalcTotalRows();
     FStatus->Start();
@@ -97,6 +99,13 @@ bool TIterativeConverter::IsErrorLimitPassed() const
     return FErrorsToAllow > 0 && FStatus->FailedRows > FErrorsToAllow;
 }
 
+void TIterativeConverter::CountFailedRow(int recordIndex)
+{
+    ++FStatus->FailedRows;
+    if (FLimitPassedAt < 0 && IsErrorLimitPassed())
+        FLimitPassedAt = recordIndex >= 0 ? recordIndex : GetCurrentIndex();
+}
+
 bool TIterativeConverter::ErrorLimitReached()
 {
     if (!IsErrorLimitPassed())
@@ -145,7 +154,8 @@ void TIterativeConverter::ReportItemError(const QString &message)
 
 void TIterativeConverter::ShowError(const QString &message, bool concernsItem)
 {
-    FStatus->LastError = QStringLiteral("On record index ") + QString::number(GetCurrentIndex()) +
+    const int index = FLimitPassedAt >= 0 ? FLimitPassedAt : GetCurrentIndex();
+    FStatus->LastError = QStringLiteral("On record index ") + QString::number(index) +
                          QStringLiteral(", ") + message;
     FStatus->LastErrorConcernsItem = concernsItem;
     FStatus->DoError();

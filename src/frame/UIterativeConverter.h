@@ -45,6 +45,10 @@ public:
 
     // The failed rows are more than the errors to allow (when there is a limit).
     bool IsErrorLimitPassed() const;
+    // Counts a failed row read at `recordIndex` (the current row when negative). Once the error
+    // limit is passed, the run's "On record index" lines name the row whose failure passed it,
+    // not the row the reader has got to by then (a writer may refuse a row long after it was read).
+    void CountFailedRow(int recordIndex = -1);
     bool HasErrorLimit() const { return FErrorsToAllow > 0; }
 
     // Pending events are processed after a row at most this often, so the progress view stays
@@ -92,6 +96,8 @@ private:
     int FSuppressedRowErrors = 0;
     int FDataIndex = 0;
     int FDroppedRows = 0;
+    // The record index of the row whose failure passed the error limit, -1 until one did.
+    int FLimitPassedAt = -1;
     bool FLimitMessageGiven = false;
     QString FStepName;
     QElapsedTimer FMessageClock;

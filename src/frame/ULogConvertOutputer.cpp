@@ -44,6 +44,13 @@ void TLogConvertOutputer::Output(const QString &text)
     if (text == kEndConvert) FInRun = false;
 }
 
+void TLogConvertOutputer::OutputNotice(const QString &text)
+{
+    const bool echoed = FEcho && FInRun;
+    Output(text);
+    if (FEcho && !echoed) WriteStandardErrorLine(text);
+}
+
 void TLogConvertOutputer::OutputEnd()
 {
     const TConvertStatus &status = *GetStatus();

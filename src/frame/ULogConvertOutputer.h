@@ -20,6 +20,7 @@ public:
     void OutputProgress() override {}
 
     void Output(const QString &text) override;
+    void OutputNotice(const QString &text) override;
     void SetEchoToStandardError(bool echo) { FEcho = echo; }
 
 private:

@@ -55,7 +55,8 @@ int TBoundRowsExecutor::Discard()
     // A run that ends by an error leaves its last batch uncommitted; the worker is waited for.
     if (FInFlight && FInFlight->Outcome.valid())
         FInFlight->Outcome.wait();
-    // The batch sent last came before the rows still pending: the slots in the order of their rows.
+    // The batch sent last came before the rows still pending: the slots in the order of their rows
+    // where a position has no row number to tell it.
     std::vector<std::pair<int, int>> ranges;
     if (FInFlight)
         ranges.emplace_back(FInFlight->First, FInFlight->Rows);
@@ -70,7 +71,13 @@ int TBoundRowsExecutor::Discard()
         // No connection left to roll back on.
     }
     // The rows still held are now in no table and in no bad-rows file: they are counted and
-    // named, so the user knows which rows to load again.
+    // named, so the user knows which rows to load again. The buffer is a ring, so a slot's place
+    // does not follow its row: the range named runs from the lowest row held to the highest.
+    const auto rowBefore = [this](int slot, int other) {
+        const TRowPosition &a = FPositions[size_t(slot)];
+        const TRowPosition &b = FPositions[size_t(other)];
+        return a.HasRow && b.HasRow && a.Row < b.Row;
+    };
     int held = 0;
     int first = -1;
     int last = -1;
@@ -80,9 +87,10 @@ int TBoundRowsExecutor::Discard()
                 continue;
             FHeld[size_t(slot)] = 0;
             ++held;
-            if (first < 0)
+            if (first < 0 || rowBefore(slot, first))
                 first = slot;
-            last = slot;
+            if (last < 0 || !rowBefore(slot, last))
+                last = slot;
         }
     }
     ClearPending();
@@ -429,13 +437,19 @@ QStringList TBoundRowsExecutor::RowTexts(int slot) const
     return texts;
 }
 
+TRejectedRow TBoundRowsExecutor::RejectedRowOf(int slot, const QString &message, bool unconfirmed) const
+{
+    const TRowPosition &position = FPositions[size_t(slot)];
+    return {RowTexts(slot), position.Text(), message, unconfirmed, position.RecordIndex};
+}
+
 void TBoundRowsExecutor::Reject(int slot, const QString &message)
 {
     if (FRejected[size_t(slot)])
         return;
     FRejected[size_t(slot)] = 1;
     FHeld[size_t(slot)] = 0;
-    Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)].Text(), message});
+    Host->RowRejected(RejectedRowOf(slot, message, false));
 }
 
 void TBoundRowsExecutor::RejectRows(int first, int count, const QString &message)
@@ -518,7 +532,7 @@ void TBoundRowsExecutor::AbandonHeldRows(const QString &message, bool duringEndR
         FHeld[size_t(slot)] = 0;
         // The row whose Write runs fails with the lost destination instead: the loop counts it.
         if (!(duringEndRow && slot == FCurrentSlot))
-            Host->RowRejected({RowTexts(slot), FPositions[size_t(slot)].Text(), message, true});
+            Host->RowRejected(RejectedRowOf(slot, message, true));
     }
     ClearPending();
 }

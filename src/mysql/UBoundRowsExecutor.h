@@ -139,6 +139,8 @@ protected:
     // (an insert) or rows whose key matched nothing (an update).
     void ConfirmBatch(int first, int rows, qint64 stored);
     void CountSlot(int slot);
+    // The source texts of the row in `slot`, as the bad-rows file gets them.
+    QStringList RowTexts(int slot) const;
 
     TStatementKind FKind = skInsert;
     int FFieldCount = 0;
@@ -189,7 +191,6 @@ private:
     void RetryBatch(int first, int rows, const EDatabaseError &error, TRetries retries);
     // Stores one row in a transaction of its own; the error that made it fail, else empty.
     QString StoreRowAlone(int slot);
-    QStringList RowTexts(int slot) const;
     // Converts a value of the row being filled into its slot, keeping its text where the value
     // can not give it back.
     template <class TConvert>
@@ -205,6 +206,7 @@ private:
     // The slots made so far, from the first.
     int SlotsReady() const { return int(FHeld.size()); }
     void Reject(int slot, const QString &message);
+    TRejectedRow RejectedRowOf(int slot, const QString &message, bool unconfirmed) const;
     // Finds the key of the table that the written fields cover, for SettleLostCommit.
     void FindCoveringKey();
     // The row's key is stored in the table.

@@ -2,6 +2,8 @@
 
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
+#include "frame/base/ULog.h"
+#include "frame/base/ULogger.h"
 #include "mysql/UDBHelper.h"
 #include "mysql/USqlCreator.h"
 #include "mysql/UValuesArrayExecutor.h"
@@ -18,9 +20,36 @@ void TOneByOneExecutor::Prepare()
     PrepareRows(BatchSize, sql);
     RollbackQuietly();
     FCommits = 0;
+    FDateFields.clear();
+    for (int i = 0; i < FieldNames.size(); ++i)
+        if (SqlCreator->IsDateField(FieldNames[i]))
+            FDateFields.push_back(i);
 }
 
-void TOneByOneExecutor::EndRow(int)
+void TOneByOneExecutor::EndRow(int rowIndex)
+{
+    const int slot = PendingFirst() + PendingCount();
+    try {
+        WriteRow();
+    } catch (const std::exception &) {
+        if (rowIndex <= kDateLogRowLimit)
+            LogDateTexts(slot);
+        throw;
+    }
+}
+
+void TOneByOneExecutor::LogDateTexts(int slot) const
+{
+    if (FDateFields.empty())
+        return;
+    const QStringList texts = RowTexts(slot);
+    QString line = QStringLiteral("In TUniDBWriter.Write, All Date: ");
+    for (const int field : FDateFields)
+        line += FieldNames[field] + QStringLiteral("=>\"") + texts.value(field).trimmed() + QStringLiteral("\"    ");
+    TLog::GetGlobalLogger()->Error(line);
+}
+
+void TOneByOneExecutor::WriteRow()
 {
     const int slot = PendingCount();
     Host->EnsureSession();
@@ -30,7 +59,7 @@ void TOneByOneExecutor::EndRow(int)
         // The session that held the uncommitted rows is gone, and its transaction with it.
         StoreOneAtATime(0, slot);
         ClearPending();
-        return EndRow(0);
+        return WriteRow();
     }
     try {
         if (transactional && !connection->InTransaction()) {

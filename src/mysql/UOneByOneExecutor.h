@@ -12,11 +12,18 @@ public:
     void EndRow(int rowIndex) override;
 
     int Commits() const { return FCommits; }
+    // A row that fails while at most this many rows were stored has its date texts logged: the
+    // first rows are where a date layout the server does not take shows.
+    static constexpr int kDateLogRowLimit = 20;
 
 private:
+    void WriteRow();
+    // "In TUniDBWriter.Write, All Date: " and the row's date fields with their texts, at error level.
+    void LogDateTexts(int slot) const;
     void CommitPending();
     bool TransactionIsOpen() const;
 
     int FCommits = 0;
     quint64 FTransactionGeneration = 0;
+    std::vector<int> FDateFields;
 };

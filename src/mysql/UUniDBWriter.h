@@ -31,6 +31,7 @@ public:
     void SetCellValue(int index, const QString &text, const TCellValue &cell) override;
     void Write() override;
     QString GetDescription() override;
+    QString TableLoadType() override { return GetLoadType(); }
     bool NeedRowPosition() override { return true; }
     void FlushPendingRows() override;
     // Each strategy sends and commits what it holds when an item ends.

@@ -60,5 +60,8 @@ void TProgressBatchOutputer::Refresh()
 
 void TProgressBatchOutputer::Finish(int totalRows)
 {
+    // The run is over, whatever became of its items: the bar and its percentage say so, while the
+    // status keeps the count of the items that did not fail.
+    FMonitor.Finish(FItemCount);
     FMonitor.AppendStatus(QStringLiteral("Total Records: ") + QString::number(totalRows));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The items of a multi-item run on a second progress bar: it moves once per item that did not fail.
+// The items of a multi-item run on a second progress bar: it moves once per item that did not fail,
+// and stands full once the run has ended.
 #include "frame/UBatchOutputer.h"
 #include "ui/UGUIProgressMonitor.h"
 

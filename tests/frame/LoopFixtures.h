@@ -91,6 +91,7 @@ public:
 
     QStringList GetFieldNames() override { return Fields; }
     QString GetDescription() override { return QStringLiteral("To Memory"); }
+    QString TableLoadType() override { return LoadType; }
     void BeforeWork() override { ++BeforeWorkCount; }
     void AfterWork() override
     {
@@ -116,7 +117,7 @@ public:
             Stored.append(Current);
             return;
         }
-        Pending.append({Current, CurrentRowPosition()});
+        Pending.append({Current, CurrentPosition()});
         if (Pending.size() >= BatchSize)
             Flush();
     }
@@ -128,7 +129,7 @@ public:
     [[noreturn]] void LoseDestination(const QString &message)
     {
         for (const auto &[values, position] : Pending)
-            RejectRow({values, position, message, true});
+            RejectRow({values, position.Text(), message, true, position.RecordIndex});
         Pending.clear();
         throw EDestinationGone(message);
     }
@@ -137,7 +138,7 @@ public:
     {
         for (const auto &[values, position] : Pending) {
             if (values.contains(QStringLiteral("!reject")))
-                RejectRow({values, position, QStringLiteral("Duplicate entry")});
+                RejectRow({values, position.Text(), QStringLiteral("Duplicate entry"), false, position.RecordIndex});
             else
                 Stored.append(values);
         }
@@ -147,8 +148,9 @@ public:
     QStringList Fields;
     QStringList Current;
     QList<QStringList> Stored;
-    QList<std::pair<QStringList, QString>> Pending;
+    QList<std::pair<QStringList, TRowPosition>> Pending;
     int BatchSize = 0;
+    QString LoadType;  // as a table writer's; empty as a file writer's
     int BeforeWorkCount = 0;
     int AfterWorkCount = 0;
     bool FailAfterWork = false;
@@ -228,6 +230,8 @@ public:
     QString GetSourceType() override { return QStringLiteral("ExcelSet"); }
     QString GetSourceDescription() override { return Names.value(Current); }
     QString GetSourceItemName() override { return Names.value(Current); }
+    QString GetSourceFile() override { return QStringLiteral("/in/") + Names.value(Current); }
+    bool IsFolderRun() override { return FolderRun; }
     QString GetDestItemName() override { return QStringLiteral("orders"); }
     int HandleConvertedItems(const QStringList &succeeded) override
     {
@@ -242,6 +246,7 @@ public:
     TDataWriter *WriterOverride = nullptr;
     TMemoryItem Item;
     bool InSet = false;
+    bool FolderRun = false;
     int Current = -1;
     QSet<int> ConfigErrors;
     QSet<int> PrepareErrors;

@@ -129,9 +129,10 @@ TEST_F(SessionExecutor, FailedAndPartlyItemsAreCountedAndNamed)
     Executor.SetBatchOutputer(&batch);
     Run();
     const QStringList lines = LogLines();
+    // The item that could not be read failed; the one with bad rows failed partly.
     const QStringList summary{"Total Convert Records: 4", "End Convert", "Total 3 files", "Converted 3 files",
-                              "Succeeded 1 files", "Failed (partly) 2 files", "Failed (partly) files:",
-                              "b.xlsx", "c.xlsx"};
+                              "Succeeded 1 files", "Failed 1 files", "Failed (partly) 1 files", "Failed files:",
+                              "b.xlsx", "Failed (partly) files:", "c.xlsx"};
     ASSERT_GE(lines.size(), summary.size());
     EXPECT_EQ(lines.mid(lines.size() - summary.size()), summary);
     // The item that could not be opened is named by its file, not by the program's step.
@@ -150,6 +151,133 @@ TEST_F(SessionExecutor, FailedAndPartlyItemsAreCountedAndNamed)
                                         "item b.xlsx", "result Failed", "dest orders",
                                         "item c.xlsx", "result Partly", "rows 2", "dest orders",
                                         "finish 4"}));
+}
+
+// A folder run names each workbook it leaves in the folder, with what it stored of it; under
+// Append a run of the same session stores those rows once more, which the line says.
+TEST_F(SessionExecutor, AFolderRunNamesTheWorkbooksItKeepsInTheFolder)
+{
+    struct Case {
+        const char *what;
+        bool folderRun;
+        const char *loadType;
+        QStringList kept;
+    };
+    const QString failed = QStringLiteral("Kept in the folder: /in/b.xlsx (stored 0, refused 0).");
+    const QString partly = QStringLiteral("Kept in the folder: /in/c.xlsx (stored 2, refused 2).");
+    const QString again = QStringLiteral(" Running this session again with Append stores its 2 rows again.");
+    const std::vector<Case> cases = {
+        {"Append", true, "Append", {failed, partly + again}},
+        {"Append in capitals", true, "APPEND", {failed, partly + again}},
+        {"Upsert", true, "Upsert", {failed, partly}},
+        {"Replace", true, "Replace", {failed, partly}},
+        {"not a folder", false, "Append", {}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        QFile::remove(LogFile);
+        TMemorySession session{{QStringLiteral("id"), QStringLiteral("name")}};
+        session.FolderRun = test.folderRun;
+        session.Writer.LoadType = QString::fromLatin1(test.loadType);
+        session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(2));
+        session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(2));
+        session.AddItem(QStringLiteral("c.xlsx"), RowsWithWriteFailures(4, {1, 3})).BadFileName =
+            Folder.filePath(QStringLiteral("c_bad.csv"));
+        session.ConfigErrors = {1};
+        TConvertSessionExecutor executor;
+        executor.SetOutputer(&Outputer);
+        executor.SetSession(&session);
+        EXPECT_TRUE(executor.Execute());
+        const QStringList lines = LogLines();
+        EXPECT_EQ(lines.filter(QStringLiteral("Kept in the folder")), test.kept) << lines.join(u'\n').toStdString();
+        // They come after the run's counts, as its last lines.
+        if (!test.kept.isEmpty()) {
+            EXPECT_EQ(lines.mid(lines.size() - test.kept.size()), test.kept);
+        }
+    }
+}
+
+// A "Replace" that the error limit stops has emptied the table before its first row: the run
+// says so, with the rows the table holds now. A run that emptied nothing, or that ran to its
+// end, says nothing of it.
+TEST_F(SessionExecutor, AReplaceStoppedByTheErrorLimitSaysTheTableWasEmptied)
+{
+    struct Case {
+        const char *what;
+        const char *loadType;
+        int errorsToAllow;
+        QString lostAtRow;  // the destination is gone when this row is written
+        QStringList said;
+    };
+    const QString emptied =
+        QStringLiteral("The table was emptied before the import (Replace); it now holds the 2 rows stored by this run.");
+    const std::vector<Case> cases = {
+        {"Replace stopped", "Replace", 1, {}, {emptied}},
+        {"replace stopped", "replace", 1, {}, {emptied}},
+        {"Replace of a lost server", "Replace", 0, "5", {emptied}},
+        {"Append stopped", "Append", 1, {}, {}},
+        {"Append of a lost server", "Append", 0, "5", {}},
+        {"a file written", "", 1, {}, {}},
+        {"Replace run to its end", "Replace", 2, {}, {}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        QFile::remove(LogFile);
+        TMemorySession session{{QStringLiteral("id"), QStringLiteral("name")}};
+        session.Writer.LoadType = QString::fromLatin1(test.loadType);
+        session.AddItem(QStringLiteral("a.xlsx"), RowsWithWriteFailures(6, {2, 4})).BadFileName =
+            Folder.filePath(QStringLiteral("a_bad.csv"));
+        session.Item.ErrorsToAllow = test.errorsToAllow;
+        session.Writer.OnWrite = [&](TMemoryWriter &writer) {
+            if (!test.lostAtRow.isEmpty() && writer.Current.value(0) == test.lostAtRow)
+                writer.LoseDestination(QStringLiteral("The server db:3306 could not be reached"));
+        };
+        TConvertSessionExecutor executor;
+        executor.SetOutputer(&Outputer);
+        executor.SetSession(&session);
+        EXPECT_TRUE(executor.Execute());
+        const QStringList lines = LogLines();
+        EXPECT_EQ(lines.filter(QStringLiteral("emptied")), test.said) << lines.join(u'\n').toStdString();
+    }
+}
+
+// The lines of a run that the error limit stopped name the row whose failure passed the limit,
+// not the row the reader had got to; a run the limit did not stop names the row the reader is on.
+TEST_F(SessionExecutor, TheErrorLimitsRecordIndexIsTheRowThatPassedIt)
+{
+    struct Case {
+        const char *what;
+        int errorsToAllow;
+        int batchSize;
+        std::vector<int> writeFailures;  // rows whose Write fails
+        std::vector<int> refused;        // rows the destination refuses after their Write
+        QString badFileLine;
+    };
+    const std::vector<Case> cases = {
+        {"refused when written", 1, 0, {2, 4}, {}, "On record index 4, Please see the Bad File: "},
+        {"refused at a later flush", 1, 5, {2}, {3}, "On record index 3, Please see the Bad File: "},
+        {"not stopped", 0, 0, {2, 4}, {}, "On record index 7, Please see the Bad File: "},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        QFile::remove(LogFile);
+        TMemorySession session{{QStringLiteral("id"), QStringLiteral("name")}};
+        session.Writer.BatchSize = test.batchSize;
+        QList<QStringList> rows = NumberedRows(6);
+        for (const int row : test.writeFailures)
+            rows[row - 1][0] = QStringLiteral("!write");
+        for (const int row : test.refused)
+            rows[row - 1][1] = QStringLiteral("!reject");
+        session.AddItem(QStringLiteral("a.xlsx"), rows).BadFileName = Folder.filePath(QStringLiteral("a_bad.csv"));
+        session.Item.ErrorsToAllow = test.errorsToAllow;
+        TConvertSessionExecutor executor;
+        executor.SetOutputer(&Outputer);
+        executor.SetSession(&session);
+        EXPECT_TRUE(executor.Execute());
+        const QStringList lines = LogLines().filter(QStringLiteral("Please see the Bad File"));
+        ASSERT_EQ(lines.size(), 1) << LogLines().join(u'\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith(test.badFileLine)) << lines[0].toStdString();
+    }
 }
 
 TEST_F(SessionExecutor, StopInTheSecondOfFiveItems)

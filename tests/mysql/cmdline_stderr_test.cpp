@@ -233,6 +233,91 @@ TEST_F(CmdLineStderrTest, ServerGoneForGoodExitsOneAndItsCountsAddUp)
     EXPECT_EQ(badLines.size() - 1, refused) << "the bad-rows file holds a header and the refused rows";
 }
 
+// A "Replace" whose run the error limit stops, after the server refused rows 10 and 20 of 200 with
+// one failure allowed: the table was emptied first and holds only the rows stored before row 20,
+// which the run says; the lines that follow the stop name row 20, the row that passed the limit,
+// though the writer held rows read long after it.
+TEST_F(CmdLineStderrTest, ReplaceStoppedByTheErrorLimitSaysTheTableWasEmptiedAndNamesTheRowThatPassedIt)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    QStringList rows;
+    for (int i = 1; i <= 200; ++i)
+        rows << QStringLiteral("[%1, \"%2\"]").arg(i).arg(i == 10 || i == 20 ? QStringLiteral("far too long") : QStringLiteral("ok"));
+    const QString workbook = Path(QStringLiteral("replace.xlsx"));
+    ASSERT_EQ(RunPython(kTextWorkbookScript, {workbook, QLatin1Char('[') + rows.join(u',') + QLatin1Char(']'),
+                                              QStringLiteral("[\"id\", \"name\"]")}),
+              QString());
+    Exec(QStringLiteral("create table replaced (id int primary key, name varchar(5)) engine=InnoDB"));
+    Exec(QStringLiteral("insert into replaced select seq, 'old' from seq_1001_to_2000"));
+    struct Case {
+        const char *what;
+        const char *loadType;  // the session's LoadType key: 0 Append, 1 Replace
+        int exitCode;
+        QStringList err;
+        QStringList notErr;
+        int inTable;
+    };
+    const QString emptied =
+        QStringLiteral("The table was emptied before the import (Replace); it now holds the 18 rows stored by this run.");
+    const QString passedAt = QStringLiteral("On record index 20, Please see the Bad File: %1.").arg(Path(QStringLiteral("replace_bad.csv")));
+    const std::vector<Case> cases = {
+        // Appended: nothing was emptied, the old rows stay.
+        {"Append", "0", 1, {passedAt}, {QStringLiteral("emptied")}, 1018},
+        {"Replace", "1", 1, {QStringLiteral("Maxinum error count (1) exceeded."), emptied, passedAt}, {}, 18},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString session = WriteSession(QStringLiteral("replace.xlf"), workbook,
+                                             {QStringLiteral("DestTable=replaced"), QStringLiteral("LoadType=") + QLatin1String(test.loadType),
+                                              QStringLiteral("DestFields=id*int**|name*varchar(5)**"),
+                                              QStringLiteral("ErrorsToAllow=1")});
+        const QString log = Path(QStringLiteral("replace.log"));
+        QFile::remove(log);
+        const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+        EXPECT_EQ(call.ExitCode, test.exitCode) << call.Err.toStdString();
+        for (const QString &text : test.err) {
+            EXPECT_EQ(call.Err.count(text), 1) << text.toStdString() << " in:\n" << call.Err.toStdString();
+            EXPECT_EQ(ReadText(log).count(text), 1) << text.toStdString() << " in the run log";
+        }
+        for (const QString &text : test.notErr)
+            EXPECT_FALSE(call.Err.contains(text)) << text.toStdString() << " in:\n" << call.Err.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from replaced")), QStringList{QString::number(test.inTable)});
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from replaced where id < 20 and name = 'ok'")), QStringList{"18"});
+    }
+}
+
+// A session file with no import in it, whatever else it holds, is named as such rather than as
+// a workbook file with no name.
+TEST_F(CmdLineStderrTest, ASessionFileWithoutAWorkbookSaysSo)
+{
+    struct Case {
+        const char *what;
+        const char *name;
+        QByteArray content;
+    };
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary.append(char((i * 37 + 11) % 256));
+    const std::vector<Case> cases = {
+        {"an empty file", "empty.xlf", QByteArray()},
+        {"no import settings", "typed.xlf", "[Load]\r\nConvertType=ExcelToTable\r\n"},
+        {"a binary file", "picture.xlf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + binary},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString session = Path(QString::fromLatin1(test.name));
+        QFile file(session);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test.content);
+        file.close();
+        const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session);
+        EXPECT_EQ(call.ExitCode, 1) << call.Err.toStdString();
+        const QString said = QStringLiteral("The session file %1 holds no workbook to import.").arg(session);
+        EXPECT_TRUE(call.Err.contains(said)) << call.Err.toStdString();
+        EXPECT_FALSE(call.Err.contains(QStringLiteral("Can not find file"))) << call.Err.toStdString();
+    }
+}
+
 // Started without arguments where no window can open (cron, a terminal without a display).
 TEST(CmdLineStart, WithoutArgumentsOrDisplayItSaysHowToRunWithoutAWindow)
 {

@@ -200,7 +200,77 @@ TEST_F(FolderSessionTest, ADamagedWorkbookIsNamedWithItsReasonAndTheOthersGoIn)
         EXPECT_TRUE(lines.value(failed + 1).startsWith(QStringLiteral("Can not read file \"%1\" as Excel file: ").arg(damaged)))
             << lines.value(failed + 1).toStdString();
         EXPECT_FALSE(ReadText(log).contains(QStringLiteral("ConfigOne"))) << ReadText(log).toStdString();
-        EXPECT_TRUE(lines.contains(QStringLiteral("Failed (partly) 1 files")));
+        // It could not be read at all: it failed, it did not fail partly.
+        EXPECT_TRUE(lines.contains(QStringLiteral("Failed 1 files")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Failed (partly) 0 files")));
+    }
+}
+
+// A folder run that moves what it imported, over a workbook with a row the server refuses and one
+// that does not read: both stay in the folder for the next run, which imports each of them whole.
+// The run names them with what it stored of each, on standard error too, and counts the one that
+// did not read as failed, the other as failed partly.
+TEST_F(FolderSessionTest, TheWorkbooksKeptInTheFolderAreNamedWithWhatWasStored)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    struct Case {
+        const char *what;
+        QStringList load;  // the session's load entries
+        bool storesAgain;  // a run of the session again stores the kept rows once more
+    };
+    const std::vector<Case> cases = {
+        {"Append", {QStringLiteral("LoadType=0")}, true},
+        {"Upsert", {QStringLiteral("LoadType=3"), QStringLiteral("UpdateKey=id")}, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString name = QString::fromLatin1(test.what).toLower();
+        const QString folder = Path(name);
+        const QString done = Path(name + QStringLiteral("_done"));
+        QDir().mkpath(folder);
+        QDir().mkpath(done);
+        const QString good = folder + QStringLiteral("/a.xlsx");
+        const QString partly = folder + QStringLiteral("/b.xlsx");
+        const QString unreadable = folder + QStringLiteral("/c.xlsx");
+        ASSERT_EQ(RunPython(kBooksScript, {good}), QString());
+        ASSERT_EQ(RunPython(kTextWorkbookScript, {partly, QStringLiteral("[[20, \"bob\"], [21, \"far too long\"], [22, \"cy\"]]"),
+                                                  QStringLiteral("[\"id\", \"label\"]")}),
+                  QString());
+        WriteText(unreadable, QStringLiteral("PK\x03\x04 this is no zip archive"));
+        const QString table = QStringLiteral("kept_") + name;
+        Exec(QStringLiteral("create table %1 (id int primary key, label varchar(6))").arg(table));
+
+        const QString session = Path(name + QStringLiteral(".xln"));
+        WriteText(session, SessionText(QStringList{QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
+                                                   QStringLiteral("DestType=Table"), QStringLiteral("Sheet=Data"),
+                                                   QStringLiteral("Header=-1"), QStringLiteral("DestSchema=") + Database(),
+                                                   QStringLiteral("DestTable=") + table,
+                                                   QStringLiteral("DestFields=id*int**|label*varchar(6)**"),
+                                                   QStringLiteral("ErrorsToAllow=0"), QStringLiteral("DataFolder=") + folder,
+                                                   QStringLiteral("Filter=*.xlsx"), QStringLiteral("MoveFiles=1"),
+                                                   QStringLiteral("MoveToFolder=") + done} +
+                                       test.load));
+        const QString log = Path(name + QStringLiteral(".log"));
+        const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+        EXPECT_EQ(call.ExitCode, 1) << call.Err.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select id from %1 order by id").arg(table)), (QStringList{"10", "11", "20", "22"}));
+        EXPECT_TRUE(QFileInfo::exists(done + QStringLiteral("/a.xlsx")));
+        EXPECT_TRUE(QFileInfo::exists(partly));
+        EXPECT_TRUE(QFileInfo::exists(unreadable));
+
+        QString keptPartly = QStringLiteral("Kept in the folder: %1 (stored 2, refused 1).").arg(partly);
+        if (test.storesAgain)
+            keptPartly += QStringLiteral(" Running this session again with Append stores its 2 rows again.");
+        const QStringList kept{keptPartly, QStringLiteral("Kept in the folder: %1 (stored 0, refused 0).").arg(unreadable)};
+        QStringList errLines = call.Err.split(u'\n');
+        EXPECT_EQ(errLines.filter(QStringLiteral("Kept in the folder")), kept) << call.Err.toStdString();
+        QStringList lines;
+        for (const QString &line : ReadText(log).split(QStringLiteral("\r\n")))
+            lines << line.section(QStringLiteral("] "), 1);
+        EXPECT_EQ(lines.filter(QStringLiteral("Kept in the folder")), kept) << ReadText(log).toStdString();
+        for (const char *count : {"Total 3 files", "Converted 3 files", "Succeeded 1 files", "Failed 1 files",
+                                  "Failed (partly) 1 files"})
+            EXPECT_TRUE(lines.contains(QLatin1String(count))) << count << " in:\n" << ReadText(log).toStdString();
     }
 }
 

@@ -2,6 +2,8 @@
 // multi-row path and its row-by-row replay, clearing for "Replace", lost connections, exact numbers.
 #include "WriterFixtures.h"
 
+#include "frame/LoopFixtures.h"
+#include "mysql/UBoundRowsExecutor.h"
 #include "mysql/ULoaderExecutor.h"
 #include "mysql/UMysqlWriter.h"
 #include "mysql/UValuesArrayExecutor.h"
@@ -474,4 +476,114 @@ TEST_F(TableWriterTest, RefusedRowsKeepTheTextsTheyWereReadWith)
                   QStringList({QStringLiteral("1|M\u00e4rz|7|3.00|NULL|0|ok"), QStringLiteral("2||0|-0.50|2024-12-31|1|ok"),
                                QStringLiteral("9||5|3.00|2024-02-03|1|ok")}));
     }
+}
+
+// The row-by-row strategy logs the date texts of a row the server refuses while few rows are stored
+// yet, where a date layout that does not fit the column shows first; later refusals log nothing
+// more. The row index is the count of rows stored before the row.
+TEST_F(TableWriterTest, RowByRowLogsTheDatesOfARowRefusedEarly)
+{
+    struct Case {
+        const char *what;
+        int refusedRow;  // 1-based; every row before it is stored
+        QStringList dateLines;
+    };
+    const QString line = QStringLiteral("[error]\tIn TUniDBWriter.Write, All Date: shown=>\"29/02/1900\"    kept=>\"\"    ");
+    const std::vector<Case> cases = {
+        {"refused at row index 3", 4, {line}},
+        {"refused at row index 20", 21, {line}},
+        {"refused at row index 21", 22, {}},
+        {"refused at row index 25", 26, {}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString table = CreateTable(QStringLiteral("datelog"),
+                                          QStringLiteral("(id int primary key, shown date, note varchar(9), kept date) "
+                                                         "engine=InnoDB"));
+        auto structure = StructOf(table, QStringLiteral("Append"));
+        SetValueOfName(structure->DateFormats, QStringLiteral("shown"), QStringLiteral("dd/mm/yyyy"));
+        SetValueOfName(structure->DateFormats, QStringLiteral("kept"), QStringLiteral("dd/mm/yyyy"));
+        auto writer = MakeWriter<TMethodWriter>(Factory->GetConnection(), structure.get(), QStringLiteral("one_by_one"));
+        QList<QStringList> rows;
+        for (int i = 1; i <= 30; ++i)
+            rows << QStringList{QString::number(i), QStringLiteral("14/02/1900"), QStringLiteral("n%1").arg(i), QString()};
+        rows[test.refusedRow - 1][1] = QStringLiteral(" 29/02/1900 ");
+        loopfixtures::TLogCapture log;
+        const TRunResult result = RunRows(*writer, rows);
+        EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: %1").arg(test.refusedRow)}) << result.MessageText();
+        EXPECT_EQ(log.Lines.filter(QStringLiteral("All Date")), test.dateLines) << log.Lines.join(u'\n').toStdString();
+    }
+}
+
+namespace {
+// A bound-rows strategy whose slots are set by hand, as a ring buffer leaves them after it wrapped.
+class THeldSlots : public TBoundRowsExecutor {
+public:
+    enum TState { sHeld, sRefused, sStored };
+    void Prepare() override {}
+    void Flush() override {}
+    void EndRow(int) override {}
+    void AddSlot(qint64 sheetRow, TState state)
+    {
+        FPositions.push_back({QStringLiteral(" Sheet Data"), sheetRow});
+        FHeld.push_back(state == sHeld ? 1 : 0);
+        FRejected.push_back(state == sRefused ? 1 : 0);
+    }
+    // A held row whose position is a text without a row number.
+    void AddTextSlot(const QString &position)
+    {
+        FPositions.push_back({position, 0, false});
+        FHeld.push_back(1);
+        FRejected.push_back(0);
+    }
+};
+}  // namespace
+
+// The rows a strategy still held when its item ended are named from the lowest row to the highest,
+// whichever slots of its buffer they lie in.
+TEST(BoundRowsDiscard, NamesTheRowsHeldFromTheLowestToTheHighest)
+{
+    using Held = THeldSlots;
+    struct Case {
+        const char *what;
+        std::vector<std::pair<qint64, Held::TState>> buffer;  // slots in buffer order
+        int held;
+        QString named;  // "" when no line is logged
+    };
+    const std::vector<Case> cases = {
+        {"in row order", {{2, Held::sHeld}, {3, Held::sHeld}, {4, Held::sHeld}}, 3, "3 rows, from Sheet Data Row 2 to Sheet Data Row 4,"},
+        {"wrapped around the buffer",
+         {{2007, Held::sHeld}, {2008, Held::sHeld}, {2002, Held::sHeld}, {2003, Held::sHeld}, {2004, Held::sHeld}},
+         5, "5 rows, from Sheet Data Row 2002 to Sheet Data Row 2008,"},
+        {"lowest and highest in the middle",
+         {{40, Held::sHeld}, {12, Held::sHeld}, {90, Held::sHeld}, {33, Held::sHeld}}, 4, "4 rows, from Sheet Data Row 12 to Sheet Data Row 90,"},
+        {"refused and stored rows are not among them",
+         {{5, Held::sRefused}, {9, Held::sHeld}, {1, Held::sStored}, {7, Held::sHeld}, {99, Held::sRefused}},
+         2, "2 rows, from Sheet Data Row 7 to Sheet Data Row 9,"},
+        {"nothing held", {{5, Held::sStored}, {6, Held::sRefused}}, 0, ""},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        THeldSlots strategy;
+        for (const auto &[row, state] : test.buffer)
+            strategy.AddSlot(row, state);
+        loopfixtures::TLogCapture log;
+        EXPECT_EQ(strategy.Discard(), test.held);
+        const QStringList lines = log.Lines.filter(QStringLiteral("were not stored"));
+        if (test.named.isEmpty()) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1) << log.Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[warn]\t") + test.named)) << lines[0].toStdString();
+        EXPECT_EQ(strategy.Discard(), 0) << "a second end finds nothing held";
+    }
+    // Positions without row numbers give no order of their own: the buffer's order stands.
+    THeldSlots strategy;
+    strategy.AddTextSlot(QStringLiteral("Row: 9"));
+    strategy.AddTextSlot(QStringLiteral("Row: 3"));
+    loopfixtures::TLogCapture log;
+    EXPECT_EQ(strategy.Discard(), 2);
+    EXPECT_EQ(log.Lines.filter(QStringLiteral("2 rows, from Row: 9 to Row: 3, were not stored")).size(), 1)
+        << log.Lines.join(u'\n').toStdString();
 }

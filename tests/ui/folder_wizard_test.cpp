@@ -290,6 +290,16 @@ TEST_F(FolderWizardTest, ADamagedWorkbookDoesNotStopTheOthers)
               (QStringList{"1", "2", "30", "31", "32"}));
     const QString output = Find<QPlainTextEdit>(FolderWizard->ConvertPage(), "memOutput")->toPlainText();
     EXPECT_TRUE(output.contains(QStringLiteral("b.xlsx"))) << output.toStdString();
+    // The page tells the user the workbook stays for the next run, and counts it as failed.
+    const QStringList lines = output.split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Kept in the folder: %1/b.xlsx (stored 0, refused 0).").arg(folder)))
+        << output.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Failed 1 files"))) << output.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Failed (partly) 0 files"))) << output.toStdString();
+    // The run has ended: the items' bar is full, though one item failed.
+    const QProgressBar *batch = Find<QProgressBar>(FolderWizard->ConvertPage(), "pbBatch");
+    EXPECT_EQ(batch->maximum(), 3);
+    EXPECT_EQ(batch->value(), 3);
     EXPECT_TRUE(Find<QPushButton>(FolderWizard->ConvertPage(), "btnClose")->isEnabled());
 }
 

@@ -208,10 +208,13 @@ TEST(BatchProgress, CountsOnlyItemsThatDidNotFail)
             outputer.SetConvertedCount(10);
         outputer.SetDestName(QStringLiteral("orders"));
     }
+    EXPECT_EQ(panel.Bar.value(), 2);
+    // The run's end fills the bar whatever its items became; the status keeps the items that did not fail.
     outputer.Finish(20);
     EXPECT_EQ(outputer.FinishedItems(), 2);
     EXPECT_EQ(panel.Bar.maximum(), 3);
-    EXPECT_EQ(panel.Bar.value(), 2);
+    EXPECT_EQ(panel.Bar.value(), 3);
+    EXPECT_EQ(panel.Percent.text(), QStringLiteral("100 %"));
     EXPECT_TRUE(panel.Status.text().startsWith(QStringLiteral("2 files / 3 files")));
     EXPECT_TRUE(panel.Status.text().endsWith(QStringLiteral("    Total Records: 20")));
 }

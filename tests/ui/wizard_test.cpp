@@ -8,8 +8,11 @@
 #include "frame/base/ULogger.h"
 #include "frame/base/UMemoryLogAppender.h"
 #include "ui/UFieldMapView.h"
+#include "ui/UImportWizardInstall.h"
+#include "ui/UWizardEntryPoints.h"
 #include "ui/UWizardPages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QSet>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -359,6 +363,74 @@ TEST_F(WizardTest, APartlyFailedRunOpensNoDialog)
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(TExceptionStat::HasError()) << "nothing is left over for the next run to report";
+}
+
+// A "Replace" that the error limit stops shows on the Convert page that the table was emptied
+// and holds only the rows this run stored, and names the row whose failure passed the limit.
+TEST_F(WizardTest, AReplaceStoppedByTheErrorLimitSaysOnThePageThatTheTableWasEmptied)
+{
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzr")),
+                                      QStringLiteral("(ORDER_ID int, name varchar(6), qty int)"));
+    Admin->ExecSQL(QStringLiteral("insert into `%1` select seq, 'old', 0 from seq_1_to_1000").arg(table));
+    // "Name 10" to "Name 12" are a character too long for the column: row 11 passes one failure allowed.
+    const QString book = WriteWorkbook(QStringLiteral("replace.xlsx"), OrdersBody(table, 12));
+    NewWizard();
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
+    Click(Wizard->Pages()[0].get(), "btnNext");
+    uitest::Choose(Find<QComboBox>(Wizard->DestPage(), "cbbLoadType"), QStringLiteral("Replace"));
+    Click(Wizard->DestPage(), "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    Find<QSpinBox>(Wizard->SummaryPage(), "edtErrorsToAllow")->setValue(1);
+    Click(Wizard->SummaryPage(), "btnNext");
+    TWizardDlg *convert = Wizard->ConvertPage();
+    ASSERT_EQ(Wizard->VisiblePage(), convert);
+    const QString output = Find<QPlainTextEdit>(convert, "memOutput")->toPlainText();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from `%1`").arg(table)), QStringList{"9"}) << output.toStdString();
+    const QStringList lines = output.split(u'\n');
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("The table was emptied before the import (Replace); it now holds the 9 rows stored by this run.")))
+        << output.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Please see the Bad File")).value(0).left(19), QStringLiteral("On record index 11,"))
+        << output.toStdString();
+}
+
+// A session file with no workbook in it, opened from the main window, is named in the message
+// rather than a workbook file without a name, and no page opens.
+TEST_F(WizardTest, OpeningASessionFileWithoutAWorkbookNamesIt)
+{
+    TWizardEntryPoints &entries = TWizardEntryPoints::Installed();
+    const TWizardEntryPoints before = entries;
+    InstallImportWizards();
+    struct Case {
+        const char *what;
+        const char *name;
+        QByteArray content;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", "empty.xlf", QByteArray()},
+        {"a binary file", "picture.xlf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString session = Dir.filePath(QString::fromLatin1(test.name));
+        QFile file(session);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test.content);
+        file.close();
+        Catcher.Messages.clear();
+        // Were a page to open after all, it is closed again so the test can tell.
+        bool pageOpened = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                pageOpened = true;
+                modal->close();
+            }
+        });
+        entries.OpenSession1To1(nullptr, session);
+        EXPECT_FALSE(pageOpened);
+        EXPECT_EQ(Catcher.Messages, QStringList{QStringLiteral("The session file %1 holds no workbook to import.").arg(session)});
+    }
+    entries = before;
 }
 
 // Dialogs take the size their content needs: two choices do not get a wizard-sized page, and
