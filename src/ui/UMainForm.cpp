@@ -13,6 +13,7 @@
 #include "ui/UDBObjectView.h"
 #include "ui/UDialogFactory.h"
 #include "ui/UFormManager.h"
+#include "ui/UMDIPager.h"
 #include "ui/UHelpWindow.h"
 #include "ui/UMdiLayout.h"
 #include "ui/USqlForm.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -227,7 +229,8 @@ void TMainForm::BuildMenus()
         }
         for (QMdiSubWindow *child : FMdiArea->subWindowList()) {
             QAction *item = window->addAction(child->windowTitle());
-            connect(item, &QAction::triggered, this, [this, child] { FMdiArea->setActiveSubWindow(child); });
+            connect(item, &QAction::triggered, this,
+                    [this, child = QPointer<QMdiSubWindow>(child)] { FFormManager->Pager().ShowChild(child); });
         }
     });
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
