@@ -60,5 +60,6 @@ void TProgressBatchOutputer::Refresh()
 
 void TProgressBatchOutputer::Finish(int totalRows)
 {
+    FMonitor.EndProgress();
     FMonitor.AppendStatus(QStringLiteral("Total Records: ") + QString::number(totalRows));
 }
