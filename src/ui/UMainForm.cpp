@@ -13,8 +13,8 @@
 #include "ui/UDBObjectView.h"
 #include "ui/UDialogFactory.h"
 #include "ui/UFormManager.h"
-#include "ui/UMDIPager.h"
 #include "ui/UHelpWindow.h"
+#include "ui/UMDIPager.h"
 #include "ui/UMdiLayout.h"
 #include "ui/USqlForm.h"
 #include "ui/UUserPrompts.h"
@@ -31,9 +31,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
