@@ -48,8 +48,12 @@ void TSourceOptions::LoadFromFile(const QString &fileName, const QString &sectio
 bool TSourceOptions::IsEqual(const TDataConvertModel &other) const
 {
     const auto *source = dynamic_cast<const TSourceOptions *>(&other);
-    return source && SelectedIndexes == source->SelectedIndexes && SelectedNames == source->SelectedNames &&
-           MapColumns == source->MapColumns;
+    if (!source || SelectedNames != source->SelectedNames || MapColumns != source->MapColumns)
+        return false;
+    // Columns chosen by name have their positions worked out again for every workbook a run
+    // reads, and a folder's workbooks may order them otherwise: the positions the last workbook
+    // left behind are no setting of the session.
+    return !SelectedNames.isEmpty() || SelectedIndexes == source->SelectedIndexes;
 }
 
 void TSourceOptions::AfterLoad()

@@ -62,7 +62,9 @@ bool TConvertSessionExecuteController::Run()
     FOutputer->Output(QStringLiteral("Converting..."));
     // What the readers skipped or mended and the writer's reconnects show among the run's lines.
     TGlobalLogEcho echo([this](const QString &line) { FOutputer->OutputFromAnyThread(line); });
-    return FExecutor->Execute();
+    const bool done = FExecutor->Execute();
+    FOutputer->EndRun();
+    return done;
 }
 
 void TConvertSessionExecuteController::Stop()

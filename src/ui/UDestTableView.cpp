@@ -127,9 +127,12 @@ void TDestTableView::SetSchema(const QString &name)
 
 void TDestTableView::SelectTableAndNotify(const QString &name)
 {
+    // A name the schema has no table of keeps the table the user chose: another workbook is
+    // often loaded into the same table.
+    if (FTable->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        return;
     SelectTable(name);
-    if (!GetTable().isEmpty())
-        DoChange(FTable);
+    DoChange(FTable);
 }
 
 QString TDestTableView::GetLoadType() const

@@ -62,36 +62,52 @@ void TGUIProgressMonitor::Progress(int done)
         ProgressStep = 1;
     if (done % ProgressStep != 0)
         return;
-    SetBarPosition(done);
+    FShownDone = qMax(FShownDone, done);
+    SetBarPosition(FShownDone);
     QString totalText;
     if (FTotal <= 0) {
         totalText = QStringLiteral("> ") + QString::number(done);
     } else {
-        ShowPercent(done);
+        ShowPercent(FShownDone);
         totalText = QString::number(FTotal);
     }
     const qint64 elapsed = static_cast<qint64>(TConvertStatus::NowTicks() - StartTick);
     const qint64 remaining = EstimateRemainingMs(done, FTotal, elapsed);
-    ShowStatus(QStringLiteral("%1 %2 / %3 %2    Elapsed: %4    Remaining: %5")
-                   .arg(QString::number(done), UnitWord, totalText, FormatElapsedMs(elapsed),
-                        FormatElapsedMs(remaining)));
+    const QString progress = QStringLiteral("%1 %2 / %3 %2    Elapsed: %4")
+                                 .arg(QString::number(done), UnitWord, totalText, FormatElapsedMs(elapsed));
+    ShowStatus(progress + QStringLiteral("    Remaining: ") + FormatElapsedMs(remaining));
+    FProgressText = progress;
 }
 
 void TGUIProgressMonitor::Finish(int done)
 {
+    FShownDone = qMax(FShownDone, done);
     if (FBar) {
-        FBar->setValue(qBound(0, done, FBar->maximum()));
         if (FTotalUnknown)
-            FBar->setMaximum(done);
-        FBar->setValue(qBound(0, done, FBar->maximum()));
+            FBar->setMaximum(FShownDone);
+        FBar->setValue(qBound(0, FShownDone, FBar->maximum()));
         FBar->repaint();
     }
     if (FTotal > 0)
-        ShowPercent(done);
+        ShowPercent(FShownDone);
+}
+
+void TGUIProgressMonitor::StartBar()
+{
+    FShownDone = 0;
+    FProgressText.clear();
+}
+
+void TGUIProgressMonitor::EndProgress()
+{
+    const QString progress = FProgressText;  // ShowStatus forgets the progress line it replaces
+    if (!progress.isEmpty())
+        ShowStatus(progress);
 }
 
 void TGUIProgressMonitor::Reset()
 {
+    StartBar();
     if (FBar) {
         FBar->setValue(0);
         FBar->setTextVisible(false);
@@ -116,6 +132,7 @@ void TGUIProgressMonitor::ShowMessage(const QString &text)
 
 void TGUIProgressMonitor::ShowStatus(const QString &text)
 {
+    FProgressText.clear();
     if (!FStatusLabel)
         return;
     FStatusLabel->setText(text);

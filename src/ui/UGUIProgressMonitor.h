@@ -17,6 +17,10 @@ public:
     void ShowMessage(const QString &text) override;
     void ShowStatus(const QString &text) override;
     void AppendStatus(const QString &text);
+    // A new bar starts (a run, or the next item of a set): it may start again from nothing.
+    void StartBar();
+    // The run has ended, however: a remaining time still shown would promise more to come.
+    void EndProgress();
 
     int GetTotal() const { return FTotal; }
     // "37 %" for 37 of 100; the percentage in floating point for every size of count.
@@ -32,4 +36,8 @@ private:
     QLabel *FPercentLabel = nullptr;
     int FTotal = -1;
     bool FTotalUnknown = true;
+    // The most the bar has shown since it started: rows a lost server gives back leave the
+    // converted count, but the run does not go back over them, and neither does the bar.
+    int FShownDone = 0;
+    QString FProgressText;  // the status line's counts and elapsed time while a progress line shows
 };

@@ -41,6 +41,8 @@ TMDIPager::TMDIPager(QWidget *mainForm, QMdiArea *mdiArea, QTabBar *pageControl)
 {
     FPageControl->hide();
     connect(FPageControl, &QTabBar::currentChanged, this, [this](int index) { BringToFront(index); });
+    // However a child comes to the front (the Window menu, a click into it), its tab is the marked one.
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *child) { MarkTabOf(child); });
     FPageControl->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FPageControl, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         SetRightClickedTab(FPageControl->tabAt(at));
@@ -99,6 +101,22 @@ QWidget *TMDIPager::FormOfPage(int index) const
 void TMDIPager::BringToFront(int index)
 {
     if (QMdiSubWindow *child = TagOfPage(index)) FMdiArea->setActiveSubWindow(child);
+}
+
+void TMDIPager::MarkTabOf(QMdiSubWindow *child)
+{
+    const int index = IndexOfTag(child);
+    if (index < 0 || index == FPageControl->currentIndex()) return;
+    const QSignalBlocker block(FPageControl);
+    FPageControl->setCurrentIndex(index);
+}
+
+void TMDIPager::ShowChild(QMdiSubWindow *child)
+{
+    if (!child) return;
+    if (child->isMinimized()) child->showNormal();
+    FMdiArea->setActiveSubWindow(child);
+    MarkTabOf(child);
 }
 
 void TMDIPager::ChildClosed(QMdiSubWindow *tag)

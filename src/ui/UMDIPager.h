@@ -34,12 +34,16 @@ public:
     void CloseRightClickedTab();
     void RenameRightClickedTab();
     QWidget *FormOfPage(int index) const;
+    // A child picked by name (the Window menu's list): restored when minimised, brought to the
+    // front, and its tab marked.
+    void ShowChild(QMdiSubWindow *child);
 
 private:
     int IndexOfTag(QMdiSubWindow *tag) const;
     QMdiSubWindow *TagOfPage(int index) const;
     void ChildClosed(QMdiSubWindow *tag);
     void BringToFront(int index);
+    void MarkTabOf(QMdiSubWindow *child);
 
     QWidget *FMainForm;
     QMdiArea *FMdiArea;

@@ -14,6 +14,7 @@
 #include "ui/UDialogFactory.h"
 #include "ui/UFormManager.h"
 #include "ui/UHelpWindow.h"
+#include "ui/UMDIPager.h"
 #include "ui/UMdiLayout.h"
 #include "ui/USqlForm.h"
 #include "ui/UUserPrompts.h"
@@ -32,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
@@ -227,7 +229,8 @@ void TMainForm::BuildMenus()
         }
         for (QMdiSubWindow *child : FMdiArea->subWindowList()) {
             QAction *item = window->addAction(child->windowTitle());
-            connect(item, &QAction::triggered, this, [this, child] { FMdiArea->setActiveSubWindow(child); });
+            connect(item, &QAction::triggered, this,
+                    [this, child = QPointer<QMdiSubWindow>(child)] { FFormManager->Pager().ShowChild(child); });
         }
     });
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));

@@ -60,8 +60,9 @@ void TProgressBatchOutputer::Refresh()
 
 void TProgressBatchOutputer::Finish(int totalRows)
 {
-    // The run is over, whatever became of its items: the bar and its percentage say so, while the
-    // status keeps the count of the items that did not fail.
+    // The run is over, whatever became of its items: the bar and its percentage say so, the status
+    // keeps the count of the items that did not fail and no longer promises a remaining time.
     FMonitor.Finish(FItemCount);
+    FMonitor.EndProgress();
     FMonitor.AppendStatus(QStringLiteral("Total Records: ") + QString::number(totalRows));
 }

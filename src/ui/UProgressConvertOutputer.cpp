@@ -32,6 +32,10 @@ void TProgressConvertOutputer::OutputFromAnyThread(const QString &text)
 {
     if (!FMemo || QThread::currentThread() == FMemo->thread()) {
         Output(text);
+        // Such a line may come just before the page's thread waits (a writer waiting for its lost
+        // server to come back): it shows now, not when the wait is over.
+        if (FMemo)
+            FMemo->viewport()->repaint();
         return;
     }
     TConvertOutputer::Output(text);  // the run log's appends share one lock
@@ -58,6 +62,7 @@ int TProgressConvertOutputer::ProgressStepFor(int totalRows)
 void TProgressConvertOutputer::OutputStart()
 {
     TConvertStatus &status = *GetStatus();
+    FMonitor.StartBar();
     FMonitor.StartTick = TConvertStatus::NowTicks();
     FMonitor.SetTotal(status.TotalRows);
     FMonitor.SetProgressStep(ProgressStepFor(status.TotalRows));
@@ -67,6 +72,11 @@ void TProgressConvertOutputer::OutputStart()
 void TProgressConvertOutputer::OutputProgress()
 {
     FMonitor.Progress(GetStatus()->ConvertedRows);
+}
+
+void TProgressConvertOutputer::EndRun()
+{
+    FMonitor.EndProgress();
 }
 
 void TProgressConvertOutputer::OutputEnd()

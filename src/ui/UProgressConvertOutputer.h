@@ -21,6 +21,8 @@ public:
     void OutputStart() override;
     void OutputEnd() override;
     void OutputProgress() override;
+    // After the run, whether it ended or broke off: nothing more is to come.
+    void EndRun();
 
     // Rows between two updates of the bar for a run of that many rows.
     static int ProgressStepFor(int totalRows);

@@ -14,7 +14,6 @@
 #include "ui/UQueryGridModel.h"
 #include "ui/UUserPrompts.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -25,9 +24,11 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
@@ -226,8 +227,14 @@ void TSqlForm::BuildControls()
         SelectGrid(TGridSelectMode::Cell, index.column(), index.row());
         ShowCellViewer(index);
     });
-    if (auto *corner = SqlGrid->findChild<QAbstractButton *>())
-        connect(corner, &QAbstractButton::clicked, this, [this] { SelectGrid(TGridSelectMode::All); });
+    // A cell made current by a drag, a Shift- or Ctrl-click, the keys or the navigator is the
+    // cell the grid then shows selected, so it is the cell Copy takes.
+    connect(SqlGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!FSelectingGrid && current.isValid()) SelectGrid(TGridSelectMode::Cell, current.column(), current.row());
+    });
+    // The top-left corner and Ctrl+A both reach the grid's "select all".
+    SqlGrid->OnSelectAll = [this] { SelectGrid(TGridSelectMode::All); };
+    SqlGrid->OnCopy = [this] { CopyGrid(); };
     auto *gridMenu = new QMenu(this);
     gridMenu->addAction(QStringLiteral("Font"), this, [this] {
         bool ok = false;
@@ -638,16 +645,29 @@ QString TSqlForm::StatusText() const { return SqlStatusBar->text(); }
 
 void TSqlForm::SelectGrid(TGridSelectMode mode, int column, int row)
 {
+    const QScopedValueRollback<bool> selecting(FSelectingGrid, true);
+    const TQueryGridModel &model = *FGridModel;
+    // A row or a cell becomes the current record, as the copy of both reads the current record.
+    if (mode == TGridSelectMode::Row || mode == TGridSelectMode::Cell) {
+        const int currentColumn = mode == TGridSelectMode::Cell ? column : qMax(SqlGrid->currentIndex().column(), 0);
+        const QModelIndex current = model.index(row, currentColumn);
+        if (current.isValid() && current != SqlGrid->currentIndex()) SqlGrid->setCurrentIndex(current);
+    }
     FSelectMode = mode;
     FSelectedColumn = column;
     FSelectedRow = row;
+    // The grid paints exactly what Copy takes: every earlier selection goes first.
+    const int lastRow = model.rowCount() - 1;
+    const int lastColumn = model.columnCount() - 1;
+    QItemSelection painted;
     switch (mode) {
-    case TGridSelectMode::Column: SqlGrid->selectColumn(column); break;
-    case TGridSelectMode::Row: SqlGrid->selectRow(row); break;
-    case TGridSelectMode::Cell: SqlGrid->setCurrentIndex(FGridModel->index(row, column)); break;
-    case TGridSelectMode::All: SqlGrid->selectAll(); break;
-    case TGridSelectMode::None: SqlGrid->clearSelection(); break;
+    case TGridSelectMode::Column: painted.select(model.index(0, column), model.index(lastRow, column)); break;
+    case TGridSelectMode::Row: painted.select(model.index(row, 0), model.index(row, lastColumn)); break;
+    case TGridSelectMode::Cell: painted.select(model.index(row, column), model.index(row, column)); break;
+    case TGridSelectMode::All: painted.select(model.index(0, 0), model.index(lastRow, lastColumn)); break;
+    case TGridSelectMode::None: break;
     }
+    SqlGrid->selectionModel()->select(painted, QItemSelectionModel::ClearAndSelect);
 }
 
 QString TSqlForm::CopyGrid()

@@ -127,5 +127,6 @@ private:
     TGridSelectMode FSelectMode = TGridSelectMode::None;
     int FSelectedColumn = -1;
     int FSelectedRow = -1;
+    bool FSelectingGrid = false;  // the current cell moves because a mode was chosen, not by hand
     bool FCloseConfirmed = false;
 };

@@ -54,6 +54,37 @@ TEST_F(OptionModelsTest, SelectedColumnsAreStoredOneBased)
     EXPECT_THROW(bad.LoadFromFile(Session("[Load]\nColumns=1|x\n"), QStringLiteral("Load")), EConvertError);
 }
 
+// What makes two sources' column choices differ: the names when columns are chosen by name (a
+// run works their positions out again for each workbook it reads), the positions otherwise.
+TEST_F(OptionModelsTest, ColumnsChosenByNameCompareByNameOnly)
+{
+    const struct {
+        const char *what;
+        QStringList indexes1, names1, indexes2, names2;
+        bool mapColumns2;
+        bool equal;
+    } cases[] = {
+        {"same names, other positions", {"0", "1"}, {"id", "label"}, {"1", "0"}, {"id", "label"}, false, true},
+        {"other names", {"0", "1"}, {"id", "label"}, {"0", "1"}, {"id", "name"}, false, false},
+        {"names in another order", {"0", "1"}, {"id", "label"}, {"1", "0"}, {"label", "id"}, false, false},
+        {"no names, other positions", {"0", "1"}, {}, {"0", "2"}, {}, false, false},
+        {"no names, same positions", {"0", "2"}, {}, {"0", "2"}, {}, false, true},
+        {"names on one side only", {"0", "1"}, {"id", "label"}, {"0", "1"}, {}, false, false},
+        {"mapped on one side only", {"0", "1"}, {"id", "label"}, {"0", "1"}, {"id", "label"}, true, false},
+    };
+    for (const auto &c : cases) {
+        TCommaTextSourceOptions a;
+        a.SelectedIndexes = c.indexes1;
+        a.SelectedNames = c.names1;
+        TCommaTextSourceOptions b;
+        b.SelectedIndexes = c.indexes2;
+        b.SelectedNames = c.names2;
+        b.MapColumns = c.mapColumns2;
+        EXPECT_EQ(a.IsEqual(b), c.equal) << c.what;
+        EXPECT_EQ(b.IsEqual(a), c.equal) << c.what << " (the other way round)";
+    }
+}
+
 TEST_F(OptionModelsTest, OlderDataFileKeyIsReadAndReplacedBySourceFile)
 {
     TCommaTextSourceOptions source;

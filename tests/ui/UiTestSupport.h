@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -43,6 +44,27 @@ inline void Choose(QComboBox *combo, const QString &text)
     combo->setCurrentIndex(index);
     emit combo->activated(index);
 }
+
+// Calls back at each paint of a widget while it lives, before the widget paints: what the
+// callback reads then is what the screen gets.
+class TPaintWatcher : public QObject {
+public:
+    TPaintWatcher(QWidget *widget, std::function<void()> onPaint) : FOnPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && FOnPaint)
+            FOnPaint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FOnPaint;
+};
 
 // Puts the name into a file-name edit and presses Enter, as a user finishing a typed path does.
 inline void EnterFileName(QLineEdit *edit, const QString &fileName)

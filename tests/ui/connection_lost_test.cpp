@@ -1,9 +1,11 @@
 // A server that goes away and comes back during a windowed session: the SQL window, the database
 // tree and the import wizard tell the user while it is down and work again once it is back, without
-// a new logon. The test stops and starts a MariaDB server of its own.
+// a new logon; a run the server leaves says so on its Convert page while it waits. The test stops
+// and starts a MariaDB server of its own.
 #include "UiTestSupport.h"
 #include "WindowsFixture.h"
 #include "frame/UConvertApp.h"
+#include "frame/UConvertTypeOptions.h"
 #include "frame/UDBConvertApp.h"
 #include "frame/UFenmarqSessionObjectFactory.h"
 #include "mysql/UDBConvertObjectFactory.h"
@@ -12,6 +14,7 @@
 #include "spreadsheet/USpreadsheetClasses.h"
 #include "support/ThrowawayMariaDb.h"
 #include "ui/UConvertSessionExecuteController.h"
+#include "ui/UConvertWizard.h"
 #include "ui/UImportWizardInstall.h"
 #include "ui/UMainForm.h"
 #include "ui/UMysqlLogonForm.h"
@@ -26,14 +29,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -273,6 +283,90 @@ TEST_F(ConnectionLostTest, PostAfterAServerRestartStoresTheEdit)
     EXPECT_FALSE(post->isEnabled()) << "the record is saved";
     EXPECT_EQ(form->GridModel().Text(1, 1), QStringLiteral("bea"));
     EXPECT_TRUE(Prompts.Messages.isEmpty()) << Prompts.Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A window run whose server stops: while the writer waits for it to come back, the Convert page
+// already shows the writer's "connecting again" line; the bar never goes back, though the rows the
+// lost transaction held leave the converted count; and once the run has given up, no remaining
+// time is left on the page. The server stays down, so the run waits out the writer's whole wait.
+TEST_F(ConnectionLostTest, TheConvertPageShowsTheReconnectWhileTheServerIsAwayAndNeverGoesBack)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    ASSERT_TRUE(Factory->GetConnection()->Connected()) << Prompts.Messages.join(QLatin1Char('|')).toStdString();
+    constexpr int kRows = 20000;
+    Admin(QStringLiteral("create table lost_rows (id int, name varchar(40))"));
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("lost_rows.xlsx"));
+    QProcess python;
+    python.start(testenv::systemPython(),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl, sys\nwb = openpyxl.Workbook(write_only=True)\nws = wb.create_sheet('lost_rows')\n"
+                                 "ws.append(['id', 'name'])\nfor i in range(1, %1 + 1):\n    ws.append([i, 'row %d' % i])\n"
+                                 "wb.save(sys.argv[1])\n")
+                      .arg(kRows),
+                  book});
+    ASSERT_TRUE(python.waitForFinished(120000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    T1To1Wizard wizard(TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelToTable")));
+    wizard.ShowFirstPage();
+    QWidget *source = wizard.Pages()[0].get();
+    uitest::EnterFileName(source->findChild<QLineEdit *>(QStringLiteral("edtDataFile")), book);
+    source->findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
+    ASSERT_EQ(wizard.VisiblePage(), wizard.DestPage()) << WizardMessages.Messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(wizard.DestPage()->findChild<QComboBox *>(QStringLiteral("cbbDestTable"))->currentText(), QStringLiteral("lost_rows"));
+    wizard.DestPage()->findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
+    ASSERT_EQ(wizard.VisiblePage(), wizard.SummaryPage()) << WizardMessages.Messages.join(QLatin1Char('|')).toStdString();
+
+    TWizardDlg *convert = wizard.ConvertPage();
+    auto *bar = convert->findChild<QProgressBar *>(QStringLiteral("pbConvert"));
+    auto *memo = convert->findChild<QPlainTextEdit *>(QStringLiteral("memOutput"));
+    auto *status = convert->findChild<QLabel *>(QStringLiteral("lblMessage"));
+    ASSERT_TRUE(bar && memo && status);
+    QList<int> barValues;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) { barValues << value; });
+
+    // The server stops once the bar is on its way; from then on every paint of the memo is noted
+    // with the time it came and whether the reconnect line was among the lines it showed.
+    QElapsedTimer sinceStop;
+    qint64 reconnectShownAfterMs = -1;
+    uitest::TPaintWatcher painted(memo->viewport(), [&] {
+        if (!sinceStop.isValid() || reconnectShownAfterMs >= 0)
+            return;
+        const QTextBlock last = memo->cursorForPosition(QPoint(0, memo->viewport()->height() - 1)).block();
+        for (QTextBlock block = memo->cursorForPosition(QPoint(0, 0)).block(); block.isValid(); block = block.next()) {
+            if (block.text().contains(QStringLiteral("connecting again"))) {
+                reconnectShownAfterMs = sinceStop.elapsed();
+                return;
+            }
+            if (block == last)
+                break;
+        }
+    });
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (sinceStop.isValid() || bar->maximum() <= 0 || bar->value() < bar->maximum() / 5)
+            return;
+        Db.Stop();
+        sinceStop.start();
+    });
+    watcher.start();
+    wizard.SummaryPage()->findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
+    watcher.stop();
+    const qint64 runAfterStopMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+
+    ASSERT_TRUE(sinceStop.isValid()) << "the run ended before the server could be stopped";
+    ASSERT_GE(runAfterStopMs, 25000) << "the run waited for the server, as the writer does";
+    EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("connecting again"))) << memo->toPlainText().toStdString();
+    ASSERT_GE(reconnectShownAfterMs, 0) << "the reconnect line was never painted while the server was away";
+    EXPECT_LT(reconnectShownAfterMs, 10000) << "the reconnect line shows when it comes, not after the wait";
+    for (int i = 1; i < barValues.size(); ++i)
+        EXPECT_GE(barValues[i], barValues[i - 1]) << "the bar went back at change " << i;
+    EXPECT_FALSE(status->text().contains(QStringLiteral("Remaining"))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(QStringLiteral("Elapsed"))) << "[" << status->text().toStdString() << "] " << memo->toPlainText().toStdString();
+    wizard.CloseOthers(nullptr);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include "WizardFixture.h"
 
 #include "frame/UConvertSession.h"
+#include "frame/USessionManager.h"
 #include "mysql/UConvertSessionCmdHandler.h"
 #include "ui/UFolderChoiceView.h"
+#include "ui/UConvertSessionViewConfiguration.h"
+#include "ui/UConvertSessionSaveLoadAgent.h"
 #include "ui/UWindowClassInit.h"
 #include "ui/UWizardEntryPoints.h"
 #include "ui/UWizardPages.h"
@@ -17,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -357,6 +361,70 @@ TEST_F(FolderWizardTest, ASessionWhoseFirstWorkbookIsDamagedOpensAndRunsTheOther
     const QString logText = QString::fromUtf8(logFile.readAll());
     EXPECT_TRUE(logText.contains(QStringLiteral("Can not read file \"%1/a.xlsx\"").arg(folder))) << logText.toStdString();
     EXPECT_FALSE(logText.contains(QStringLiteral("ConfigOne"))) << logText.toStdString();
+}
+
+// A folder session reopened, run and closed: a run changes no setting of the session, so Close
+// asks nothing, though each workbook's columns were found in their own order; a setting changed
+// before the run is still asked about.
+TEST_F(FolderWizardTest, AReopenedFolderSessionRunAndClosedAsksOnlyAfterAChange)
+{
+    const QString table =
+        CreateTable(uitest::UniqueName(QStringLiteral("wzr")), QStringLiteral("(id int, label varchar(40))"));
+    const QString folder = MakeFolder(QStringLiteral("books"));
+    WriteWorkbook(QStringLiteral("books/a.xlsx"), OpenpyxlRows(table, 1, 2));
+    // The second workbook has the same columns in another order, as workbooks of a folder may.
+    WriteWorkbook(QStringLiteral("books/b.xlsx"),
+                  QStringLiteral("ws = wb.active\nws.title = '%1'\nws.append(['label', 'id'])\n"
+                                 "for i in range(10, 13):\n    ws.append(['row %d' % i, i])\n")
+                      .arg(table));
+    NewFolderWizard();
+    ChooseFolder(folder, QStringLiteral("*.xlsx"));
+    RunThroughPages();
+    const QString sessionFile = Dir.filePath(QStringLiteral("books.xln"));
+    FolderWizard->Session()->SaveToFile(sessionFile);
+    FolderWizard.reset();
+
+    QStringList questions;
+    TSessionDialogs dialogs;
+    dialogs.ConfirmYesNo = [&](const QString &text) {
+        questions << text;
+        return false;
+    };
+    TSessionManager::SetDialogs(dialogs);
+    TSessionManager manager;
+    const struct {
+        const char *what;
+        std::function<void()> change;  // on the Summary page, before Next
+        int questions;
+    } cases[] = {
+        {"nothing changed", [] {}, 0},
+        {"the errors to allow changed",
+         [&] { Find<QSpinBox>(FolderWizard->SummaryPage(), "edtErrorsToAllow")->setValue(7); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        questions.clear();
+        Admin->ExecSQL(QStringLiteral("delete from `%1`").arg(table));
+        FolderWizard = std::make_unique<TNTo1Wizard>(
+            TConvertTypeOptions::CreateFromConvertType(QStringLiteral("ExcelSetToTable")));
+        FolderWizard->Configuration()->SaveLoadAgent().SetSessionManager(&manager);
+        QString ranOn;
+        QTimer::singleShot(0, [&] {
+            c.change();
+            Click(FolderWizard->SummaryPage(), "btnNext");
+            ranOn = FolderWizard->VisiblePage() ? FolderWizard->VisiblePage()->windowTitle() : QStringLiteral("none");
+            Click(FolderWizard->ConvertPage(), "btnClose");
+        });
+        FolderWizard->LoadSession(sessionFile);
+        EXPECT_EQ(ranOn, QStringLiteral("Convert"));
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from `%1`").arg(table)), QStringList{"5"}) << "both workbooks ran";
+        EXPECT_EQ(questions.size(), c.questions) << questions.join(u'|').toStdString();
+        if (c.questions > 0 && !questions.isEmpty())
+            EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Save changed session now?"))) << questions[0].toStdString();
+        EXPECT_EQ(FolderWizard->VisiblePage(), nullptr) << "closed";
+        FolderWizard.reset();
+    }
+    TSessionManager::SetDialogs(TSessionDialogs());
 }
 
 TEST(FolderPage, FileMasksSplitAtSemicolonsOutsideQuotes)

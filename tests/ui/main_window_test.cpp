@@ -7,6 +7,7 @@
 #include "ui/UAppSettings.h"
 #include "ui/UDBObjectView.h"
 #include "ui/UFormManager.h"
+#include "ui/UMDIPager.h"
 #include "ui/UMainForm.h"
 #include "ui/UMysqlLogonForm.h"
 #include "ui/UStartTaskDlg.h"
@@ -20,6 +21,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -195,6 +199,70 @@ TEST_F(MainWindowTest, TheImportCommandsOpenTheInstalledWizards)
     Main->Action(QStringLiteral("actOpenNTo1Session"))->trigger();
     entryPoints = saved;
     EXPECT_EQ(opened, (QStringList{QStringLiteral("1to1"), QStringLiteral("nto1"), QStringLiteral("s1:/tmp/a.xlf")}));
+}
+
+struct WindowPickCase {
+    const char *What;
+    std::vector<int> Minimised;  // the windows minimised before the pick, by their place in the list
+    bool MinimiseAll;            // "Minimize All" from the Window menu instead
+    int Picked;
+};
+
+// The Window menu's list of windows, used with the mouse: the picked window comes back from its
+// minimised state, is the active one, and its tab is the marked one.
+TEST_F(MainWindowTest, AWindowPickedFromTheWindowMenuIsRestoredActiveAndItsTabMarked)
+{
+    const WindowPickCase cases[] = {
+        {"the first of three, minimised by itself", {0}, false, 0},
+        {"the second after Minimize All", {}, true, 1},
+        {"an active one that was not minimised, while another is", {2}, false, 1},
+    };
+    Main->resize(900, 700);
+    Main->show();
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    QMenu *windowMenu = nullptr;
+    for (QAction *entry : Main->menuBar()->actions())
+        if (entry->text() == QStringLiteral("Window")) windowMenu = entry->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    // Opens the Window menu from the menu bar and clicks the entry with that text.
+    auto chooseFromWindowMenu = [&](const std::function<QAction *()> &entry) {
+        QTest::mouseClick(Main->menuBar(), Qt::LeftButton, Qt::NoModifier,
+                          Main->menuBar()->actionGeometry(windowMenu->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowMenu->isVisible(); }, 2000)) << "the Window menu opened";
+        QAction *item = entry();
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(windowMenu, Qt::LeftButton, Qt::NoModifier, windowMenu->actionGeometry(item).center());
+        QTest::qWait(0);
+    };
+    for (const WindowPickCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        for (int i = 0; i < 3; ++i) Main->Action(QStringLiteral("actQuery"))->trigger();
+        const QList<QMdiSubWindow *> children = Main->MdiArea()->subWindowList();
+        ASSERT_EQ(children.size(), 3);
+        for (int i : c.Minimised) children[i]->showMinimized();
+        if (c.MinimiseAll)
+            chooseFromWindowMenu([&] {
+                for (QAction *item : windowMenu->actions())
+                    if (item->text() == QStringLiteral("&Minimize All")) return item;
+                return static_cast<QAction *>(nullptr);
+            });
+        // The list follows the window commands' separator, in the order the windows opened.
+        chooseFromWindowMenu([&]() -> QAction * {
+            const QList<QAction *> items = windowMenu->actions();
+            int separator = -1;
+            for (int i = 0; i < items.size(); ++i)
+                if (items[i]->isSeparator()) separator = i;
+            return separator >= 0 && separator + 1 + c.Picked < items.size() ? items[separator + 1 + c.Picked] : nullptr;
+        });
+        QMdiSubWindow *picked = children[c.Picked];
+        EXPECT_FALSE(picked->isMinimized());
+        EXPECT_TRUE(picked->isVisible());
+        EXPECT_EQ(Main->MdiArea()->activeSubWindow(), picked);
+        EXPECT_EQ(Main->PageControl()->currentIndex(), c.Picked);
+        ASSERT_TRUE(Main->FormManager().Pager().CloseAll());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(MainWindowTest, UncheckingDoNotShowOnStartWritesZero)

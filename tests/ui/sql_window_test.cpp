@@ -4,10 +4,13 @@
 #include "ui/UQueryGridModel.h"
 #include "ui/USqlForm.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include "mysql/db/UUniQuery.h"
 #include <QTableView>
 #include <QTemporaryDir>
@@ -172,6 +175,121 @@ TEST_F(SqlWindowTest, ClickingTheGridChoosesTheSelectionMode)
     emit Form->Grid()->verticalHeader()->sectionClicked(0);
     EXPECT_EQ(Form->GridSelectMode(), TGridSelectMode::Row);
     EXPECT_EQ(Form->CopyGrid(), QStringLiteral("1\tone"));
+}
+
+// What the user does on the grid of "select id, name from orders order by id" before Copy.
+struct GridStep {
+    enum Kind { Key, Click, Drag, Corner, Title, RowMark } kind;
+    int row = 0;
+    int column = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    Qt::Key key = Qt::Key_unknown;
+    int toRow = 0;
+    int toColumn = 0;
+};
+
+GridStep PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {GridStep::Key, 0, 0, modifiers, key};
+}
+GridStep ClickCell(int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {GridStep::Click, row, column, modifiers};
+}
+GridStep DragCells(int row, int column, int toRow, int toColumn)
+{
+    return {GridStep::Drag, row, column, Qt::NoModifier, Qt::Key_unknown, toRow, toColumn};
+}
+
+struct GridCopyCase {
+    const char *What;
+    std::vector<GridStep> Steps;
+    bool ByPopup;        // Copy from the grid's popup instead of Ctrl+C
+    QString Copied;
+    int PaintedCells;    // the cells the grid shows selected: exactly those Copy takes
+};
+
+// The grid shows selected exactly what Copy then copies, whatever the mouse and keys did: a
+// selection is a column, a row, a cell or everything, never a range Copy would not take.
+TEST_F(SqlWindowTest, TheGridShowsSelectedWhatCopyCopies)
+{
+    const QString all = QStringLiteral("id\tname\r\n1\tone\r\n2\ttwo\r\n3\tthree\r\n");
+    const GridCopyCase cases[] = {
+        {"Ctrl+A", {PressKey(Qt::Key_A, Qt::ControlModifier)}, false, all, 6},
+        {"Ctrl+A, Copy from the popup", {PressKey(Qt::Key_A, Qt::ControlModifier)}, true, all, 6},
+        {"a click on a cell, then Ctrl+A", {ClickCell(1, 1), PressKey(Qt::Key_A, Qt::ControlModifier)}, false, all, 6},
+        {"the top-left corner", {{GridStep::Corner}}, false, all, 6},
+        {"a click on a cell", {ClickCell(1, 1)}, false, QStringLiteral("two"), 1},
+        {"a click, then Shift+click two rows down", {ClickCell(0, 0), ClickCell(2, 1, Qt::ShiftModifier)}, false,
+         QStringLiteral("three"), 1},
+        {"a click, then Ctrl+click", {ClickCell(0, 0), ClickCell(1, 1, Qt::ControlModifier)}, false, QStringLiteral("two"), 1},
+        {"a click, then Ctrl+click on the same cell", {ClickCell(1, 1), ClickCell(1, 1, Qt::ControlModifier)}, false,
+         QStringLiteral("two"), 1},
+        {"a drag over four cells", {DragCells(0, 0, 1, 1)}, false, QStringLiteral("two"), 1},
+        {"Ctrl+A, then the down arrow", {PressKey(Qt::Key_A, Qt::ControlModifier), PressKey(Qt::Key_Down)}, false,
+         QStringLiteral("2"), 1},
+        {"Shift+Down after a click", {ClickCell(0, 1), PressKey(Qt::Key_Down, Qt::ShiftModifier)}, false, QStringLiteral("two"), 1},
+        {"a column title", {{GridStep::Title, 0, 1}}, false, QStringLiteral("name\r\none\r\ntwo\r\nthree\r\n"), 3},
+        {"a row's mark", {{GridStep::RowMark, 1, 0}}, false, QStringLiteral("2\ttwo"), 2},
+        {"a column title, then Ctrl+A", {{GridStep::Title, 0, 0}, PressKey(Qt::Key_A, Qt::ControlModifier)}, false, all, 6},
+    };
+    Form->resize(800, 600);
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTableView *grid = Form->Grid();
+    QAction *popupCopy = Form->findChild<QAction *>(QStringLiteral("actCopyGrid"));
+    ASSERT_NE(popupCopy, nullptr);
+    auto cellCentre = [&](int row, int column) { return grid->visualRect(Form->GridModel().index(row, column)).center(); };
+    for (const GridCopyCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        RunText(QStringLiteral("select id, name from orders order by id"));
+        ASSERT_TRUE(Form->GridShown()) << Form->InfoText().toStdString();
+        grid->setFocus();
+        for (const GridStep &step : c.Steps) {
+            switch (step.kind) {
+            case GridStep::Key: QTest::keyClick(grid, step.key, step.modifiers); break;
+            case GridStep::Click:
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, step.modifiers, cellCentre(step.row, step.column));
+                break;
+            case GridStep::Drag:
+                QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(step.row, step.column));
+                QTest::mouseMove(grid->viewport(), cellCentre(step.toRow, step.column));
+                QTest::mouseMove(grid->viewport(), cellCentre(step.toRow, step.toColumn));
+                QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(step.toRow, step.toColumn));
+                break;
+            case GridStep::Corner: {
+                auto *corner = grid->findChild<QAbstractButton *>();
+                ASSERT_NE(corner, nullptr);
+                QTest::mouseClick(corner, Qt::LeftButton);
+                break;
+            }
+            case GridStep::Title: {
+                QHeaderView *titles = grid->horizontalHeader();
+                const QPoint at(titles->sectionViewportPosition(step.column) + titles->sectionSize(step.column) / 2,
+                                titles->height() / 2);
+                QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                break;
+            }
+            case GridStep::RowMark: {
+                QHeaderView *marks = grid->verticalHeader();
+                const QPoint at(marks->width() / 2, marks->sectionViewportPosition(step.row) + marks->sectionSize(step.row) / 2);
+                QTest::mouseClick(marks->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                break;
+            }
+            }
+        }
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        if (c.ByPopup)
+            popupCopy->trigger();
+        else
+            QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.Copied);
+        const QModelIndexList painted = grid->selectionModel()->selectedIndexes();
+        EXPECT_EQ(painted.size(), c.PaintedCells);
+        if (c.PaintedCells == 1 && painted.size() == 1)
+            EXPECT_EQ(painted.first(), grid->currentIndex()) << "the one cell shown selected is the current cell";
+    }
 }
 
 TEST_F(SqlWindowTest, SaveAndLoadKeepTheText)

@@ -26,7 +26,6 @@
 #include "ui/UFileViewerForm.h"
 #include "ui/UFolderContainController.h"
 #include "ui/UFolderContainUIPackage.h"
-#include "ui/UGridColumns.h"
 #include "ui/UGridPreviewController.h"
 #include "ui/UItemMapUIPackage.h"
 #include "ui/UNItemConvertExecuteUIPackage.h"
@@ -43,12 +42,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -518,11 +519,31 @@ TEST(SourceDataGrid, HeaderRowNumbersAndWidths)
     EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("1"));
     EXPECT_EQ(grid.item(2, 0)->text(), QStringLiteral("2"));
     EXPECT_EQ(grid.item(2, 2)->text(), QStringLiteral("Bartholomew"));
-    // Widths as the grid's font draws the texts.
-    EXPECT_EQ(grid.columnWidth(1), TextCellWidth(grid, QStringLiteral("id"))) << "the header's width; values are not wider";
-    EXPECT_EQ(grid.columnWidth(2), TextCellWidth(grid, QStringLiteral("Bartholomew"))) << "grown to the longest value";
-    // The 100-character note pushed its column past the limit, so the next value set it back.
+    // Widths as the grid's font draws the texts: every header and value fits its column between the
+    // margins an item view keeps on both sides of a cell's text, and no fitted column is wider than
+    // its longest text needs (a few pixels for grid lines aside).
+    const QFontMetrics metrics(grid.font());
+    const int textMargins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    constexpr int kSlack = 8;
+    const struct {
+        int column;
+        QStringList texts;  // the header first, then the column's values
+    } fitted[] = {{1, {QStringLiteral("id"), QStringLiteral("1"), QStringLiteral("2")}},
+                  {2, {QStringLiteral("name"), QStringLiteral("Ann"), QStringLiteral("Bartholomew")}}};
+    for (const auto &column : fitted) {
+        int longest = 0;
+        for (const QString &text : column.texts) {
+            const int needed = metrics.horizontalAdvance(text) + textMargins;
+            longest = std::max(longest, needed);
+            EXPECT_GE(grid.columnWidth(column.column), needed) << "\"" << text.toStdString() << "\" is cut";
+        }
+        EXPECT_LE(grid.columnWidth(column.column), longest + kSlack) << "column " << column.column << " is wider than its texts";
+    }
+    EXPECT_LT(grid.columnWidth(1), grid.columnWidth(2)) << "a column grows to its longest value, not to another column's";
+    // The 100-character note pushed its column past the limit, so the next value set it back; its
+    // header still fits.
     EXPECT_EQ(grid.columnWidth(3), TGridPreviewController::MaxFitWidth);
+    EXPECT_GE(grid.columnWidth(3), metrics.horizontalAdvance(QStringLiteral("note")) + textMargins);
 }
 
 TEST_F(FamiliesTest, ShowDataSourceRefreshesTheGridBeforePassingTheChangeOn)

@@ -211,6 +211,70 @@ TEST_F(WizardTest, TheTargetPageRefusesAMissingTableKeyOrMapping)
     EXPECT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage());
 }
 
+struct AnotherWorkbookCase {
+    const char *What;
+    bool SecondNamedLikeATable;  // the second workbook's sheet is named like the second table
+};
+
+// Source, Next, Back, another workbook, Next: the Target page shows the new workbook's columns,
+// mapped into the table named like its sheet, or into the table already chosen when no table is
+// named so.
+class WizardAnotherWorkbookTest : public WizardTest, public ::testing::WithParamInterface<AnotherWorkbookCase> {};
+
+TEST_P(WizardAnotherWorkbookTest, BackAndAnotherWorkbookGiveTheNewWorkbooksMap)
+{
+    const QString first = CreateTable(uitest::UniqueName(QStringLiteral("wza")),
+                                      QStringLiteral("(ORDER_ID int, name varchar(40), qty int, code varchar(9))"));
+    const QString second = CreateTable(uitest::UniqueName(QStringLiteral("wzb")),
+                                       QStringLiteral("(code varchar(9), name varchar(40))"));
+    const QString firstBook = WriteWorkbook(QStringLiteral("first.xlsx"), OrdersBody(first, 3));
+    const QString secondSheet = GetParam().SecondNamedLikeATable ? second : QStringLiteral("Codes");
+    const QString secondBook = WriteWorkbook(
+        QStringLiteral("second.xlsx"),
+        QStringLiteral("ws = wb.active\nws.title = '%1'\nws.append(['Name', 'Code'])\n"
+                       "for i in range(1, 4):\n    ws.append(['row %d' % i, 100 + i])\n")
+            .arg(secondSheet));
+    NewWizard();
+    QWidget *source = Wizard->Pages()[0].get();
+    uitest::EnterFileName(Find<QLineEdit>(source, "edtDataFile"), firstBook);
+    Click(source, "btnNext");
+    QWidget *target = Wizard->DestPage();
+    ASSERT_EQ(Wizard->VisiblePage(), target);
+    auto *tables = Find<QComboBox>(target, "cbbDestTable");
+    ASSERT_EQ(tables->currentText(), first);
+    auto *fields = Find<QTableWidget>(target, "grdFields");
+    ASSERT_EQ(fields->rowCount(), 3);
+
+    Click(target, "btnBack");
+    ASSERT_EQ(Wizard->VisiblePage(), source);
+    uitest::EnterFileName(Find<QLineEdit>(source, "edtDataFile"), secondBook);
+    EXPECT_TRUE(Find<QCheckBox>(source, "chkHeader")->isChecked()) << "the second workbook's first row holds titles";
+    Click(source, "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), target);
+    EXPECT_EQ(tables->currentText(), GetParam().SecondNamedLikeATable ? second : first);
+    ASSERT_EQ(fields->rowCount(), 2) << "the new workbook's two columns";
+    EXPECT_EQ(fields->item(0, 1)->text(), QStringLiteral("Name"));
+    EXPECT_EQ(fields->item(1, 1)->text(), QStringLiteral("Code"));
+    EXPECT_EQ(MappedField(fields, 0), QStringLiteral("name"));
+    EXPECT_EQ(MappedField(fields, 1), QStringLiteral("code"));
+
+    Click(target, "btnNext");
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage());
+    Click(Wizard->SummaryPage(), "btnNext");
+    const QString loaded = GetParam().SecondNamedLikeATable ? second : first;
+    EXPECT_EQ(Rows(QStringLiteral("select name, code from `%1` order by code").arg(loaded)),
+              (QStringList{"row 1|101", "row 2|102", "row 3|103"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WizardAnotherWorkbookTest,
+                         ::testing::Values(AnotherWorkbookCase{"named like the second table", true},
+                                           AnotherWorkbookCase{"named like no table", false}),
+                         [](const ::testing::TestParamInfo<AnotherWorkbookCase> &info) {
+                             return info.param.SecondNamedLikeATable ? std::string("NamedLikeATable")
+                                                                     : std::string("NamedLikeNoTable");
+                         });
+
 TEST_F(WizardTest, TheFieldMapNamesTheRowsThatNeedAFieldOrShareOne)
 {
     const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzf")),
