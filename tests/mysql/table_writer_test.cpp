@@ -332,15 +332,16 @@ TEST_F(TableWriterTest, RowWrittenAfterTheSessionWentIsStoredWithTheRowsSentAgai
                     sessionEnd.end(*connection);
             });
             // One line a row, so a failure shows only the rows that differ.
-            EXPECT_EQ(Rows(QStringLiteral("select id, label from `%1` order by id").arg(table)).join(u'\n').toStdString(),
-                      expected.join(u'\n').toStdString());
+            const QStringList stored = Rows(QStringLiteral("select id, label from `%1` order by id").arg(table));
+            EXPECT_EQ(stored.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
             EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: %1").arg(refused + 1)})
                 << result.MessageText();
             EXPECT_EQ(result.BadValues.value(0), rows[refused]);
             EXPECT_EQ(result.Converted, count - 1);
             // The record loop, not the writer, counts a row whose own Write failed.
             EXPECT_EQ(writer->WriteCounts()->Text(),
-                      QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 0").arg(count - 1));
+                      QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 0")
+                          .arg(count - 1));
         }
     }
 }
