@@ -57,9 +57,8 @@ void TOneByOneExecutor::WriteRow()
     const bool transactional = Transactional();
     if (transactional && slot > 0 && !TransactionIsOpen()) {
         // The session that held the uncommitted rows is gone, and its transaction with it.
-        StoreOneAtATime(0, slot);
-        ClearPending();
-        return WriteRow();
+        StorePendingWithCurrentRow(0);
+        return;
     }
     try {
         if (transactional && !connection->InTransaction()) {
@@ -80,12 +79,7 @@ void TOneByOneExecutor::WriteRow()
         // The whole transaction is gone: its rows and this one go once more, after reconnecting
         // or, when another session's rows were in the way, after a pause.
         RollbackQuietly();
-        AppendRow();
-        const QString currentError = StoreOneAtATime(0, slot + 1, slot, IsConflict(error) ? 1 : 0);
-        ClearPending();
-        ++FCommits;
-        if (!currentError.isEmpty())
-            throw Exception(currentError);
+        StorePendingWithCurrentRow(IsConflict(error) ? 1 : 0);
         return;
     }
     AppendRow();
@@ -95,6 +89,19 @@ void TOneByOneExecutor::WriteRow()
     }
     else if (PendingCount() >= BatchSize)
         CommitPending();
+}
+
+void TOneByOneExecutor::StorePendingWithCurrentRow(int conflicts)
+{
+    // The row being written was converted into the slot after the pending rows: appended, it goes
+    // in the same transaction, from its own slot. Its refusal is its Write's failure, not a
+    // rejected row, so the record loop counts it once.
+    const int current = AppendRow();
+    const QString currentError = StoreOneAtATime(0, current + 1, current, conflicts);
+    ClearPending();
+    ++FCommits;
+    if (!currentError.isEmpty())
+        throw Exception(currentError);
 }
 
 bool TOneByOneExecutor::TransactionIsOpen() const

@@ -21,6 +21,10 @@ private:
     // "In TUniDBWriter.Write, All Date: " and the row's date fields with their texts, at error level.
     void LogDateTexts(int slot) const;
     void CommitPending();
+    // The transaction of the pending rows is gone: they go once more, one statement each, and
+    // the row being written with them; `conflicts` as StoreOneAtATime takes it. Raises the
+    // current row's own error.
+    void StorePendingWithCurrentRow(int conflicts);
     bool TransactionIsOpen() const;
 
     int FCommits = 0;

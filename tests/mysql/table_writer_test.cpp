@@ -9,6 +9,7 @@
 #include "mysql/UValuesArrayExecutor.h"
 
 #include <QThread>
+#include <functional>
 
 using namespace writertest;
 
@@ -274,6 +275,74 @@ TEST_F(TableWriterTest, KilledConnectionLosesAndDuplicatesNoRow)
         EXPECT_EQ(stored.size() + result.BadValues.size(), c.rows);
         // Rows lost with a rolled-back transaction were written again, not reported.
         EXPECT_EQ(result.Failed, 0) << result.MessageText();
+    }
+}
+
+// Row by row, the writer's session may be gone before the next row is even sent: closed, opened
+// again by another user of the connection, or killed by the server and noticed by a statement
+// of someone else. The uncommitted rows of the lost transaction go once more, and the row being
+// written goes with them with its own values: each source row is in the table once, as it was
+// read, and a row the server refuses at that moment fails alone.
+TEST_F(TableWriterTest, RowWrittenAfterTheSessionWentIsStoredWithTheRowsSentAgain)
+{
+    using TEndSession = std::function<void(TUniConnection &)>;
+    struct SessionEnd {
+        const char *label;
+        TEndSession end;
+    };
+    const std::vector<SessionEnd> ends = {
+        {"closed", [](TUniConnection &connection) { connection.Disconnect(); }},
+        {"opened again",
+         [](TUniConnection &connection) {
+             connection.Disconnect();
+             connection.Connect();
+         }},
+        {"killed and noticed",
+         [this](TUniConnection &connection) {
+             Exec(QStringLiteral("kill connection %1").arg(connection.ThreadId()));
+             EXPECT_THROW(connection.ExecSQL(QStringLiteral("do 1")), EDatabaseError);
+         }},
+    };
+    const int count = 300;
+    // Transactions of 50 rows: 30, 25 and 10 rows uncommitted, and one before none is.
+    const std::vector<int> endBefore = {30, 50, 125, 260};
+    const int refused = 125;  // this row's label is too long for its column
+    for (const char *loadType : {"Append", "Upsert", "Update"}) {
+        for (const SessionEnd &sessionEnd : ends) {
+            SCOPED_TRACE(std::string(loadType) + ", session " + sessionEnd.label);
+            const bool update = std::string_view(loadType) == "Update";
+            const QString table = CreateTable(QStringLiteral("gone"),
+                                              QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+            if (update)
+                Exec(QStringLiteral("insert into `%1` select seq, 'old' from seq_1_to_%2").arg(table).arg(count));
+            QList<QStringList> rows = NumberedRows(count);
+            rows[refused][1] = QStringLiteral("far too long a label");
+            QStringList expected;
+            for (int i = 1; i <= count; ++i) {
+                if (i != refused + 1)
+                    expected << QStringLiteral("%1|r%1").arg(i);
+                else if (update)
+                    expected << QStringLiteral("%1|old").arg(i);
+            }
+            auto structure = StructOf(table, QString::fromLatin1(loadType), QStringLiteral("id"));
+            TUniConnection *connection = Factory->GetConnection();
+            auto writer = MakeWriter<TMethodWriter>(connection, structure.get(), QStringLiteral("one_by_one"));
+            const TRunResult result = RunRows(*writer, rows, [&](int r) {
+                if (std::find(endBefore.begin(), endBefore.end(), r) != endBefore.end())
+                    sessionEnd.end(*connection);
+            });
+            // One line a row, so a failure shows only the rows that differ.
+            const QStringList stored = Rows(QStringLiteral("select id, label from `%1` order by id").arg(table));
+            EXPECT_EQ(stored.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+            EXPECT_EQ(result.FailedPositions, QStringList{QStringLiteral("Row: %1").arg(refused + 1)})
+                << result.MessageText();
+            EXPECT_EQ(result.BadValues.value(0), rows[refused]);
+            EXPECT_EQ(result.Converted, count - 1);
+            // The record loop, not the writer, counts a row whose own Write failed.
+            EXPECT_EQ(writer->WriteCounts()->Text(),
+                      QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 0")
+                          .arg(count - 1));
+        }
     }
 }
 
