@@ -139,7 +139,6 @@ void TConvertSessionExecutor::ConvertAll()
     const QString itemsWord = ItemsWord(FSession->GetSourceType());
     FTotalConverted = 0;
     int begun = 0;
-    QStringList failedNames;
     QStringList succeededNames;
     FOpenWriterItems.clear();
     FTableEmptied = false;
@@ -167,7 +166,6 @@ void TConvertSessionExecutor::ConvertAll()
             if (itemResult.File.isEmpty())
                 itemResult.File = itemResult.Name;
             itemResult.Result = kFailed;
-            failedNames.append(itemResult.Name);
             FItemResults.append(itemResult);
             continue;
         }
@@ -192,7 +190,6 @@ void TConvertSessionExecutor::ConvertAll()
                 TConvertStatus &status = FConverter->GetStatus();
                 if (status.HasWriteCounts)
                     Output(status.WriteCounts.Text());
-                failedNames.append(itemResult.Name);
                 itemResult.Result = kFailed;
                 // A writer that committed each item at its end lost at most this item's rows.
                 const bool earlierItemsLost = FConverter->WriterEndLostEarlierItems();
@@ -208,7 +205,7 @@ void TConvertSessionExecutor::ConvertAll()
                 }
                 FItemResults.append(itemResult);
                 if (earlierItemsLost)
-                    FailOpenWriterItems(failedNames, succeededNames);
+                    FailOpenWriterItems(succeededNames);
                 if (!FConverter->IsWriterStarted())
                     FOpenWriterItems.clear();
                 // Every later item would only find the same server gone: the run ends here.
@@ -241,7 +238,6 @@ void TConvertSessionExecutor::ConvertAll()
         const bool rowsNotStored = status.HasWriteCounts && status.WriteCounts.NotStored > 0;
         if (FConverter->IsStopped() || status.FailedRows > 0 || rowsNotStored || FConverter->SourceWasDamaged()) {
             itemResult.Result = kPartly;
-            failedNames.append(itemResult.Name);
         } else {
             itemResult.Result = kSuccess;
             succeededNames.append(itemResult.Name);
@@ -253,7 +249,7 @@ void TConvertSessionExecutor::ConvertAll()
     }
     FStopped = false;
     // A set whose last item never reached the loop, or a stopped set, still ends its writer.
-    FinishWriter(failedNames, succeededNames);
+    FinishWriter(succeededNames);
     Say(QStringLiteral("Total Convert Records: ") + QString::number(FTotalConverted));
     Say(QStringLiteral("End Convert"));
     SayItemCounts(itemsWord, begun);
@@ -265,7 +261,7 @@ void TConvertSessionExecutor::ConvertAll()
 
 // Ends a writer still started after the last item. When its final flush fails, the rows of
 // every item written into it may be lost, so those items fail too and their files are not moved.
-void TConvertSessionExecutor::FinishWriter(QStringList &failedNames, QStringList &succeededNames)
+void TConvertSessionExecutor::FinishWriter(QStringList &succeededNames)
 {
     if (!FConverter->IsWriterStarted())
         return;
@@ -274,19 +270,17 @@ void TConvertSessionExecutor::FinishWriter(QStringList &failedNames, QStringList
     } catch (const std::exception &error) {
         NoteFault(error);
         ReportFailure(ErrorMessageOf(error), QStringLiteral("DataWriter.AfterWork"));
-        FailOpenWriterItems(failedNames, succeededNames);
+        FailOpenWriterItems(succeededNames);
     }
     FOpenWriterItems.clear();
 }
 
-void TConvertSessionExecutor::FailOpenWriterItems(QStringList &failedNames, QStringList &succeededNames)
+void TConvertSessionExecutor::FailOpenWriterItems(QStringList &succeededNames)
 {
     for (const int index : FOpenWriterItems) {
         TConvertItemResult &result = FItemResults[index];
-        if (result.Result == kSuccess) {
+        if (result.Result == kSuccess)
             succeededNames.removeOne(result.Name);
-            failedNames.append(result.Name);
-        }
         FTotalConverted -= result.ConvertedRows;
         result.ConvertedRows = 0;
         result.StoredRows = 0;

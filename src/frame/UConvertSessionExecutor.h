@@ -62,8 +62,8 @@ private:
     void ReportFailure(const QString &message, const QString &where, bool sayWhere = true);
     void NoteFault(const std::exception &error);
     void ReportItemResult(const QString &result);
-    void FinishWriter(QStringList &failedNames, QStringList &succeededNames);
-    void FailOpenWriterItems(QStringList &failedNames, QStringList &succeededNames);
+    void FinishWriter(QStringList &succeededNames);
+    void FailOpenWriterItems(QStringList &succeededNames);
     static int StoredRowsOf(const TConvertStatus &status);
     // After an item that the error limit or a lost server stopped: a table that the run emptied
     // first (Replace) holds only what the run stored, which the user must know.
