@@ -75,6 +75,15 @@ QString ErrorOf(const std::function<void()> &action)
     return QStringLiteral("<no error>");
 }
 
+// A workbook converted by gnumeric's ssconvert (found by the caller); a failed conversion fails the test.
+void RunSsconvert(const QString &ssconvert, const QStringList &arguments)
+{
+    QProcess convert;
+    convert.start(ssconvert, arguments);
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+}
+
 }  // namespace
 
 TEST_P(ExcelReaderTest, RecordLoopReadsSheetsAndWindowsIntoAWriter)
@@ -554,10 +563,7 @@ TEST(ExcelReaderAllSheets, WiderSheetCountsOnlyTheCellsThatShowSomething)
     const QString xlsx = folder.filePath(QStringLiteral("wide.xlsx"));
     ASSERT_TRUE(QFile::copy(testenv::testDataDir() + QStringLiteral("/spreadsheet/xlsx/xlsxwriter_wide.xlsx"), xlsx));
     const QString xls = folder.filePath(QStringLiteral("wide.xls"));
-    QProcess convert;
-    convert.start(ssconvert, {QStringLiteral("-T"), QStringLiteral("Gnumeric_Excel:excel_biff8"), xlsx, xls});
-    ASSERT_TRUE(convert.waitForFinished(60000));
-    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunSsconvert(ssconvert, {QStringLiteral("-T"), QStringLiteral("Gnumeric_Excel:excel_biff8"), xlsx, xls}));
     for (const QString &path : {xlsx, xls}) {
         SCOPED_TRACE(path.toStdString());
         TLogCapture log;
@@ -594,10 +600,7 @@ TEST(ExcelReaderFiles, GnumericWorkbooksReadAsTheTextTheyWereMadeFrom)
     for (const char *extension : {".xls", ".xlsx"}) {
         SCOPED_TRACE(extension);
         const QString book = folder.filePath(QStringLiteral("stock") + QLatin1String(extension));
-        QProcess convert;
-        convert.start(ssconvert, {csv, book});
-        ASSERT_TRUE(convert.waitForFinished(60000));
-        ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(RunSsconvert(ssconvert, {csv, book}));
 
         TAdaptiveExcelReader reader;
         reader.SetFileName(book);
