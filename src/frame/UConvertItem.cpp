@@ -6,11 +6,25 @@
 #include "frame/UDataReader.h"
 #include "frame/UDataWriter.h"
 #include "frame/UDestOptions.h"
+#include "frame/UFileSourceOptions.h"
 #include "frame/UPartRowDataReader.h"
 #include "frame/USourceOptions.h"
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
+
+#include <QFileInfo>
+
+namespace {
+// Each line begins with the place, so that the workbook of a set whose sample it speaks of is named.
+TSampleFindings FindingsAt(const QString &place, TSampleFindings findings)
+{
+    for (QStringList *lines : {&findings.Warnings, &findings.Notes})
+        for (QString &line : *lines)
+            line.prepend(place + QStringLiteral(": "));
+    return findings;
+}
+}  // namespace
 
 TConvertItem::TConvertItem() : FBadFileCreator(std::make_unique<TBadFileCreator>()) {}
 
@@ -59,12 +73,19 @@ void TConvertItem::Prepare()
     if (FDataWriter->NeedReadSourceSample()) {
         log->Debug(QStringLiteral("FDataWriter.ReadSourceSample"));
         FDataWriter->ReadSourceSample(FSourceOptions->GetReaderSampleRows(), FSourceOptions->GetReaderSampleCellKinds());
-        FPrepareFindings = FDataWriter->GetSampleFindings();
+        FPrepareFindings = FindingsAt(SamplePlace(), FDataWriter->GetSampleFindings());
     }
     log->Debug(FSourceOptions->Describe());
     log->Debug(FDestOptions->Describe());
     log->Debug(FDataReader->Describe());
     log->Debug(FDataWriter->Describe());
+}
+
+QString TConvertItem::SamplePlace() const
+{
+    if (auto *file = dynamic_cast<TFileSourceOptions *>(FSourceOptions); file && !file->SourceFile.isEmpty())
+        return QFileInfo(file->SourceFile).absoluteFilePath();
+    return FSourceOptions->GetSourceDescription();
 }
 
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions()

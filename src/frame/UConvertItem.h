@@ -42,6 +42,10 @@ public:
     bool IsMultiItem() const { return FMultiItem; }
 
 private:
+    // Where the sample was read: the workbook's full path, or the description of a source that
+    // is no file.
+    QString SamplePlace() const;
+
     TSourceOptions *FSourceOptions = nullptr;
     TDestOptions *FDestOptions = nullptr;
     TConvertRowsSelectOptions *FRowsSelect = nullptr;

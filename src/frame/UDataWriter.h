@@ -57,6 +57,11 @@ public:
     // The destination's field names, in value order.
     virtual QStringList GetFieldNames() = 0;
     virtual void BeforeWork() {}
+    // A later item of a set begins writing into the writer that an earlier item started, after
+    // its ReadSourceSample and SetSourceColumnCount: its own sample and number of columns decide
+    // for its rows, as the first item's decided at BeforeWork. The items before sent their rows
+    // at their end.
+    virtual void BeforeNextItem() {}
     virtual void AfterWork() {}
     virtual void BeginRecord() {}
     virtual void SetValue(int index, const QString &value) {}

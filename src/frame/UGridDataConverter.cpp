@@ -92,6 +92,9 @@ void TGridDataConverter::StartConvert()
                 throw;
             }
             FEmptiedTable = FTableLoadType.compare(QLatin1String("replace"), Qt::CaseInsensitive) == 0;
+        } else {
+            Debug(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeNextItem"));
+            FWriter->BeforeNextItem();
         }
         // A writer shared by the items of a set settled the rows of the item before at its end,
         // so what it counts from here on is this item's.

@@ -211,6 +211,7 @@ void TTableStruct::Clear()
     FieldTypes.clear();
     FieldNames.clear();
     DecimalReadings.clear();
+    SampleDateFormats.clear();
 }
 
 void TTableStruct::SetDBType(const QString &dbKindName)
@@ -331,15 +332,29 @@ void TTableStruct::ReadSourceSample(const TSampleRows &givenSample, const TSampl
     const TSampleRows sample = TextCellsOfSample(givenSample, kinds);
     SampleFindings = TSampleFindings();
     DecimalReadings.clear();
+    SampleDateFormats.clear();
     if (sample.isEmpty())
         return;
     DetectDateFormats(givenSample, sample);
     DetectDecimalReadings(sample, TextNumberFields());
 }
 
+QStringList TTableStruct::DateFormatsOfSample() const
+{
+    QStringList formats = DateFormats;
+    for (QString &entry : formats) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        const QString fieldName = entry.left(equals);
+        const auto detected = equals < 0 ? SampleDateFormats.constEnd() : SampleDateFormats.constFind(fieldName);
+        if (detected != SampleDateFormats.constEnd())
+            entry = fieldName + QLatin1Char('=') + *detected;
+    }
+    return formats;
+}
+
 void TTableStruct::DetectDateFormats(const TSampleRows &givenSample, const TSampleRows &sample)
 {
-    for (QString &entry : DateFormats) {
+    for (const QString &entry : DateFormats) {
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
         if (equals < 0 || entry.mid(equals + 1).compare(kAutoDetect, Qt::CaseInsensitive) != 0)
             continue;
@@ -356,7 +371,7 @@ void TTableStruct::DetectDateFormats(const TSampleRows &givenSample, const TSamp
         if (ColumnHasValue(givenSample, column) && !ColumnHasValue(sample, column))
             continue;
         const TColumnLayout layout = FDateFormatParser->DetectColumnLayout(sample, column);
-        entry = fieldName + QLatin1Char('=') + layout.DBFormat;
+        SampleDateFormats.insert(fieldName, layout.DBFormat);
         ReportColumnLayout(fieldName, layout, SampleValuesText(sample, column));
     }
 }
@@ -427,6 +442,7 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows &sample)
     if (sample.isEmpty())
         return;
     DateFormats.clear();
+    SampleDateFormats.clear();
     NumberFields.clear();
     for (int i = 0; i < FieldNames.size(); ++i) {
         const QString &fieldName = FieldNames[i];

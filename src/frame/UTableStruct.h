@@ -33,16 +33,20 @@ public:
     // the decimal reading of their sample values.
     QStringList TextNumberFields() const;
 
-    // Database destinations: every "auto detect" date format becomes the detected one. A field
-    // whose sample values fit no layout keeps the default format and gets one warning in
-    // SampleFindings, naming the field and up to two of its values; one whose values do not all
-    // fit the layout taken gets a warning naming up to two that do not; one whose values fit
-    // layouts of other readings as well gets a note.
-    // Detects the "Auto Detect" date formats from the sample's text cells: the cells `kinds` marks
-    // as going into their field by value take no part.
+    // Database destinations: every "auto detect" date format gets the layout of this sample in
+    // SampleDateFormats, while DateFormats keeps "auto detect", so that the next workbook of a set
+    // is detected from its own sample. A field whose sample values fit no layout keeps the default
+    // format and gets one warning in SampleFindings, naming the field and up to two of its values;
+    // one whose values do not all fit the layout taken gets a warning naming up to two that do
+    // not; one whose values fit layouts of other readings as well gets a note.
+    // Only the sample's text cells take part: the cells `kinds` marks as going into their field by
+    // value do not.
     // Every number field takes the decimal reading its text values fit; where they do not all fit
     // one, a warning names the field, the reading taken and up to two values that do not fit it.
     void ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds = {});
+    // DateFormats with each "auto detect" entry the last sample found a layout for replaced by it:
+    // the formats the rows of that sample's workbook are read with.
+    QStringList DateFormatsOfSample() const;
     // File destinations: date formats, number fields and their decimal readings from the sample.
     void ReadSourceSampleForToFile(const TSampleRows &sample);
     // A new table designed from the source: a field type for every selected field.
@@ -62,6 +66,8 @@ public:
     QString LoadType = QStringLiteral("Replace");
     QString KeyField;
     TSampleFindings SampleFindings;  // from the last ReadSourceSample
+    // field -> the layout the last ReadSourceSample detected for its "auto detect" format.
+    QHash<QString, QString> SampleDateFormats;
     // field -> the decimal reading its sample's text numbers take; a field missing here had none,
     // and its first value decides.
     QHash<QString, TDecimalReading> DecimalReadings;

@@ -10,7 +10,7 @@ std::unique_ptr<TTableStruct> CopyTableStruct(const TTableStruct &source, int fi
 {
     auto copy = std::make_unique<TTableStruct>();
     copy->SetDBType(source.GetDBType());
-    copy->DateFormats = source.DateFormats;
+    copy->DateFormats = source.DateFormatsOfSample();
     copy->NullValues = source.NullValues;
     copy->NumberFields = source.NumberFields;
     copy->AllFieldNames = source.AllFieldNames;
@@ -74,22 +74,39 @@ int TDBWriter::ActiveFieldCount() const
 
 void TDBWriter::PrepareStatementStruct()
 {
-    const int active = ActiveFieldCount();
-    const QStringList leftOut = TableStruct->FieldNames.mid(active);
+    FStatementStruct = StatementStructOf(*TableStruct, ActiveFieldCount());
+    SqlCreator->SetTableStruct(FStatementStruct.get());
+}
+
+bool TDBWriter::RefreshStatementStruct()
+{
+    const std::unique_ptr<TTableStruct> next = CopyTableStruct(*TableStruct, ActiveFieldCount());
+    if (!FStatementStruct || next->FieldNames != FStatementStruct->FieldNames ||
+        next->DateFormats != FStatementStruct->DateFormats) {
+        PrepareStatementStruct();
+        return true;
+    }
+    FStatementStruct->DecimalReadings = next->DecimalReadings;
+    SqlCreator->ResetNumberClasses();
+    return false;
+}
+
+std::unique_ptr<TTableStruct> StatementStructOf(const TTableStruct &source, int active)
+{
+    const QStringList leftOut = source.FieldNames.mid(active);
     if (!leftOut.isEmpty()) {
-        const QString loadType = TableStruct->LoadType.toLower();
+        const QString loadType = source.LoadType.toLower();
         const bool usesKey = loadType == QLatin1String("update") || loadType == QLatin1String("upsert");
-        if (usesKey && leftOut.contains(TableStruct->KeyField.trimmed(), Qt::CaseInsensitive))
+        if (usesKey && leftOut.contains(source.KeyField.trimmed(), Qt::CaseInsensitive))
             throw Exception(QStringLiteral("The update key \"%1\" of table %2 gets no value: the source has %3 "
                                            "columns, and the key is field %4 of the table.")
-                                .arg(TableStruct->KeyField, TableStruct->TableName)
+                                .arg(source.KeyField, source.TableName)
                                 .arg(active)
-                                .arg(TableStruct->FieldNames.indexOf(TableStruct->KeyField.trimmed()) + 1));
+                                .arg(source.FieldNames.indexOf(source.KeyField.trimmed()) + 1));
         TLog::GetGlobalLogger()->Info(QStringLiteral("The source has %1 columns: the fields %2 of table %3 are left "
                                                      "out, their column defaults apply.")
                                           .arg(active)
-                                          .arg(leftOut.join(QStringLiteral(", ")), TableStruct->TableName));
+                                          .arg(leftOut.join(QStringLiteral(", ")), source.TableName));
     }
-    FStatementStruct = CopyTableStruct(*TableStruct, active);
-    SqlCreator->SetTableStruct(FStatementStruct.get());
+    return CopyTableStruct(source, active);
 }

@@ -34,8 +34,13 @@ public:
 
 protected:
     // The structure the run's statements are built from: the table structure limited to the
-    // fields the source gives values for. Raises when an update key is among the fields left out.
+    // fields the source gives values for, with the date formats of its sample. Raises when an
+    // update key is among the fields left out.
     void PrepareStatementStruct();
+    // A later workbook of a set: the statement structure takes its sample and number of columns.
+    // True when the statements must be made again (other fields or date formats); otherwise only
+    // the decimal readings change, and the SQL creator's number classes are found anew.
+    bool RefreshStatementStruct();
     int ActiveFieldCount() const;
 
 private:
@@ -44,5 +49,9 @@ private:
 };
 
 // The structure `source` limited to its first `fieldCount` fields (all of them for a negative
-// count), with its own date-format parser of the same database kind.
+// count), with its own date-format parser of the same database kind, and with the layouts its last
+// sample detected in place of "auto detect".
 std::unique_ptr<TTableStruct> CopyTableStruct(const TTableStruct &source, int fieldCount);
+// CopyTableStruct for a source of `active` columns: the fields past them are left out, which the log
+// says. Raises when the update key of an "Update" or "Upsert" is among them.
+std::unique_ptr<TTableStruct> StatementStructOf(const TTableStruct &source, int active);

@@ -80,14 +80,6 @@ void TSqlCreator::SetFieldTypes(const QHash<QString, TFieldType> &fieldTypes)
     }
 }
 
-void TSqlCreator::ReadSourceSample(const TSampleRows &sample)
-{
-    FTableStruct->ReadSourceSampleForToFile(sample);
-    FDateFields.clear();
-    for (const QString &entry : FTableStruct->DateFormats)
-        FDateFields.append(entry.left(entry.indexOf(QLatin1Char('='))));
-}
-
 void TSqlCreator::Prepare()
 {
     DateParser().ResetFormatCache();

@@ -5,7 +5,6 @@
 // parameters, sorts the fields into date, number and large-object fields and keeps the number class
 // found for each field.
 #include "frame/UFieldType.h"
-#include "frame/USampleRows.h"
 #include "frame/base/UObject.h"
 #include "frame/recognition/UNumberFormatParser.h"
 #include "mysql/UCellValueText.h"
@@ -37,11 +36,12 @@ public:
 
     // Number fields given from outside by their field types (the SQL-file writer's source types).
     void SetFieldTypes(const QHash<QString, TFieldType> &fieldTypes);
-    // Date formats and number fields detected from a source sample (SQL-file writer).
-    void ReadSourceSample(const TSampleRows &sample);
 
     // Parameter names, field classes, number classes and value expressions for a run.
     void Prepare();
+    // A new workbook: each field's number class is fixed again by its first value, and its
+    // decimal reading comes from the structure's, which its sample decided.
+    void ResetNumberClasses();
     // Prepare, then the statement of the load type.
     QString GetWriteSql();
     QString GetInsertExprSql() const;
@@ -106,7 +106,6 @@ public:
 private:
     void MakeParamNames();
     void ClassifyFields();
-    void ResetNumberClasses();
     void BuildValueExprs();
     QString DateExpr(int index, const QString &argument) const;
     // The str_to_date format field `index`'s expression reads its text with; empty when the text

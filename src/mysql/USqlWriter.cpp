@@ -2,8 +2,6 @@
 
 #include "frame/UTableStruct.h"
 #include "frame/base/UException.h"
-#include "frame/base/ULog.h"
-#include "frame/base/ULogger.h"
 #include "mysql/UDBWriter.h"
 #include "mysql/USqlCreator.h"
 #include "mysql/UValuesArrayExecutor.h"
@@ -24,13 +22,16 @@ void TSqlWriter::SetTableStruct(TTableStruct *tableStruct)
 }
 
 // With the live table known, dates are detected as the table writer detects them, so the file
-// and the database path store the same values.
+// and the database path store the same values. The destination's structure reads each workbook's
+// sample; the statements of the workbook are made from it.
 void TSqlWriter::ReadSourceSample(const TSampleRows &sample, const TSampleCellKinds &kinds)
 {
-    if (FTableStruct && !FTableStruct->FieldTypes.isEmpty())
+    if (!FTableStruct)
+        return;
+    if (!FTableStruct->FieldTypes.isEmpty())
         FTableStruct->ReadSourceSample(sample, kinds);
     else
-        SqlCreator->ReadSourceSample(sample);
+        FTableStruct->ReadSourceSampleForToFile(sample);
 }
 
 TSampleFindings TSqlWriter::GetSampleFindings()
@@ -48,38 +49,28 @@ void TSqlWriter::BeforeWork()
 {
     if (!FTableStruct || FTableStruct->FieldNames.isEmpty())
         throw Exception(QStringLiteral("FieldNames is not init."));
-    const int fields = int(FTableStruct->FieldNames.size());
-    const int active = FSourceColumnCount < 0 ? fields : qMin(fields, FSourceColumnCount);
-    if (active < fields) {
-        const QStringList leftOut = FTableStruct->FieldNames.mid(active);
-        const QString loadType = FTableStruct->LoadType.toLower();
-        if ((loadType == QLatin1String("update") || loadType == QLatin1String("upsert")) &&
-            leftOut.contains(FTableStruct->KeyField.trimmed(), Qt::CaseInsensitive))
-            throw Exception(QStringLiteral("The update key \"%1\" of table %2 gets no value: the source has %3 columns.")
-                                .arg(FTableStruct->KeyField, FTableStruct->TableName)
-                                .arg(active));
-        TLog::GetGlobalLogger()->Info(QStringLiteral("The source has %1 columns: the fields %2 of table %3 are left "
-                                                     "out, their column defaults apply.")
-                                          .arg(active)
-                                          .arg(leftOut.join(QStringLiteral(", ")), FTableStruct->TableName));
-    }
-    FStatementStruct = CopyTableStruct(*FTableStruct, active);
-    SqlCreator->SetTableStruct(FStatementStruct.get());
+    PrepareStatements();
     OpenFile();
     // A client reads the file in its own default character set unless the file names one; UTF-8
     // is the one encoding a client can be told. ANSI and UTF-16 files stay as they were.
     if (TextEncodingOfName(Encoding) == TTextEncoding::Utf8)
         WriteText(QStringLiteral("SET NAMES utf8mb4") + kStatementEnd);
-    const QString loadType = FStatementStruct->LoadType.toLower();
-    if (loadType == QLatin1String("replace"))
+    if (FStatementStruct->LoadType.compare(QLatin1String("replace"), Qt::CaseInsensitive) == 0)
         WriteText(SqlCreator->GetDeleteSql() + kStatementEnd);
+}
+
+void TSqlWriter::PrepareStatements()
+{
+    const int fields = int(FTableStruct->FieldNames.size());
+    const int active = FSourceColumnCount < 0 ? fields : qMin(fields, FSourceColumnCount);
+    FStatementStruct = StatementStructOf(*FTableStruct, active);
+    SqlCreator->SetTableStruct(FStatementStruct.get());
     StatementTemplate = SqlCreator->GetWriteSql() + kStatementEnd;
+    const QString loadType = FStatementStruct->LoadType.toLower();
     FStatementTail.clear();
     if (loadType != QLatin1String("update") && loadType != QLatin1String("upsert"))
         FStatementTail = DuplicateKeySkipClause(*SqlCreator);
-    FValues.clear();
-    for (int i = 0; i < active; ++i)
-        FValues.append(QString());
+    FValues = QStringList(active, QString());
     FCells.assign(size_t(active), TCellValue());
 }
 

@@ -23,6 +23,8 @@ public:
     void InitBySourceTableStruct(TTableStruct &sourceStruct) override;
     void SetSourceColumnCount(int count) override { FSourceColumnCount = count; }
     void BeforeWork() override;
+    // The statement of the rows is made again from the workbook's sample and number of columns.
+    void BeforeNextItem() override { PrepareStatements(); }
     void BeginRecord() override;
     void SetValue(int index, const QString &value) override;
     bool TakesCellValue(int index) override;
@@ -37,6 +39,8 @@ public:
     std::unique_ptr<TSqlCreator> SqlCreator;
 
 private:
+    void PrepareStatements();
+
     TTableStruct *FTableStruct = nullptr;  // the destination options' structure
     std::unique_ptr<TTableStruct> FStatementStruct;
     QStringList FValues;

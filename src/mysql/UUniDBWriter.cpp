@@ -282,16 +282,9 @@ void TUniDBWriter::BeforeWork()
         BeforeClearTable();
         ClearTable();
         AfterClearTable();
-        SqlCreator->Prepare();
         ReadTableTraits();
         FUniqueKeys = ReadUniqueKeys();
-        ChooseWriteMethod();
-        Executor = CreateExecutor(WriteMethod);
-        Executor->SqlCreator = SqlCreator.get();
-        Executor->FieldNames = SqlCreator->TableStruct()->FieldNames;
-        Executor->Host = this;
-        Executor->SetDataSet(Query.get());
-        Executor->Prepare();
+        StartExecutor();
     } catch (...) {
         // The run does not start, and AfterWork will not come: the connection, which the SQL
         // window shares, gets its SQL mode back now.
@@ -301,6 +294,38 @@ void TUniDBWriter::BeforeWork()
     TLog::GetGlobalLogger()->Debug(QStringLiteral("TUniDBWriter.BeforeWork, WriteMethod: ") + WriteMethod +
                                    QStringLiteral(", BatchSize: ") + QString::number(Executor->BatchSize) +
                                    (FTransactional ? QString() : QStringLiteral(", table without transactions")));
+}
+
+void TUniDBWriter::StartExecutor()
+{
+    SqlCreator->Prepare();
+    ChooseWriteMethod();
+    Executor = CreateExecutor(WriteMethod);
+    Executor->SqlCreator = SqlCreator.get();
+    Executor->FieldNames = SqlCreator->TableStruct()->FieldNames;
+    Executor->Host = this;
+    Executor->SetDataSet(Query.get());
+    Executor->Prepare();
+}
+
+void TUniDBWriter::BeforeNextItem()
+{
+    if (!RefreshStatementStruct() && Executor)
+        return;
+    // The item before sent and committed its rows at its end: the strategy holds none, and one
+    // it still held would be named in the log as not stored. No strategy made for other fields
+    // may take this item's rows, so none is left when the new one can not be made.
+    DiscardExecutor();
+    if (!FGoneMessage.isEmpty())
+        throw EDestinationGone(FGoneMessage);
+    try {
+        EnsureSession();
+        StartExecutor();
+    } catch (...) {
+        DiscardExecutor();
+        throw;
+    }
+    TLog::GetGlobalLogger()->Debug(QStringLiteral("TUniDBWriter.BeforeNextItem, WriteMethod: ") + WriteMethod);
 }
 
 std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor(const QString &method) const

@@ -25,6 +25,8 @@ public:
     TUniConnection *GetConnection() const;
 
     void BeforeWork() override;
+    // The strategy is made again only where the workbook's statements differ from the last one's.
+    void BeforeNextItem() override;
     void AfterWork() override;
     void SetValue(int index, const QString &value) override;
     bool TakesCellValue(int index) override { return Executor && Executor->TakesCellValue(index); }
@@ -100,6 +102,8 @@ private:
     // and thereby did not store.
     int DiscardExecutor();
     std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString &method) const;
+    // Prepares the SQL texts of the statement structure, then chooses, makes and prepares the strategy.
+    void StartExecutor();
 
     bool FTransactional = true;
     bool FAutoIncrement = false;

@@ -178,9 +178,33 @@ TEST_F(TableStruct, AutoDetectFormatsAreDetectedForTheDestinationKind)
     table.DateFormats = {QStringLiteral("day=AUTO DETECT"), QStringLiteral("fixed=yyyy"), QStringLiteral("gone=auto detect")};
     EXPECT_TRUE(table.HasAutoDetectDateFormat());
     table.ReadSourceSample({{"1", "2024-01-31", "2024"}});
-    EXPECT_EQ(table.DateFormats,
+    EXPECT_EQ(table.DateFormatsOfSample(),
               (QStringList{"day=yyyy-mm-dd for MySQL", "fixed=yyyy", "gone=auto detect"}));
     EXPECT_FALSE(TTableStruct().HasAutoDetectDateFormat());
+}
+
+// The setting stays "Auto Detect" for the whole run: each sample, as each workbook of a set
+// brings its own, chooses the layout of its rows.
+TEST_F(TableStruct, EachSampleChoosesItsOwnLayoutWhileTheSettingStaysAutoDetect)
+{
+    TTableStruct table;
+    table.SetDBType(QStringLiteral("MySQL"));
+    table.SetFieldNames({"id", "day"});
+    table.DateFormats = {QStringLiteral("day=Auto Detect")};
+    const struct {
+        const char *day;
+        const char *layout;
+    } samples[] = {{"2024-01-31", "day=yyyy-mm-dd for MySQL"},
+                   {"2024-01-31 08:30:00.000", "day=yyyy-mm-dd hh:mi:ss.ff for MySQL"}};
+    for (const auto &sample : samples) {
+        SCOPED_TRACE(sample.day);
+        table.ReadSourceSample({{"1", sample.day}});
+        EXPECT_EQ(table.DateFormatsOfSample(), QStringList{QString::fromLatin1(sample.layout)});
+        EXPECT_EQ(table.DateFormats, QStringList{QStringLiteral("day=Auto Detect")});
+        EXPECT_TRUE(table.HasAutoDetectDateFormat());
+    }
+    table.ReadSourceSample({});
+    EXPECT_EQ(table.DateFormatsOfSample(), QStringList{QStringLiteral("day=Auto Detect")}) << "an empty sample detects nothing";
 }
 
 // Date cells go into a date field by value: a column of them alone leaves Auto Detect as it is
@@ -201,7 +225,7 @@ TEST_F(TableStruct, AutoDetectKeepsNoLayoutForAColumnOfDateCells)
     const TSampleRows sample = {{"1", "13/04/2026", "31/12/2026"}, {"2", "03/04/2026", "2024-01-31"}};
     const TSampleCellKinds kinds = {kindsOf("-dd"), kindsOf("-d-")};
     table.ReadSourceSample(sample, kinds);
-    EXPECT_EQ(table.DateFormats,
+    EXPECT_EQ(table.DateFormatsOfSample(),
               (QStringList{"day=auto detect", "when=yyyy-mm-dd for MySQL"}));
 }
 

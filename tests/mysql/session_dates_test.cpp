@@ -89,7 +89,8 @@ struct TextDateCase {
 };
 
 // The layout is the first that the whole sample fits: a day-first value decides for the others,
-// two-digit years are read last, and what the sample leaves open is said once, before the rows.
+// two-digit years are read last, and what the sample leaves open is said once, before the rows,
+// after the path of the workbook.
 TEST_F(SessionDatesTest, AutoDetectFitsTheWholeSample)
 {
     if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
@@ -131,7 +132,8 @@ TEST_F(SessionDatesTest, AutoDetectFitsTheWholeSample)
             EXPECT_FALSE(call.Err.contains(QStringLiteral("Auto Detect"))) << call.Err.toStdString();
             continue;
         }
-        const QString line = QString::fromUtf8(c.logText);
+        // Begins with the workbook whose sample it speaks of.
+        const QString line = workbook + QStringLiteral(": ") + QString::fromUtf8(c.logText);
         EXPECT_EQ(text.count(line), 1) << text.toStdString();
         EXPECT_EQ(call.Err.count(line), c.onStandardError ? 1 : 0) << call.Err.toStdString();
         EXPECT_LT(text.indexOf(line), text.indexOf(QStringLiteral("records"))) << "said before the rows";
