@@ -456,7 +456,7 @@ TEST_F(TaskStoreCron, ACrLfCrontabKeepsOneBlockThroughTheRealCrontabCommand)
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     qputenv("RONDELO_CRONTAB_COMMAND", wrapper.toUtf8());
-    const QByteArray oldBlock = CronBlockBegin.toUtf8() + "\r\n# task: Nightly\r\n1 1 * * * /bin/old\r\n" + CronBlockEnd.toUtf8() + "\r\n";
+    const QByteArray oldBlock = CronBlockBegin.toUtf8() + "\r\n# task: Nightly\r\n1 1 * * * /bin/true old-task\r\n" + CronBlockEnd.toUtf8() + "\r\n";
     const struct {
         const char *What;
         QByteArray Before, After; // the user's lines above and below the block
@@ -479,18 +479,20 @@ TEST_F(TaskStoreCron, ACrLfCrontabKeepsOneBlockThroughTheRealCrontabCommand)
         ASSERT_EQ(SpoolCrontab(account.Name()), c.Before + oldBlock + c.After);
 
         TTaskStore store(StoreFolder() + QString::number(++index));
-        TRegisteredTask task{QStringLiteral("Nightly"), ProgramTask(Trigger(TTriggerKind::Time, "2099-03-05T07:05:00"))};
-        for (const char *step : {"save", "change"}) {
-            SCOPED_TRACE(step);
+        TRegisteredTask task{QStringLiteral("Nightly"), ProgramTask(Trigger(TTriggerKind::Time))};
+        const struct { const char *Step, *Start, *Line; } steps[] = {
+            {"save", "2099-03-05T07:05:00", "\n5 7 5 3 * "}, {"change", "2099-04-06T08:10:00", "\n10 8 6 4 * "}};
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.Step);
+            task.Definition.Triggers[0].StartBoundary = QString::fromLatin1(step.Start);
             store.Register(task);
             const QByteArray saved = SpoolCrontab(account.Name());
             EXPECT_TRUE(saved.startsWith(c.Kept + CronBlockBegin.toUtf8() + '\n')) << saved.toStdString();
             EXPECT_EQ(BlockCount(saved), 1) << saved.toStdString();
-            EXPECT_FALSE(saved.contains("/bin/old")) << saved.toStdString();
+            EXPECT_FALSE(saved.contains("old-task")) << saved.toStdString();
             EXPECT_EQ(CronBlockLinesOf(QString::fromUtf8(saved), task.Name).size(), 2) << saved.toStdString();
-            task.Definition.Triggers[0].StartBoundary = QStringLiteral("2099-04-06T08:10:00");
+            EXPECT_TRUE(saved.contains(step.Line)) << saved.toStdString();
         }
-        EXPECT_TRUE(SpoolCrontab(account.Name()).contains("\n10 8 6 4 * ")) << SpoolCrontab(account.Name()).toStdString();
         store.Delete(task.Name);
         EXPECT_EQ(SpoolCrontab(account.Name()), c.Kept);
     }
