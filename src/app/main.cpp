@@ -6,6 +6,7 @@
 #include "frame/UHeavyCache.h"
 #include "frame/URondelo.h"
 #include "frame/base/UProgramFiles.h"
+#include "frame/base/USystemUtil.h"
 #include "mysql/UMysqlAppServices.h"
 #include "mysql/UMysqlDBClassInit.h"
 #include "spreadsheet/USpreadsheetClasses.h"
@@ -70,6 +71,7 @@ std::unique_ptr<QCoreApplication> StartWindowedApplication(int &argc, char **arg
 
 int main(int argc, char **argv)
 {
+    SetHomeFromUserDatabase();
     std::unique_ptr<QCoreApplication> qtApp;
     if (argc > 1)
         qtApp = std::make_unique<TGuardedApplication<QCoreApplication>>(argc, argv);

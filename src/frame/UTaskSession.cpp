@@ -1,9 +1,12 @@
 #include "frame/UTaskSession.h"
 
+#include "frame/UApp.h"
 #include "frame/base/ULog.h"
+#include "frame/base/URegUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 
 QString TTaskSession::RecentListKey(const QString &recentListName)
 {
@@ -22,13 +25,31 @@ void TTaskSession::SaveToFile(const QString &fileName)
         else
             TLog::GetGlobalLogger()->Debug(QStringLiteral("Cannot copy session file to ") + backup);
     }
-    FRecentFileList.Add(fileName);
+    AddToRecentList(fileName);
 }
 
 void TTaskSession::LoadFromFile(const QString &fileName)
 {
     FFileName = fileName;
-    FRecentFileList.Add(fileName);
+    AddToRecentList(fileName);
+}
+
+void TTaskSession::AddToRecentList(const QString &fileName)
+{
+    if (TApp::IsGUI()) {
+        FRecentFileList.Add(fileName);
+        return;
+    }
+    // Only the window's menu reads the list: a run from the command line or cron whose settings
+    // folder cannot be written (no home, a read-only home) says so once and imports all the same.
+    try {
+        FRecentFileList.Add(fileName);
+    } catch (const ERegistryException &e) {
+        static std::once_flag warned;
+        std::call_once(warned, [&e] {
+            TLog::GetGlobalLogger()->Warn(QStringLiteral("The list of recent sessions was not updated: ") + e.Message());
+        });
+    }
 }
 
 void TTaskSession::SetFileSetting(const TSessionFileSetting &setting)

@@ -43,4 +43,9 @@ protected:
     QString FDefaultExt;
     QString FSessionKind;
     QString FFileName;
+
+private:
+    // Puts the file on the recent-file list. In a window a list that cannot be written is an error;
+    // elsewhere it is a warning, given once per process, since only the window reads the list.
+    void AddToRecentList(const QString &fileName);
 };

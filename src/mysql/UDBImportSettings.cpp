@@ -17,7 +17,7 @@ QString TDBImportSettings::DefaultFieldType;
 
 QString TDBImportSettings::ConfigFileName()
 {
-    return GetAppDataSubFolder(QStringLiteral("Rondelo")) + QStringLiteral("config.ini");
+    return GetAppDataSubFolderForReading(QStringLiteral("Rondelo")) + QStringLiteral("config.ini");
 }
 
 void TDBImportSettings::Load()

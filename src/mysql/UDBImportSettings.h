@@ -8,7 +8,7 @@ class TDBImportSettings {
 public:
     static QString DefaultFieldType;
 
-    // "<application data>/Rondelo/config.ini"; the folder is created when missing.
+    // "<application data>/Rondelo/config.ini"; the folder is created when missing and it can be.
     static QString ConfigFileName();
     // Reads the setting when the file exists; a folder or file that cannot be read leaves the
     // setting as it was and is only logged, so the start of the program never fails on it.

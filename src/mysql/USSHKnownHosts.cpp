@@ -11,7 +11,7 @@ TSSHKnownHosts::TSSHKnownHosts(QString fileName) : FFileName(std::move(fileName)
 
 QString TSSHKnownHosts::DefaultFileName()
 {
-    return GetAppDataSubFolder(QStringLiteral("Rondelo")) + QStringLiteral("ssh_known_hosts");
+    return GetAppDataSubFolderForReading(QStringLiteral("Rondelo")) + QStringLiteral("ssh_known_hosts");
 }
 
 QString TSSHKnownHosts::HostId(const QString &host, int port)

@@ -318,6 +318,23 @@ QStringList CronBlockLinesOf(const QString &crontab, const QString &taskName)
     return found;
 }
 
+namespace {
+// Debian's "crontab -l" prints a CR as a backslash and an r, and prints a backslash and an r as they
+// are, so the two look alike. Taken as a CR at a line's end, the markers of a CR LF crontab are
+// found and the user's CR LF lines are written back as the file holds them; a line that really
+// ended in a backslash and an r comes back ending in a CR, which the listing cannot tell apart.
+QString WithListedCRs(const QString &listing)
+{
+    const QString listedCR = QStringLiteral("\\r");
+    QStringList lines = listing.split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(listedCR))
+            line.replace(line.size() - listedCR.size(), listedCR.size(), u'\r');
+    }
+    return lines.join(u'\n');
+}
+}
+
 TCrontab::TCrontab()
 {
     FProgram = qEnvironmentVariable("RONDELO_CRONTAB_COMMAND", QStringLiteral("crontab"));
@@ -332,7 +349,7 @@ QString TCrontab::Read() const
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return out;
+        return WithListedCRs(out);
     // A user without a crontab is not an error: there is simply nothing to keep.
     if (err.contains(QStringLiteral("no crontab"), Qt::CaseInsensitive))
         return {};

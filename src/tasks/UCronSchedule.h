@@ -57,6 +57,7 @@ QStringList CronBlockLinesOf(const QString &crontab, const QString &taskName);
 class TCrontab {
 public:
     TCrontab();
+    // The crontab's text; a line that the listing ends in a backslash and an r ends in a CR.
     QString Read() const;
     void Write(const QString &text) const;
     const QString &Program() const { return FProgram; }

@@ -1,6 +1,7 @@
 #pragma once
 // Every test of the task scheduler runs against a fake crontab program that keeps the crontab text
-// in a temporary file, so no test ever reads or changes the real user's crontab.
+// in a temporary file, so no test ever reads or changes the real user's crontab. It lists the text
+// as Debian's crontab does, each CR as a backslash and an r.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -18,7 +19,7 @@ protected:
         file.write("#!/bin/sh\n"
                    "if [ -n \"$FAKE_CRONTAB_FAIL\" ]; then echo \"crontab: $FAKE_CRONTAB_FAIL\" >&2; exit 2; fi\n"
                    "case \"$1\" in\n"
-                   "  -l) if [ -f \"$FAKE_CRONTAB_FILE\" ]; then cat \"$FAKE_CRONTAB_FILE\"; "
+                   "  -l) if [ -f \"$FAKE_CRONTAB_FILE\" ]; then sed 's/\\r/\\\\r/g' \"$FAKE_CRONTAB_FILE\"; "
                    "else echo \"no crontab for tester\" >&2; exit 1; fi ;;\n"
                    "  -) cat > \"$FAKE_CRONTAB_FILE\" ;;\n"
                    "  *) exit 3 ;;\n"

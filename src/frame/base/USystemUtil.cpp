@@ -16,7 +16,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -97,6 +99,16 @@ QString GetFileVersionBuildText(const QString &fileName)
     return QStringLiteral("GetFileVersionInfo failed: (%1) %2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code)));
 }
 
+void SetHomeFromUserDatabase()
+{
+    const char *home = std::getenv("HOME");
+    if (home && *home)
+        return;
+    const passwd *account = ::getpwuid(::getuid());
+    if (account && account->pw_dir && *account->pw_dir)
+        ::setenv("HOME", account->pw_dir, 1);
+}
+
 QString GetAppDataFolder()
 {
     return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
@@ -109,8 +121,15 @@ QString GetDocumentsFolder()
 
 QString GetAppDataSubFolder(const QString &name)
 {
+    const QString folder = GetAppDataSubFolderForReading(name);
+    if (!QFileInfo(folder).isDir()) throw Exception(QStringLiteral("Cannot create \"%1\"").arg(folder));
+    return folder;
+}
+
+QString GetAppDataSubFolderForReading(const QString &name)
+{
     const QString folder = GetAppDataFolder() + QLatin1Char('/') + name + QLatin1Char('/');
-    if (!QDir().mkpath(folder)) throw Exception(QStringLiteral("Cannot create \"%1\"").arg(folder));
+    QDir().mkpath(folder);
     return folder;
 }
 

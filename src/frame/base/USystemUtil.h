@@ -22,12 +22,21 @@ QString GetExeArchitecture(const QString &fileName);
 // "v%d.%d.%d build %d" of the file's version; "GetFileVersionInfo failed: (%d) %s" when it has none.
 QString GetFileVersionBuildText(const QString &fileName);
 
+// Sets HOME, when it is unset or empty, to the user's home in the user database, as a login would:
+// every folder of the user's settings and data is found below HOME, and without it they would be
+// looked for below "/". Called first thing, before any thread starts.
+void SetHomeFromUserDatabase();
+
 // The user's application-data folder (XDG_DATA_HOME) and documents folder, without a final "/".
 QString GetAppDataFolder();
 QString GetDocumentsFolder();
 // The application-data folder, "/", the name and a final "/"; created when missing. Raises
 // Exception "Cannot create \"<folder>\"" when that fails.
 QString GetAppDataSubFolder(const QString &name);
+// The same folder for a file that is read more often than written: made when it can be, and when it
+// cannot (a home that does not exist, as system accounts have) the name is given all the same, a
+// read finds nothing there and a write reports the file it could not write.
+QString GetAppDataSubFolderForReading(const QString &name);
 // "exception.log" in the application-data folder "Rondelo", where the windowed program logs its
 // errors and "Open Exception File" looks. A log left under the older folder "rondelo" is moved into it
 // first (its lines ahead of any newer ones).
