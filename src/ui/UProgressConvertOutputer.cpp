@@ -1,6 +1,7 @@
 #include "ui/UProgressConvertOutputer.h"
 
 #include "frame/UConvertStatus.h"
+#include "frame/UIterativeConverter.h"
 #include "frame/base/UStringUtil.h"
 
 #include <QPlainTextEdit>
@@ -38,10 +39,16 @@ void TProgressConvertOutputer::OutputFromAnyThread(const QString &text)
             FMemo->viewport()->repaint();
         return;
     }
-    TConvertOutputer::Output(text);  // the run log's appends share one lock
-    QMetaObject::invokeMethod(FMemo, [memo = QPointer<QPlainTextEdit>(FMemo), text] {
+    QString lines = text;
+    try {
+        TConvertOutputer::Output(text);  // the run log's appends share one lock
+    } catch (const std::exception &error) {
+        // Not this thread's to end the item with: the page shows why the log stops here.
+        lines += QLatin1Char('\n') + ErrorMessageOf(error);
+    }
+    QMetaObject::invokeMethod(FMemo, [memo = QPointer<QPlainTextEdit>(FMemo), lines] {
         if (memo)
-            memo->appendPlainText(text);
+            memo->appendPlainText(lines);
     }, Qt::QueuedConnection);
 }
 

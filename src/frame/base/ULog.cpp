@@ -1,10 +1,12 @@
 #include "frame/base/ULog.h"
+#include "frame/base/ULogFileGiveUp.h"
 
 #include "frame/base/UDebugHelper.h"
 #include "frame/base/UException.h"
 #include "frame/base/UFormatSettings.h"
 
 #include <QFile>
+#include <QSet>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -30,6 +32,17 @@ std::mutex &LogFileLock()
 {
     static std::mutex *lock = new std::mutex;
     return *lock;
+}
+
+struct TGivenUpLogFiles {
+    std::mutex Lock;
+    QSet<QString> Names;
+};
+
+TGivenUpLogFiles &GivenUpLogFiles()
+{
+    static TGivenUpLogFiles *files = new TGivenUpLogFiles;
+    return *files;
 }
 
 }  // namespace
@@ -70,4 +83,25 @@ void AppendLogLine(const QString &fileName, const QString &text)
                                 .toUtf8();
     if (file.write(line) != line.size() || !file.flush())
         throw EInOutError(QStringLiteral("Cannot write log file \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+void GiveUpLogFile(const QString &fileName)
+{
+    TGivenUpLogFiles &files = GivenUpLogFiles();
+    std::lock_guard lock(files.Lock);
+    files.Names.insert(fileName);
+}
+
+void TakeUpLogFile(const QString &fileName)
+{
+    TGivenUpLogFiles &files = GivenUpLogFiles();
+    std::lock_guard lock(files.Lock);
+    files.Names.remove(fileName);
+}
+
+bool IsLogFileGivenUp(const QString &fileName)
+{
+    TGivenUpLogFiles &files = GivenUpLogFiles();
+    std::lock_guard lock(files.Lock);
+    return files.Names.contains(fileName);
 }
