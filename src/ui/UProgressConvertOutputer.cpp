@@ -32,7 +32,14 @@ void TProgressConvertOutputer::Output(const QString &text)
 void TProgressConvertOutputer::OutputFromAnyThread(const QString &text)
 {
     if (!FMemo || QThread::currentThread() == FMemo->thread()) {
-        Output(text);
+        try {
+            Output(text);
+        } catch (const std::exception &error) {
+            // A line echoed from whatever code logged it, a writer's included: the log's failure
+            // is shown here rather than raised into that code.
+            if (FMemo)
+                FMemo->appendPlainText(ErrorMessageOf(error));
+        }
         // Such a line may come just before the page's thread waits (a writer waiting for its lost
         // server to come back): it shows now, not when the wait is over.
         if (FMemo)

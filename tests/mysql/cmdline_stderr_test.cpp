@@ -299,13 +299,13 @@ TEST_F(CmdLineStderrTest, ALogFileThatFillsUpStillEndsTheRunOnStandardError)
     // One page: a few thousand bytes, some twenty lines of refused rows.
     const testenv::TSmallDisk small(disk, 4096);
     if (!small.Error.isEmpty()) GTEST_SKIP() << "no small tmpfs for the log: " << small.Error.toStdString();
-    QStringList rows;
-    for (int i = 1; i <= 2000; ++i)
-        rows << QStringLiteral("[%1, \"%2\"]").arg(i).arg(i % 20 == 0 ? QStringLiteral("far too long") : QStringLiteral("ok"));
+    // Names "n1" to "n9999" fit the column, "n10000" on do not. The writer loads the rows 20,000 at
+    // a time, each load while the next is read, and hands back the refused rows of a load once the
+    // next is sent: the lines of the first load's fill the log, so the rows after the second load
+    // are never read.
+    constexpr int kRows = 70000;
     const QString workbook = Path(QStringLiteral("full.xlsx"));
-    ASSERT_EQ(RunPython(kTextWorkbookScript, {workbook, QLatin1Char('[') + rows.join(u',') + QLatin1Char(']'),
-                                              QStringLiteral("[\"id\", \"name\"]")}),
-              QString());
+    ASSERT_EQ(RunPython(kNumberedRowsScript, {workbook, QString::number(kRows)}), QString());
     Exec(QStringLiteral("create table full_log (id int primary key, name varchar(5)) engine=InnoDB"));
     const QString session = WriteSession(QStringLiteral("full.xlf"), workbook,
                                          {QStringLiteral("DestTable=full_log"), QStringLiteral("LoadType=0"),
@@ -323,12 +323,13 @@ TEST_F(CmdLineStderrTest, ALogFileThatFillsUpStillEndsTheRunOnStandardError)
     ASSERT_TRUE(counts.hasMatch()) << call.Err.toStdString();
     const QString inTable = Rows(QStringLiteral("select count(*) from full_log")).value(0);
     EXPECT_EQ(counts.captured(1), inTable) << call.Err.toStdString();
-    EXPECT_LT(inTable.toInt(), 1900) << "the run stopped part way";
+    EXPECT_EQ(inTable, QStringLiteral("9999")) << "the rows that fit, committed";
     const QRegularExpressionMatch from =
         QRegularExpression(QStringLiteral("\nThe workbook was not imported from Sheet Data Row (\\d+) on\\.\n")).match(call.Err);
     ASSERT_TRUE(from.hasMatch()) << call.Err.toStdString();
     // Sheet rows 2 to n + 1 hold the data rows: every row before the first not imported is stored or refused.
     EXPECT_EQ(counts.captured(1).toInt() + counts.captured(2).toInt(), from.captured(1).toInt() - 2) << call.Err.toStdString();
+    EXPECT_LT(from.captured(1).toInt(), kRows + 1) << "the run stopped part way";
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from full_log where id >= %1").arg(from.captured(1).toInt() - 1)),
               QStringList{"0"});
     EXPECT_TRUE(lines.contains(QStringLiteral("Total Convert Records: ") + inTable)) << call.Err.toStdString();

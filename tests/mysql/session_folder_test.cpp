@@ -377,7 +377,8 @@ TEST_F(FolderSessionTest, AFolderRunThatMovesNothingSaysEveryWorkbookStaysAndWha
         EXPECT_EQ(afterFirst, test.workbooks == 3 ? 10 : 3);
 
         const QRegularExpressionMatch again =
-            QRegularExpression(QRegularExpression::escape(test.again).replace(QStringLiteral("%1"), QStringLiteral("(\\d+)")))
+            QRegularExpression(QRegularExpression::escape(test.again.section(QStringLiteral("%1"), 0, 0)) + QStringLiteral("(\\d+)") +
+                               QRegularExpression::escape(test.again.section(QStringLiteral("%1"), 1)))
                 .match(first.Err);
         ASSERT_TRUE(again.hasMatch()) << first.Err.toStdString();
         const int stored = again.captured(1).toInt();

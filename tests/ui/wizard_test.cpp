@@ -474,22 +474,24 @@ TEST_F(WizardTest, ARunLogThatFillsUpStillShowsTheEndOfTheRunOnThePage)
     if (!small.Error.isEmpty()) GTEST_SKIP() << "no small tmpfs for the log: " << small.Error.toStdString();
     const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzf")),
                                       QStringLiteral("(ORDER_ID int, name varchar(6), qty int)"));
-    // From "Name 10" on every name is a character too long for the column: each refused row is a
-    // line of the log, which is full after some twenty of them.
-    const QString book = WriteWorkbook(QStringLiteral("full.xlsx"), OrdersBody(table, 400));
+    // From "Name 10" on every name is a character too long for the column. The writer loads the
+    // rows many thousands at a time and hands back the refused ones after each load: the lines of
+    // the first load's fill the log, so the rows after that load are never read.
+    const QString book = WriteWorkbook(QStringLiteral("full.xlsx"), OrdersBody(table, 30000));
     NewWizard();
     uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
     Click(Wizard->Pages()[0].get(), "btnNext");
     Click(Wizard->DestPage(), "btnNext");
     ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
     const QString log = disk + QStringLiteral("/run.log");
-    uitest::EnterFileName(Find<QLineEdit>(Wizard->SummaryPage(), "edtLogFile"), log);
+    Find<QLineEdit>(Wizard->SummaryPage(), "edtLogFile")->setText(log);
     Click(Wizard->SummaryPage(), "btnNext");
     TWizardDlg *convert = Wizard->ConvertPage();
     ASSERT_EQ(Wizard->VisiblePage(), convert);
     EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
     const QString output = Find<QPlainTextEdit>(convert, "memOutput")->toPlainText();
-    EXPECT_TRUE(QFileInfo(log).size() > 0) << "the log took the run's first lines";
+    QFile logText(log);
+    EXPECT_TRUE(logText.open(QIODevice::ReadOnly) && logText.readAll().contains("Start Convert")) << "the log took the run's first lines";
     const QStringList lines = output.split(u'\n');
     EXPECT_TRUE(lines.contains(QStringLiteral("Convert Failed"))) << output.toStdString();
     EXPECT_EQ(output.count(QStringLiteral("No space left on device")), 1) << output.toStdString();
