@@ -34,6 +34,8 @@ public:
     virtual QString GetSourceFile() { return GetSourceDescription(); }
     // The items are the workbooks of a folder: each stays there unless the run moves it.
     virtual bool IsFolderRun() { return false; }
+    // A folder run moves each workbook it imported whole out of the folder.
+    virtual bool MovesImportedFiles() { return false; }
     // The source set may move the files that were imported. The items it could not move, each
     // logged as an error.
     virtual int HandleConvertedItems(const QStringList &succeededItems) = 0;

@@ -11,6 +11,7 @@
 #include "frame/UItemMapOptions.h"
 #include "frame/UNItemSourceSetOptions.h"
 #include "frame/USourceOptions.h"
+#include "frame/USourceSetChoiceOptions.h"
 #include "frame/USourceSetOptions.h"
 #include "frame/base/UIniDocument.h"
 #include "frame/base/ULog.h"
@@ -209,6 +210,12 @@ QString TConvertSession::GetSourceFile()
 bool TConvertSession::IsFolderRun()
 {
     return dynamic_cast<TNItemSourceSetOptions *>(FSourceSetOptions) != nullptr;
+}
+
+bool TConvertSession::MovesImportedFiles()
+{
+    const auto *folderSet = dynamic_cast<TNItemSourceSetOptions *>(FSourceSetOptions);
+    return folderSet && folderSet->GetFolderChoice() && folderSet->GetFolderChoice()->MovesConvertedItems();
 }
 
 int TConvertSession::HandleConvertedItems(const QStringList &succeededItems)

@@ -48,6 +48,7 @@ public:
     QString GetDestItemName() override;
     QString GetSourceFile() override;
     bool IsFolderRun() override;
+    bool MovesImportedFiles() override;
     int HandleConvertedItems(const QStringList &succeededItems) override;
 
     // Each model's Describe as a debug line on "Global".

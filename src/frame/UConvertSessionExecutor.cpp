@@ -46,7 +46,30 @@ void TConvertSessionExecutor::SetSession(IConvertSession *session)
 void TConvertSessionExecutor::Output(const QString &text)
 {
     if (FOutputer)
-        FOutputer->Output(text);
+        KeepOnWithoutRunLog([&] { FOutputer->Output(text); });
+}
+
+void TConvertSessionExecutor::Notice(const QString &text)
+{
+    if (FOutputer)
+        KeepOnWithoutRunLog([&] { FOutputer->OutputNotice(text); });
+}
+
+void TConvertSessionExecutor::KeepOnWithoutRunLog(const std::function<void()> &output)
+{
+    if (!FRunBegun) {
+        output();
+        return;
+    }
+    try {
+        output();
+    } catch (const std::exception &error) {
+        // The outputer has given its log file up: this line and the rest reach the user elsewhere.
+        FRunLogLost = true;
+        const QString message = ErrorMessageOf(error);
+        FOutputer->Output(message);
+        LogShownToUser(llError, QStringLiteral("In TConvertSessionExecutor, ") + message);
+    }
 }
 
 void TConvertSessionExecutor::Say(const QString &text)
@@ -60,6 +83,8 @@ bool TConvertSessionExecutor::Execute()
     DumpRecentSession();
     bool done = false;
     FFaulted = false;
+    FRunBegun = false;
+    FRunLogLost = false;
     try {
         FItemResults.clear();
         FItemsNotMoved = 0;
@@ -72,7 +97,7 @@ bool TConvertSessionExecutor::Execute()
         FConvertOutputer->SetStatus(&FConverter->GetStatus());
         FConvertOutputer->Bind();
         ConvertAll();
-        done = true;
+        done = !FRunLogLost;
     } catch (const std::exception &error) {
         NoteFault(error);
         const QString message = ErrorMessageOf(error);
@@ -142,8 +167,10 @@ void TConvertSessionExecutor::ConvertAll()
     QStringList succeededNames;
     FOpenWriterItems.clear();
     FTableEmptied = false;
+    FItemCutShort = false;
     const TConvertStatus &status = FConverter->GetStatus();
     Say(QStringLiteral("Start Convert"));
+    FRunBegun = true;
     for (int i = 0; i < FItemCount && !FStopped; ++i) {
         ++begun;
         TConvertItemResult itemResult;
@@ -190,6 +217,8 @@ void TConvertSessionExecutor::ConvertAll()
                 TConvertStatus &status = FConverter->GetStatus();
                 if (status.HasWriteCounts)
                     Output(status.WriteCounts.Text());
+                if (!FConverter->RowsLeftByFailure().isEmpty())
+                    Output(FConverter->RowsLeftByFailure());
                 itemResult.Result = kFailed;
                 // A writer that committed each item at its end lost at most this item's rows.
                 const bool earlierItemsLost = FConverter->WriterEndLostEarlierItems();
@@ -210,7 +239,7 @@ void TConvertSessionExecutor::ConvertAll()
                     FOpenWriterItems.clear();
                 // Every later item would only find the same server gone: the run ends here.
                 if (dynamic_cast<const EDestinationGone *>(&error)) {
-                    SayEmptiedTable();
+                    FItemCutShort = true;
                     break;
                 }
                 continue;
@@ -243,13 +272,13 @@ void TConvertSessionExecutor::ConvertAll()
             succeededNames.append(itemResult.Name);
         }
         FItemResults.append(itemResult);
-        if (FConverter->IsErrorLimitPassed())
-            SayEmptiedTable();
+        FItemCutShort = FItemCutShort || FConverter->IsErrorLimitPassed();
         ReportItemResult(itemResult.Result);
     }
     FStopped = false;
     // A set whose last item never reached the loop, or a stopped set, still ends its writer.
     FinishWriter(succeededNames);
+    SayEmptiedTable();
     Say(QStringLiteral("Total Convert Records: ") + QString::number(FTotalConverted));
     Say(QStringLiteral("End Convert"));
     SayItemCounts(itemsWord, begun);
@@ -289,6 +318,14 @@ void TConvertSessionExecutor::FailOpenWriterItems(QStringList &succeededNames)
     FOpenWriterItems.clear();
 }
 
+int TConvertSessionExecutor::RowsStoredByRun() const
+{
+    int stored = 0;
+    for (const TConvertItemResult &result : FItemResults)
+        stored += result.StoredRows;
+    return stored;
+}
+
 int TConvertSessionExecutor::StoredRowsOf(const TConvertStatus &status)
 {
     return status.HasWriteCounts ? int(status.WriteCounts.Stored) : status.ConvertedRows;
@@ -296,11 +333,9 @@ int TConvertSessionExecutor::StoredRowsOf(const TConvertStatus &status)
 
 void TConvertSessionExecutor::SayEmptiedTable()
 {
-    if (!FTableEmptied)
+    if (!FTableEmptied || !FItemCutShort)
         return;
-    int stored = 0;
-    for (const TConvertItemResult &result : FItemResults)
-        stored += result.StoredRows;
+    const int stored = RowsStoredByRun();
     Output(QStringLiteral("The table was emptied before the import (Replace); it now holds the %1 rows stored by "
                           "this run.")
                .arg(stored));
@@ -339,7 +374,11 @@ void TConvertSessionExecutor::SayKeptWorkbooks()
 {
     if (!FOutputer || !FSession->IsFolderRun())
         return;
-    const bool append = FConverter->TableLoadType().compare(QLatin1String("append"), Qt::CaseInsensitive) == 0;
+    if (!FSession->MovesImportedFiles()) {
+        SayNoWorkbookMoved();
+        return;
+    }
+    const bool append = LoadsByAppend();
     for (const TConvertItemResult &result : FItemResults) {
         if (result.Result == kSuccess)
             continue;
@@ -347,12 +386,31 @@ void TConvertSessionExecutor::SayKeptWorkbooks()
                            .arg(result.File)
                            .arg(result.StoredRows)
                            .arg(result.FailedRows);
-        // Rows of a workbook are stored twice only where the load adds rows whatever is there.
         if (append && result.StoredRows > 0)
             line += QStringLiteral(" Running this session again with Append stores its %1 rows again.")
                         .arg(result.StoredRows);
-        FOutputer->OutputNotice(line);
+        Notice(line);
     }
+}
+
+void TConvertSessionExecutor::SayNoWorkbookMoved()
+{
+    if (FItemCount <= 0)
+        return;
+    const bool one = FItemCount == 1;
+    Notice(one ? QStringLiteral("This session moves no workbook: the workbook stays in the folder.")
+               : QStringLiteral("This session moves no workbook: all %1 workbooks stay in the folder.").arg(FItemCount));
+    const int stored = RowsStoredByRun();
+    if (LoadsByAppend() && stored > 0)
+        Notice(QStringLiteral("Running it again with Append stores %1 %2 rows again.")
+                   .arg(one ? QStringLiteral("its") : QStringLiteral("their"))
+                   .arg(stored));
+}
+
+bool TConvertSessionExecutor::LoadsByAppend() const
+{
+    // Rows of a workbook are stored twice only where the load adds rows whatever is there.
+    return FConverter->TableLoadType().compare(QLatin1String("append"), Qt::CaseInsensitive) == 0;
 }
 
 void TConvertSessionExecutor::ReportFailure(const QString &message, const QString &where, bool sayWhere)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TBatchOutputer;
@@ -36,7 +37,8 @@ public:
 
     void SetSession(IConvertSession *session) override;
     // False when an error outside the items stopped the run (counting items, binding the
-    // outputer); a failed item still gives true, its result says "Failed".
+    // outputer), or the run log failed outside an item; a failed item still gives true, its
+    // result says "Failed".
     bool Execute() override;
     // Ends the running item before its next row; no further item starts.
     void Stop() override;
@@ -58,6 +60,12 @@ private:
     void DumpRecentSession();
     void Say(const QString &text);
     void Output(const QString &text);
+    // A line of the run's end for whoever started it (OutputNotice).
+    void Notice(const QString &text);
+    // Once the run has begun, a run log that fails (a full disk) must not cost the run its end:
+    // the writer's end, the counts and the files moved. Its error is said once and the run fails;
+    // the lines still reach the user wherever else the outputer puts them.
+    void KeepOnWithoutRunLog(const std::function<void()> &output);
     // "Convert Failed", the place in the program unless sayWhere is false, then the message.
     void ReportFailure(const QString &message, const QString &where, bool sayWhere = true);
     void NoteFault(const std::exception &error);
@@ -65,8 +73,10 @@ private:
     void FinishWriter(QStringList &succeededNames);
     void FailOpenWriterItems(QStringList &succeededNames);
     static int StoredRowsOf(const TConvertStatus &status);
-    // After an item that the error limit or a lost server stopped: a table that the run emptied
-    // first (Replace) holds only what the run stored, which the user must know.
+    // The items' Stored counts as they stand (0 for an item whose rows the writer's end lost).
+    int RowsStoredByRun() const;
+    // Once the writer has ended, when the error limit or a lost server cut an item short: a table
+    // that the run emptied first (Replace) holds only what the run stored, which the user must know.
     void SayEmptiedTable();
     // "Total", "Converted", "Succeeded", "Failed" and "Failed (partly)" items, then the names of
     // the failed and of the partly failed ones.
@@ -74,15 +84,23 @@ private:
     // A folder run's workbooks that stay in the folder for the next run, which imports each of
     // them whole again.
     void SayKeptWorkbooks();
+    // A folder run that moves nothing leaves every workbook for the next run, not only the failed ones.
+    void SayNoWorkbookMoved();
+    bool LoadsByAppend() const;
 
     bool FStopped = false;
     // A fault of the program met during the run: only that is worth the error report afterwards.
     bool FFaulted = false;
+    // "Start Convert" was said: the items are on their way.
+    bool FRunBegun = false;
+    bool FRunLogLost = false;
     int FItemCount = 0;
     int FTotalConverted = 0;
     int FItemsNotMoved = 0;
     // An item of this run started the writer of a "Replace", which emptied the table.
     bool FTableEmptied = false;
+    // An item of this run passed its error limit or lost the server.
+    bool FItemCutShort = false;
     std::unique_ptr<TGridDataConverter> FConverter;
     TConvertOutputer *FConvertOutputer = nullptr;
     TBatchOutputer *FBatchOutputer = nullptr;

@@ -26,6 +26,7 @@ public:
     // Moves the files of the items that succeeded into MoveToFolder, never over an existing file;
     // each file that stays is an error line naming it and where it was to go.
     int HandleConvertedItems(const QStringList &names) override;
+    bool MovesConvertedItems() const override { return MoveFiles; }
 
     void Rescan();
 

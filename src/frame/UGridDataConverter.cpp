@@ -30,6 +30,9 @@ void TGridDataConverter::Init()
     FBadFileReported = false;
     FSourceDamaged = false;
     FEmptiedTable = false;
+    FRowHandedOn = false;
+    FInNext = false;
+    FDestinationLost = false;
     GetStatus().HasWriteCounts = false;
     Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare();
@@ -149,6 +152,7 @@ void TGridDataConverter::EndConvert()
         ReportError(message);
         throw Exception(message);
     }
+    RaiseKeptFailure();
     ReportSuppressedRowErrors();
     // The writer's last rows may have passed the error limit only now.
     ErrorLimitReached();
@@ -233,7 +237,10 @@ bool TGridDataConverter::HasNext()
 
 void TGridDataConverter::Next()
 {
+    FInNext = true;
     FReader->Next();
+    FInNext = false;
+    FRowHandedOn = false;
 }
 
 bool TGridDataConverter::IsTotalUnknown()
@@ -290,6 +297,7 @@ void TGridDataConverter::ConvertOneRecord()
     }
     try {
         FWriter->Write();
+        FRowHandedOn = true;
     } catch (const EDestinationGone &gone) {
         DestinationLost(gone.Message(), lrWritten);
     } catch (const std::exception &error) {
@@ -333,6 +341,7 @@ void TGridDataConverter::ReadFailed(const QString &message)
     if (DropFailedRowPastLimit(lrRead))
         return;
     CountFailedRow();
+    FRowHandedOn = true;
     ReportRowError(QStringLiteral("Read Data Error, at: ") + FReader->GetPositionText(), message);
 }
 
@@ -344,6 +353,7 @@ void TGridDataConverter::SetValueFailed(const QString &message, int column, cons
     if (TWriteCounts *counts = WriterCounts())
         ++counts->Refused;
     FBadFileCreator->WriteRow();
+    FRowHandedOn = true;
     QString fieldName;
     try {
         fieldName = FReader->GetFieldName(column);
@@ -374,6 +384,7 @@ void TGridDataConverter::WriteFailed(const QString &message)
     if (TWriteCounts *counts = WriterCounts())
         ++counts->Refused;
     FBadFileCreator->WriteRow();
+    FRowHandedOn = true;
     QStringList values;
     values.reserve(FFieldCount);
     for (int i = 0; i < FFieldCount; ++i) {
@@ -402,9 +413,13 @@ void TGridDataConverter::RowRejected(const TRejectedRow &row)
         ++FUnconfirmedRows;
         return;
     }
-    ReportRowError(QStringLiteral("Write Data Error, at: ") + row.PositionText + QStringLiteral("\r\n") +
-                       ValueLines(row.Values),
-                   row.Message);
+    try {
+        ReportRowError(QStringLiteral("Write Data Error, at: ") + row.PositionText + QStringLiteral("\r\n") +
+                           ValueLines(row.Values),
+                       row.Message);
+    } catch (...) {
+        KeepFailureForLater(std::current_exception());
+    }
 }
 
 QString TGridDataConverter::UnreadRowsText()
@@ -420,8 +435,26 @@ QString TGridDataConverter::UnreadRowsText()
     return {};
 }
 
+QString TGridDataConverter::RowsLeftByFailureText()
+{
+    // A lost destination's message names them already; a reader that failed to step on cannot.
+    if (FDestinationLost || FInNext || !FReader)
+        return {};
+    if (FFirstDroppedRow)
+        return NotImportedFrom(*FFirstDroppedRow);
+    try {
+        if (FRowHandedOn)
+            FReader->Next();
+        if (FReader->HasData())
+            return NotImportedFrom(FReader->GetPosition());
+    } catch (const std::exception &) {
+    }
+    return {};
+}
+
 void TGridDataConverter::DestinationLost(const QString &message, TLostRow currentRow)
 {
+    FDestinationLost = true;
     const bool currentRowFailed = currentRow != lrNone;
     if (currentRowFailed) {
         CountFailedRow();

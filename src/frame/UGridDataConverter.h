@@ -49,6 +49,7 @@ protected:
     void CalcTotalRows() override;
     int GetCurrentIndex() override;
     QString UnreadRowsText() override;
+    QString RowsLeftByFailureText() override;
 
 private:
     void ReadFailed(const QString &message);
@@ -106,6 +107,11 @@ private:
     bool FEndAttempted = false;
     bool FBadFileReported = false;
     bool FSourceDamaged = false;
+    // The row the reader stands on went to the writer, or was counted as failed.
+    bool FRowHandedOn = false;
+    // The reader is stepping to the next row.
+    bool FInNext = false;
+    bool FDestinationLost = false;
     QString FTableLoadType;
     bool FEmptiedTable = false;
 };

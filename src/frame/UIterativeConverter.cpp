@@ -24,10 +24,12 @@ bool TIterativeConverter::Execute()
 {
     FStarted = false;
     FLimitPassedAt = -1;
+    FRowsLeftByFailure.clear();
+    FKeptFailure = nullptr;
     try {
         Init();
         StartConvert();
-        RunLoop();
+        RunLoopNotingRowsLeft();
         EndConvert();
     } catch (...) {
         Cleanup();
@@ -63,6 +65,31 @@ bool TIterativeConverter::IsTotalUnknown()
     return FStatus->TotalRows == -1;
 }
 
+void TIterativeConverter::RunLoopNotingRowsLeft()
+{
+    try {
+        RunLoop();
+    } catch (...) {
+        FRowsLeftByFailure = RowsLeftByFailureText();
+        throw;
+    }
+}
+
+void TIterativeConverter::KeepFailureForLater(std::exception_ptr failure)
+{
+    if (!FKeptFailure)
+        FKeptFailure = std::move(failure);
+}
+
+void TIterativeConverter::RaiseKeptFailure()
+{
+    if (!FKeptFailure)
+        return;
+    std::exception_ptr failure = std::move(FKeptFailure);
+    FKeptFailure = nullptr;
+    std::rethrow_exception(failure);
+}
+
 void TIterativeConverter::RunLoop()
 {
     FDataIndex = 0;
@@ -73,6 +100,8 @@ void TIterativeConverter::RunLoop()
         ConvertOneRecord();
         FStepName = QStringLiteral("DoAfterConvertOneRecord");
         AfterRecord();
+        // After the row is counted: it reached the writer before the writer's line failed.
+        RaiseKeptFailure();
         FStepName = QStringLiteral("Next");
         Next();
         ++FDataIndex;

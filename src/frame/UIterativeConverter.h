@@ -28,6 +28,9 @@ public:
     int GetDataIndex() const { return FDataIndex; }
     // The counters were started for this run: they speak of it, also when it failed later.
     bool HasStarted() const { return FStarted; }
+    // After a run that an error broke off in its loop: where the rows it did not import begin
+    // ("" when it cannot tell, or when the error's own message says it).
+    const QString &RowsLeftByFailure() const { return FRowsLeftByFailure; }
 
     // "On record index <n>, <message>": error event and an error line on "Global" (no limit).
     void ReportError(const QString &message);
@@ -72,6 +75,13 @@ protected:
     // Where the rows the loop leaves unread begin, said when the error limit stops it ("" when none
     // are left). The loop stops before the current row, so that is the first of them.
     virtual QString UnreadRowsText() { return {}; }
+    // As UnreadRowsText, for an error that broke off the loop.
+    virtual QString RowsLeftByFailureText() { return {}; }
+    // Keeps the error of a line reported from inside the writer (an outputer whose log file
+    // failed): raised there it would break off the writer half-way, with its rows neither stored
+    // nor refused. The loop raises it once the writer has returned.
+    void KeepFailureForLater(std::exception_ptr failure);
+    void RaiseKeptFailure();
 
     void SetErrorsToAllow(int errorsToAllow) { FErrorsToAllow = errorsToAllow; }
     // Rows that passed the loop but were not stored because the error limit was passed before
@@ -83,6 +93,7 @@ protected:
 private:
     void ShowError(const QString &message, bool concernsItem);
     void RunLoop();
+    void RunLoopNotingRowsLeft();
     bool ShouldStop();
     void AfterRecord();
     void ProcessPendingMessages();
@@ -100,6 +111,8 @@ private:
     int FLimitPassedAt = -1;
     bool FLimitMessageGiven = false;
     QString FStepName;
+    QString FRowsLeftByFailure;
+    std::exception_ptr FKeptFailure;
     QElapsedTimer FMessageClock;
 };
 

@@ -28,13 +28,24 @@ void TLogConvertOutputer::OutputMessage()
 void TLogConvertOutputer::OutputLogOnlyLine(const QString &text)
 {
     FLogOnly = true;
-    Output(text);
+    try {
+        Output(text);
+    } catch (...) {
+        FLogOnly = false;
+        throw;
+    }
     FLogOnly = false;
 }
 
 void TLogConvertOutputer::Output(const QString &text)
 {
+    // Standard error first: a line the log file does not take still reaches the user.
+    Echo(text);
     TConvertOutputer::Output(text);
+}
+
+void TLogConvertOutputer::Echo(const QString &text)
+{
     if (!FEcho) return;
     if (text == kStartConvert) {
         FInRun = true;
@@ -46,9 +57,8 @@ void TLogConvertOutputer::Output(const QString &text)
 
 void TLogConvertOutputer::OutputNotice(const QString &text)
 {
-    const bool echoed = FEcho && FInRun;
+    if (FEcho && !FInRun) WriteStandardErrorLine(text);
     Output(text);
-    if (FEcho && !echoed) WriteStandardErrorLine(text);
 }
 
 void TLogConvertOutputer::OutputEnd()

@@ -25,6 +25,7 @@ public:
 
 private:
     void OutputLogOnlyLine(const QString &text);
+    void Echo(const QString &text);
 
     bool FEcho = false;
     bool FInRun = false;      // between "Start Convert" and "End Convert"

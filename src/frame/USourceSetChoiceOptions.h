@@ -20,4 +20,6 @@ public:
     virtual QString GetItemShortName(const QString &fullPath) { return fullPath; }
     // After a run, with the source files of the items that succeeded; the files it could not move.
     virtual int HandleConvertedItems(const QStringList &) { return 0; }
+    // HandleConvertedItems moves the files it gets out of the set's folder.
+    virtual bool MovesConvertedItems() const { return false; }
 };

@@ -1,6 +1,7 @@
 #include "ui/UProgressConvertOutputer.h"
 
 #include "frame/UConvertStatus.h"
+#include "frame/UIterativeConverter.h"
 #include "frame/base/UStringUtil.h"
 
 #include <QPlainTextEdit>
@@ -31,17 +32,30 @@ void TProgressConvertOutputer::Output(const QString &text)
 void TProgressConvertOutputer::OutputFromAnyThread(const QString &text)
 {
     if (!FMemo || QThread::currentThread() == FMemo->thread()) {
-        Output(text);
+        try {
+            Output(text);
+        } catch (const std::exception &error) {
+            // A line echoed from whatever code logged it, a writer's included: the log's failure
+            // is shown here rather than raised into that code.
+            if (FMemo)
+                FMemo->appendPlainText(ErrorMessageOf(error));
+        }
         // Such a line may come just before the page's thread waits (a writer waiting for its lost
         // server to come back): it shows now, not when the wait is over.
         if (FMemo)
             FMemo->viewport()->repaint();
         return;
     }
-    TConvertOutputer::Output(text);  // the run log's appends share one lock
-    QMetaObject::invokeMethod(FMemo, [memo = QPointer<QPlainTextEdit>(FMemo), text] {
+    QString lines = text;
+    try {
+        TConvertOutputer::Output(text);  // the run log's appends share one lock
+    } catch (const std::exception &error) {
+        // Not this thread's to end the item with: the page shows why the log stops here.
+        lines += QLatin1Char('\n') + ErrorMessageOf(error);
+    }
+    QMetaObject::invokeMethod(FMemo, [memo = QPointer<QPlainTextEdit>(FMemo), lines] {
         if (memo)
-            memo->appendPlainText(text);
+            memo->appendPlainText(lines);
     }, Qt::QueuedConnection);
 }
 

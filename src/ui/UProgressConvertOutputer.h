@@ -14,7 +14,8 @@ public:
     void Start() override;
     void Output(const QString &text) override;
     // Output on the page's thread; a line from another thread (the SSH tunnel's) goes to the run
-    // log at once and to the memo once the page's thread is back in its event loop.
+    // log at once and to the memo once the page's thread is back in its event loop. Never raises:
+    // a run log that fails here is said on the page.
     void OutputFromAnyThread(const QString &text);
     void OutputError() override;
     void OutputMessage() override {}

@@ -232,6 +232,7 @@ public:
     QString GetSourceItemName() override { return Names.value(Current); }
     QString GetSourceFile() override { return QStringLiteral("/in/") + Names.value(Current); }
     bool IsFolderRun() override { return FolderRun; }
+    bool MovesImportedFiles() override { return FolderRun && MovesFiles; }
     QString GetDestItemName() override { return QStringLiteral("orders"); }
     int HandleConvertedItems(const QStringList &succeeded) override
     {
@@ -247,6 +248,8 @@ public:
     TMemoryItem Item;
     bool InSet = false;
     bool FolderRun = false;
+    // A folder run that moves the workbooks it imported whole.
+    bool MovesFiles = true;
     int Current = -1;
     QSet<int> ConfigErrors;
     QSet<int> PrepareErrors;

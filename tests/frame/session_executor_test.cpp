@@ -8,6 +8,7 @@
 #include "frame/ULogConvertOutputer.h"
 #include "frame/base/USystemUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,6 +29,14 @@ public:
     void Finish(int totalRows) override { Calls.append(QStringLiteral("finish ") + QString::number(totalRows)); }
     QStringList Calls;
 };
+
+QList<QStringList> RowsWithWriteFailures(int count, std::initializer_list<int> failing)
+{
+    QList<QStringList> rows = NumberedRows(count);
+    for (const int row : failing)
+        rows[row - 1][0] = QStringLiteral("!write");
+    return rows;
+}
 
 class SessionExecutor : public ::testing::Test {
 protected:
@@ -66,6 +75,26 @@ protected:
         return lines;
     }
 
+    // a.xlsx (2 rows), b.xlsx (does not open) and c.xlsx (rows 1 and 3 of 4 refused).
+    void AddThreeWorkbooks(TMemorySession &session)
+    {
+        session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(2));
+        session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(2));
+        session.AddItem(QStringLiteral("c.xlsx"), RowsWithWriteFailures(4, {1, 3})).BadFileName =
+            Folder.filePath(QStringLiteral("c_bad.csv"));
+        session.ConfigErrors = {1};
+    }
+
+    // Runs a session of the test's own with an executor of its own into the run log: its lines.
+    QStringList RunAlone(TMemorySession &session)
+    {
+        TConvertSessionExecutor executor;
+        executor.SetOutputer(&Outputer);
+        executor.SetSession(&session);
+        EXPECT_TRUE(executor.Execute());
+        return LogLines();
+    }
+
     QTemporaryDir Folder;
     QString LogFile;
     TMemorySession Session{{QStringLiteral("id"), QStringLiteral("name")}};
@@ -73,13 +102,6 @@ protected:
     TConvertSessionExecutor Executor;
 };
 
-QList<QStringList> RowsWithWriteFailures(int count, std::initializer_list<int> failing)
-{
-    QList<QStringList> rows = NumberedRows(count);
-    for (const int row : failing)
-        rows[row - 1][0] = QStringLiteral("!write");
-    return rows;
-}
 
 }  // namespace
 
@@ -179,16 +201,8 @@ TEST_F(SessionExecutor, AFolderRunNamesTheWorkbooksItKeepsInTheFolder)
         TMemorySession session{{QStringLiteral("id"), QStringLiteral("name")}};
         session.FolderRun = test.folderRun;
         session.Writer.LoadType = QString::fromLatin1(test.loadType);
-        session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(2));
-        session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(2));
-        session.AddItem(QStringLiteral("c.xlsx"), RowsWithWriteFailures(4, {1, 3})).BadFileName =
-            Folder.filePath(QStringLiteral("c_bad.csv"));
-        session.ConfigErrors = {1};
-        TConvertSessionExecutor executor;
-        executor.SetOutputer(&Outputer);
-        executor.SetSession(&session);
-        EXPECT_TRUE(executor.Execute());
-        const QStringList lines = LogLines();
+        AddThreeWorkbooks(session);
+        const QStringList lines = RunAlone(session);
         EXPECT_EQ(lines.filter(QStringLiteral("Kept in the folder")), test.kept) << lines.join(u'\n').toStdString();
         // They come after the run's counts, as its last lines.
         if (!test.kept.isEmpty()) {
@@ -238,6 +252,83 @@ TEST_F(SessionExecutor, AReplaceStoppedByTheErrorLimitSaysTheTableWasEmptied)
         EXPECT_TRUE(executor.Execute());
         const QStringList lines = LogLines();
         EXPECT_EQ(lines.filter(QStringLiteral("emptied")), test.said) << lines.join(u'\n').toStdString();
+    }
+}
+
+// A folder "Replace" whose second workbook passes the error limit goes on with the third: what
+// the emptied table holds is said once, after the writer has ended and before the totals, with
+// the rows of every workbook.
+TEST_F(SessionExecutor, AFolderReplaceCutShortSaysWhatTheTableHoldsOnceAtTheEnd)
+{
+    Session.InSet = true;
+    Session.FolderRun = true;
+    Session.Writer.LoadType = QStringLiteral("Replace");
+    Session.Item.ErrorsToAllow = 1;
+    Session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(4));
+    // Rows 2 and 3 fail: the limit is passed at row 3, so of b only row 1 is stored.
+    Session.AddItem(QStringLiteral("b.xlsx"), RowsWithWriteFailures(6, {2, 3, 4})).BadFileName =
+        Folder.filePath(QStringLiteral("b_bad.csv"));
+    Session.AddItem(QStringLiteral("c.xlsx"), NumberedRows(5));
+    Run();
+    EXPECT_EQ(Session.Writer.Stored.size(), 10);
+    EXPECT_EQ(Session.Writer.AfterWorkCount, 1);
+    const QStringList lines = LogLines();
+    const QString said =
+        QStringLiteral("The table was emptied before the import (Replace); it now holds the 10 rows stored by this run.");
+    EXPECT_EQ(lines.filter(QStringLiteral("emptied")), QStringList{said}) << lines.join(u'\n').toStdString();
+    const int at = lines.indexOf(said);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.value(at + 1), QStringLiteral("Total Convert Records: 10"));
+    EXPECT_GT(at, lines.lastIndexOf(QStringLiteral("5 records    Elapsed: 00:00:00"))) << "after the last workbook";
+}
+
+// A folder run that moves no workbook leaves each of them for the next run, which imports all of
+// them again: the end says so in place of naming the kept ones, and under Append how many rows
+// the next run stores again. A one-workbook session and a run that moves say nothing of it.
+TEST_F(SessionExecutor, AFolderRunThatMovesNothingSaysEveryWorkbookStays)
+{
+    struct Case {
+        const char *what;
+        bool folderRun;
+        bool moves;
+        const char *loadType;
+        int items;  // a.xlsx (2 rows), b.xlsx (does not open), c.xlsx (2 of 4 rows stored)
+        QStringList said;
+    };
+    const QString all = QStringLiteral("This session moves no workbook: all 3 workbooks stay in the folder.");
+    const QString one = QStringLiteral("This session moves no workbook: the workbook stays in the folder.");
+    const std::vector<Case> cases = {
+        {"Append", true, false, "Append", 3, {all, QStringLiteral("Running it again with Append stores their 4 rows again.")}},
+        {"Upsert", true, false, "Upsert", 3, {all}},
+        {"one workbook", true, false, "Append", 1, {one, QStringLiteral("Running it again with Append stores its 2 rows again.")}},
+        {"one workbook that does not open", true, false, "Append", -1, {one}},
+        {"a one-workbook session", false, false, "Append", 1, {}},
+        {"a run that moves", true, true, "Append", 3, {}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        QFile::remove(LogFile);
+        TMemorySession session{{QStringLiteral("id"), QStringLiteral("name")}};
+        session.FolderRun = test.folderRun;
+        session.MovesFiles = test.moves;
+        session.Writer.LoadType = QString::fromLatin1(test.loadType);
+        if (test.items == 3) {
+            AddThreeWorkbooks(session);
+        } else {
+            session.AddItem(QStringLiteral("a.xlsx"), NumberedRows(2));
+            if (test.items < 0)
+                session.ConfigErrors = {0};
+        }
+        const QStringList lines = RunAlone(session);
+        const QStringList said = lines.filter(QRegularExpression(QStringLiteral("^(This session moves|Running it again)")));
+        EXPECT_EQ(said, test.said) << lines.join(u'\n').toStdString();
+        if (!test.said.isEmpty()) {
+            EXPECT_EQ(lines.mid(lines.size() - test.said.size()), test.said) << "the run's last lines";
+            EXPECT_TRUE(lines.filter(QStringLiteral("Kept in the folder")).isEmpty()) << lines.join(u'\n').toStdString();
+        }
+        if (test.moves) {
+            EXPECT_EQ(lines.filter(QStringLiteral("Kept in the folder")).size(), 2) << lines.join(u'\n').toStdString();
+        }
     }
 }
 
@@ -373,6 +464,79 @@ TEST_F(SessionExecutor, ItemThatFailsPartWayCountsTheRowsItStored)
         const QByteArray badBytes = bad.open(QIODevice::ReadOnly) ? bad.readAll() : QByteArray();
         EXPECT_EQ(badBytes, c.BadRows.isEmpty() ? QByteArray() : "\xEF\xBB\xBF\"id\",\"name\"\r\n" + c.BadRows);
         EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("b_bad.csv"))));
+    }
+}
+
+// The run log can no longer be written from a row on (its folder is gone): the line of the first
+// row that fails after that ends the item, whether the row failed as it was written or was
+// refused at a later flush from inside the writer. From then on nothing is written to the log,
+// even once its folder is back, but every line reaches standard error: the failure with the log's
+// error once, where the rows not imported begin and the totals. The writer is ended and the next
+// workbook is imported.
+TEST_F(SessionExecutor, ARunLogThatFailsEndsTheItemAndTheRestStillReachesTheUser)
+{
+    struct Case {
+        const char *what;
+        int batchSize;
+        std::vector<int> writeFailures;  // rows whose Write fails
+        std::vector<int> refused;        // rows the destination refuses at a flush
+        int storedOfFirst;
+        QString notImportedFrom;
+    };
+    const std::vector<Case> cases = {
+        {"refused when written", 0, {7, 9}, {}, 6, QStringLiteral("The workbook was not imported from Row 8 on.")},
+        // Rows 5 to 8 are flushed at row 8; the writer still stores rows 5, 7 and 8.
+        {"refused at a flush", 4, {}, {6}, 7, QStringLiteral("The workbook was not imported from Row 9 on.")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        QTemporaryDir folder;
+        const QString logFolder = folder.filePath(QStringLiteral("logs"));
+        ASSERT_TRUE(QDir().mkpath(logFolder));
+        const QString logFile = logFolder + QStringLiteral("/run.log");
+        TLogConvertOutputer outputer;
+        outputer.SetLogFile(logFile);
+        outputer.SetEchoToStandardError(true);
+        TMemorySession session{{QStringLiteral("id"), QStringLiteral("name")}};
+        session.Writer.BatchSize = test.batchSize;
+        QList<QStringList> rows = NumberedRows(12);
+        for (const int row : test.writeFailures)
+            rows[row - 1][0] = QStringLiteral("!write");
+        for (const int row : test.refused)
+            rows[row - 1][1] = QStringLiteral("!reject");
+        session.AddItem(QStringLiteral("a.xlsx"), rows).BadFileName = folder.filePath(QStringLiteral("a_bad.csv"));
+        TMemoryReader &second = session.AddItem(QStringLiteral("b.xlsx"), NumberedRows(3));
+        second.BadFileName = folder.filePath(QStringLiteral("b_bad.csv"));
+        session.Writer.OnWrite = [&](TMemoryWriter &writer) {
+            if (session.Current == 0 && writer.Current.value(0) == QLatin1String("5"))
+                QDir(logFolder).removeRecursively();
+        };
+        // The folder is back for the second workbook: a log given up stays given up.
+        second.OnNext = [&](int) { QDir().mkpath(logFolder); };
+        TConvertSessionExecutor executor;
+        executor.SetOutputer(&outputer);
+        executor.SetSession(&session);
+        testing::internal::CaptureStderr();
+        const bool ran = executor.Execute();
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(QFile::exists(logFile)) << "nothing more is written to the log";
+        EXPECT_EQ(session.Writer.Stored.size(), test.storedOfFirst + 3);
+        EXPECT_EQ(session.Writer.AfterWorkCount, 2) << "each workbook's writer is ended";
+        const QStringList lines = err.split(u'\n');
+        const int failed = lines.indexOf(QStringLiteral("Convert Failed"));
+        ASSERT_GE(failed, 0) << err.toStdString();
+        EXPECT_EQ(lines.value(failed + 1), QStringLiteral("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"));
+        EXPECT_TRUE(lines.value(failed + 2).startsWith(QStringLiteral("Cannot open log file \"%1\"").arg(logFile)))
+            << err.toStdString();
+        EXPECT_EQ(err.count(QStringLiteral("log file")), 1) << err.toStdString();
+        EXPECT_EQ(lines.value(failed + 3), test.notImportedFrom) << err.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Total Convert Records: %1").arg(test.storedOfFirst + 3))) << err.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("End Convert"))) << err.toStdString();
+        ASSERT_EQ(executor.GetItemResults().size(), 2);
+        EXPECT_EQ(executor.GetItemResults()[0].Result, QStringLiteral("Failed"));
+        EXPECT_EQ(executor.GetItemResults()[0].StoredRows, test.storedOfFirst);
+        EXPECT_EQ(executor.GetItemResults()[1].Result, QStringLiteral("Success"));
     }
 }
 

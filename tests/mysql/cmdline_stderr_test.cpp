@@ -2,6 +2,7 @@
 // on standard output for --help) and its exit code, against the test server.
 #include "CmdLineFixtures.h"
 #include "CommitCutter.h"
+#include "support/SmallDisk.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -284,6 +285,55 @@ TEST_F(CmdLineStderrTest, ReplaceStoppedByTheErrorLimitSaysTheTableWasEmptiedAnd
         EXPECT_EQ(Rows(QStringLiteral("select count(*) from replaced")), QStringList{QString::number(test.inTable)});
         EXPECT_EQ(Rows(QStringLiteral("select count(*) from replaced where id < 20 and name = 'ok'")), QStringList{"18"});
     }
+}
+
+// The run log lies on a disk that fills up after the run's first lines, while rows the server
+// refuses are logged: the row whose line does not fit ends the workbook, and from then on the
+// lines still reach standard error: "Convert Failed" with the log's error once, the rows stored
+// (what the table holds: the writer was ended), where the rows not imported begin, and the totals.
+TEST_F(CmdLineStderrTest, ALogFileThatFillsUpStillEndsTheRunOnStandardError)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    const QString disk = Path(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    // One page: a few thousand bytes, some twenty lines of refused rows.
+    const testenv::TSmallDisk small(disk, 4096);
+    if (!small.Error.isEmpty()) GTEST_SKIP() << "no small tmpfs for the log: " << small.Error.toStdString();
+    // Names "n1" to "n9999" fit the column, "n10000" on do not. The writer loads the rows 20,000 at
+    // a time, each load while the next is read, and hands back the refused rows of a load once the
+    // next is sent: the lines of the first load's fill the log, so the rows after the second load
+    // are never read.
+    constexpr int kRows = 70000;
+    const QString workbook = Path(QStringLiteral("full.xlsx"));
+    ASSERT_EQ(RunPython(kNumberedRowsScript, {workbook, QString::number(kRows)}), QString());
+    Exec(QStringLiteral("create table full_log (id int primary key, name varchar(5)) engine=InnoDB"));
+    const QString session = WriteSession(QStringLiteral("full.xlf"), workbook,
+                                         {QStringLiteral("DestTable=full_log"), QStringLiteral("LoadType=0"),
+                                          QStringLiteral("DestFields=id*int**|name*varchar(5)**"), QStringLiteral("ErrorsToAllow=0")});
+    const QString log = disk + QStringLiteral("/run.log");
+    const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+    EXPECT_EQ(call.ExitCode, 1) << call.Err.toStdString();
+    EXPECT_TRUE(ReadText(log).contains(QStringLiteral("Start Convert"))) << "the log took the run's first lines";
+    const QStringList lines = call.Err.split(u'\n');
+    const int failed = lines.indexOf(QStringLiteral("Convert Failed"));
+    ASSERT_GE(failed, 0) << call.Err.toStdString();
+    EXPECT_EQ(call.Err.count(QStringLiteral("No space left on device")), 1) << call.Err.toStdString();
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("\nStored (\\d+), duplicate keys skipped 0, no row matched 0, refused (\\d+)\n")).match(call.Err);
+    ASSERT_TRUE(counts.hasMatch()) << call.Err.toStdString();
+    const QString inTable = Rows(QStringLiteral("select count(*) from full_log")).value(0);
+    EXPECT_EQ(counts.captured(1), inTable) << call.Err.toStdString();
+    EXPECT_EQ(inTable, QStringLiteral("9999")) << "the rows that fit, committed";
+    const QRegularExpressionMatch from =
+        QRegularExpression(QStringLiteral("\nThe workbook was not imported from Sheet Data Row (\\d+) on\\.\n")).match(call.Err);
+    ASSERT_TRUE(from.hasMatch()) << call.Err.toStdString();
+    // Sheet rows 2 to n + 1 hold the data rows: every row before the first not imported is stored or refused.
+    EXPECT_EQ(counts.captured(1).toInt() + counts.captured(2).toInt(), from.captured(1).toInt() - 2) << call.Err.toStdString();
+    EXPECT_LT(from.captured(1).toInt(), kRows + 1) << "the run stopped part way";
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from full_log where id >= %1").arg(from.captured(1).toInt() - 1)),
+              QStringList{"0"});
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total Convert Records: ") + inTable)) << call.Err.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("End Convert"))) << call.Err.toStdString();
 }
 
 // A session file with no import in it, whatever else it holds, is named as such rather than as

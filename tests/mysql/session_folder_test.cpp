@@ -4,6 +4,8 @@
 
 #include "frame/UFolderChoiceOptions.h"
 
+#include <QRegularExpression>
+
 using namespace cmdlinetest;
 
 namespace {
@@ -271,6 +273,130 @@ TEST_F(FolderSessionTest, TheWorkbooksKeptInTheFolderAreNamedWithWhatWasStored)
         for (const char *count : {"Total 3 files", "Converted 3 files", "Succeeded 1 files", "Failed 1 files",
                                   "Failed (partly) 1 files"})
             EXPECT_TRUE(lines.contains(QLatin1String(count))) << count << " in:\n" << ReadText(log).toStdString();
+    }
+}
+
+// Rows "[id, label]" for kTextWorkbookScript: ids first to last, the label of the ids in `tooLong`
+// too long for varchar(6).
+QString LabelledRows(int first, int last, const QList<int> &tooLong = {})
+{
+    QStringList rows;
+    for (int id = first; id <= last; ++id)
+        rows << QStringLiteral("[%1, \"%2\"]").arg(id).arg(tooLong.contains(id) ? QStringLiteral("far too long") : QStringLiteral("ok"));
+    return QLatin1Char('[') + rows.join(u',') + QLatin1Char(']');
+}
+
+// A folder "Replace" of three workbooks with one failure allowed, whose second workbook has three
+// rows the server refuses: the third workbook is imported after it, so what the emptied table
+// holds is said once, after the last workbook, on standard error and in the run log, and it is
+// what the table holds.
+TEST_F(FolderSessionTest, AFolderReplaceCutShortSaysWhatTheTableHoldsAfterTheLastWorkbook)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    const QString folder = Path(QStringLiteral("replace"));
+    QDir().mkpath(folder);
+    const QStringList books{folder + QStringLiteral("/a.xlsx"), folder + QStringLiteral("/b.xlsx"), folder + QStringLiteral("/c.xlsx")};
+    const QString header = QStringLiteral("[\"id\", \"label\"]");
+    ASSERT_EQ(RunPython(kTextWorkbookScript, {books[0], LabelledRows(1, 10), header}), QString());
+    ASSERT_EQ(RunPython(kTextWorkbookScript, {books[1], LabelledRows(11, 20, {13, 14, 15}), header}), QString());
+    ASSERT_EQ(RunPython(kTextWorkbookScript, {books[2], LabelledRows(21, 30), header}), QString());
+    Exec(QStringLiteral("create table fr (id int primary key, label varchar(6)) engine=InnoDB"));
+    Exec(QStringLiteral("insert into fr select seq, 'old' from seq_1001_to_2000"));
+
+    const QString session = Path(QStringLiteral("replace.xln"));
+    WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
+                                    QStringLiteral("DestType=Table"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
+                                    QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=fr"),
+                                    QStringLiteral("LoadType=1"), QStringLiteral("DestFields=id*int**|label*varchar(6)**"),
+                                    QStringLiteral("ErrorsToAllow=1"), QStringLiteral("DataFolder=") + folder,
+                                    QStringLiteral("Filter=*.xlsx")}));
+    const QString log = Path(QStringLiteral("replace.log"));
+    const TCall call = StartProgram(Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log);
+    EXPECT_EQ(call.ExitCode, 1) << call.Err.toStdString();
+    const QString inTable = Rows(QStringLiteral("select count(*) from fr")).value(0);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from fr where id > 1000")), QStringList{"0"}) << "the table was emptied";
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from fr where id > 20")), QStringList{"10"}) << "the third workbook is in";
+
+    const QString said =
+        QStringLiteral("The table was emptied before the import (Replace); it now holds the %1 rows stored by this run.").arg(inTable);
+    QStringList logLines;
+    for (const QString &line : ReadText(log).split(QStringLiteral("\r\n")))
+        logLines << line.section(QStringLiteral("] "), 1);
+    const QStringList errLines = call.Err.split(u'\n');
+    for (const QStringList &lines : {errLines, logLines}) {
+        EXPECT_EQ(lines.filter(QStringLiteral("emptied")), QStringList{said}) << lines.join(u'\n').toStdString();
+        const int at = lines.indexOf(said);
+        EXPECT_GT(at, lines.indexOf(QRegularExpression(QStringLiteral("^From .*c\\.xlsx"))))
+            << "after the last workbook:\n" << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.value(at + 1).startsWith(QStringLiteral("Total Convert Records: "))) << lines.join(u'\n').toStdString();
+    }
+}
+
+// A folder run that moves no workbook, under Append: every workbook stays in the folder and a
+// second run stores all of them again, which the end says, with as many rows as the second run
+// stores, for a folder of three workbooks (one with a row the server refuses) and of one.
+TEST_F(FolderSessionTest, AFolderRunThatMovesNothingSaysEveryWorkbookStaysAndWhatASecondRunStores)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl"))) GTEST_SKIP() << "python3-openpyxl is missing";
+    struct Case {
+        const char *what;
+        int workbooks;
+        QString stays;
+        QString again;  // %1: the rows
+    };
+    const std::vector<Case> cases = {
+        {"three workbooks", 3, QStringLiteral("This session moves no workbook: all 3 workbooks stay in the folder."),
+         QStringLiteral("Running it again with Append stores their %1 rows again.")},
+        {"one workbook", 1, QStringLiteral("This session moves no workbook: the workbook stays in the folder."),
+         QStringLiteral("Running it again with Append stores its %1 rows again.")},
+    };
+    const QString header = QStringLiteral("[\"id\", \"label\"]");
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString name = QStringLiteral("stay%1").arg(test.workbooks);
+        const QString folder = Path(name);
+        QDir().mkpath(folder);
+        ASSERT_EQ(RunPython(kTextWorkbookScript, {folder + QStringLiteral("/a.xlsx"), LabelledRows(1, 4, {3}), header}), QString());
+        if (test.workbooks == 3) {
+            ASSERT_EQ(RunPython(kTextWorkbookScript, {folder + QStringLiteral("/b.xlsx"), LabelledRows(11, 15), header}), QString());
+            ASSERT_EQ(RunPython(kTextWorkbookScript, {folder + QStringLiteral("/c.xlsx"), LabelledRows(21, 22), header}), QString());
+        }
+        Exec(QStringLiteral("create table %1 (id int, label varchar(6))").arg(name));
+        const QString session = Path(name + QStringLiteral(".xln"));
+        WriteText(session, SessionText({QStringLiteral("ConvertType=ExcelSetToTable"), QStringLiteral("SourceType=ExcelSet"),
+                                        QStringLiteral("DestType=Table"), QStringLiteral("Sheet=Data"), QStringLiteral("Header=-1"),
+                                        QStringLiteral("DestSchema=") + Database(), QStringLiteral("DestTable=") + name,
+                                        QStringLiteral("LoadType=0"), QStringLiteral("DestFields=id*int**|label*varchar(6)**"),
+                                        QStringLiteral("ErrorsToAllow=0"), QStringLiteral("DataFolder=") + folder,
+                                        QStringLiteral("Filter=*.xlsx"), QStringLiteral("MoveFiles=0")}));
+        const QString log = Path(name + QStringLiteral(".log"));
+        const QStringList arguments = Logon() << QStringLiteral("session=") + session << QStringLiteral("logfile=") + log;
+        const TCall first = StartProgram(arguments);
+        EXPECT_EQ(first.ExitCode, 2) << first.Err.toStdString();
+        const int afterFirst = Rows(QStringLiteral("select count(*) from %1").arg(name)).value(0).toInt();
+        EXPECT_EQ(afterFirst, test.workbooks == 3 ? 10 : 3);
+
+        const QRegularExpressionMatch again =
+            QRegularExpression(QRegularExpression::escape(test.again.section(QStringLiteral("%1"), 0, 0)) + QStringLiteral("(\\d+)") +
+                               QRegularExpression::escape(test.again.section(QStringLiteral("%1"), 1)))
+                .match(first.Err);
+        ASSERT_TRUE(again.hasMatch()) << first.Err.toStdString();
+        const int stored = again.captured(1).toInt();
+        QStringList logLines;
+        for (const QString &line : ReadText(log).split(QStringLiteral("\r\n")))
+            logLines << line.section(QStringLiteral("] "), 1);
+        const QStringList said{test.stays, test.again.arg(stored)};
+        for (const QStringList &lines : {first.Err.split(u'\n'), logLines}) {
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^(This session moves|Running it again)"))), said)
+                << lines.join(u'\n').toStdString();
+            EXPECT_TRUE(lines.filter(QStringLiteral("Kept in the folder")).isEmpty()) << lines.join(u'\n').toStdString();
+        }
+
+        const TCall second = StartProgram(arguments);
+        EXPECT_EQ(second.ExitCode, 2) << second.Err.toStdString();
+        const int afterSecond = Rows(QStringLiteral("select count(*) from %1").arg(name)).value(0).toInt();
+        EXPECT_EQ(afterSecond - afterFirst, stored) << "what the second run stored";
+        EXPECT_EQ(stored, afterFirst);
     }
 }
 

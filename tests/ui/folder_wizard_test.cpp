@@ -294,10 +294,13 @@ TEST_F(FolderWizardTest, ADamagedWorkbookDoesNotStopTheOthers)
               (QStringList{"1", "2", "30", "31", "32"}));
     const QString output = Find<QPlainTextEdit>(FolderWizard->ConvertPage(), "memOutput")->toPlainText();
     EXPECT_TRUE(output.contains(QStringLiteral("b.xlsx"))) << output.toStdString();
-    // The page tells the user the workbook stays for the next run, and counts it as failed.
+    // The page tells the user that this run, which moves nothing, leaves every workbook for the
+    // next run, and counts the one that did not read as failed.
     const QStringList lines = output.split(u'\n');
-    EXPECT_TRUE(lines.contains(QStringLiteral("Kept in the folder: %1/b.xlsx (stored 0, refused 0).").arg(folder)))
+    EXPECT_TRUE(lines.contains(QStringLiteral("This session moves no workbook: all 3 workbooks stay in the folder.")))
         << output.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Running it again with Append stores their 5 rows again."))) << output.toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Kept in the folder")).isEmpty()) << output.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Failed 1 files"))) << output.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Failed (partly) 0 files"))) << output.toStdString();
     // The run has ended: the items' bar is full, though one item failed.

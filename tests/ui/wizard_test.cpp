@@ -1,6 +1,7 @@
 // The one-workbook wizard end to end: workbook, sheet and header on the Source page; schema, table
 // and field map on the Target page; the run into the MariaDB test server with progress and Stop.
 #include "WizardFixture.h"
+#include "support/SmallDisk.h"
 
 #include "frame/UConvertSession.h"
 #include "frame/base/UExceptionStat.h"
@@ -13,6 +14,9 @@
 #include "ui/UWizardPages.h"
 
 #include <QApplication>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QDir>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QSet>
@@ -456,6 +460,47 @@ TEST_F(WizardTest, AReplaceStoppedByTheErrorLimitSaysOnThePageThatTheTableWasEmp
         << output.toStdString();
     EXPECT_EQ(lines.filter(QStringLiteral("Please see the Bad File")).value(0).left(19), QStringLiteral("On record index 11,"))
         << output.toStdString();
+}
+
+// The run log chosen on the Summary page lies on a disk that fills up after the run's first lines,
+// while the table refuses rows: the Convert page still shows the end of the run, "Convert Failed"
+// with the log's error once, the rows stored (what the table holds), where the rows not imported
+// begin and the total.
+TEST_F(WizardTest, ARunLogThatFillsUpStillShowsTheEndOfTheRunOnThePage)
+{
+    const QString disk = Dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const testenv::TSmallDisk small(disk, 4096);
+    if (!small.Error.isEmpty()) GTEST_SKIP() << "no small tmpfs for the log: " << small.Error.toStdString();
+    const QString table = CreateTable(uitest::UniqueName(QStringLiteral("wzf")),
+                                      QStringLiteral("(ORDER_ID int, name varchar(6), qty int)"));
+    // From "Name 10" on every name is a character too long for the column. The writer loads the
+    // rows many thousands at a time and hands back the refused ones after each load: the lines of
+    // the first load's fill the log, so the rows after that load are never read.
+    const QString book = WriteWorkbook(QStringLiteral("full.xlsx"), OrdersBody(table, 30000));
+    NewWizard();
+    uitest::EnterFileName(Find<QLineEdit>(Wizard->Pages()[0].get(), "edtDataFile"), book);
+    Click(Wizard->Pages()[0].get(), "btnNext");
+    Click(Wizard->DestPage(), "btnNext");
+    ASSERT_EQ(Wizard->VisiblePage(), Wizard->SummaryPage()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    const QString log = disk + QStringLiteral("/run.log");
+    Find<QLineEdit>(Wizard->SummaryPage(), "edtLogFile")->setText(log);
+    Click(Wizard->SummaryPage(), "btnNext");
+    TWizardDlg *convert = Wizard->ConvertPage();
+    ASSERT_EQ(Wizard->VisiblePage(), convert);
+    EXPECT_TRUE(Catcher.Messages.isEmpty()) << Catcher.Messages.join(QLatin1Char('|')).toStdString();
+    const QString output = Find<QPlainTextEdit>(convert, "memOutput")->toPlainText();
+    QFile logText(log);
+    EXPECT_TRUE(logText.open(QIODevice::ReadOnly) && logText.readAll().contains("Start Convert")) << "the log took the run's first lines";
+    const QStringList lines = output.split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Convert Failed"))) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("No space left on device")), 1) << output.toStdString();
+    const QString inTable = Rows(QStringLiteral("select count(*) from `%1`").arg(table)).value(0);
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^Stored %1, ").arg(inTable))).size() == 1) << output.toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^The workbook was not imported from .* Row \\d+ on\\.$"))).size(), 1)
+        << output.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total Convert Records: ") + inTable)) << output.toStdString();
+    EXPECT_EQ(inTable, QStringLiteral("9")) << "rows 1 to 9 fit the column, and they were committed";
 }
 
 // A session file with no workbook in it, opened from the main window, is named in the message

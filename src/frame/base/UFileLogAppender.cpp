@@ -2,6 +2,7 @@
 
 #include "frame/base/UException.h"
 #include "frame/base/ULog.h"
+#include "frame/base/ULogFileGiveUp.h"
 #include "frame/base/ULogEchoAppender.h"
 
 #include <cstdio>
@@ -15,7 +16,7 @@ std::unique_ptr<TFileLogAppender> TFileLogAppender::NewFileAppender(const QStrin
 
 void TFileLogAppender::Append(const QString &text)
 {
-    if (FileName.isEmpty()) return;
+    if (FileName.isEmpty() || IsLogFileGivenUp(FileName)) return;
     try {
         AppendLogLine(FileName, text);
         FFailing = false;

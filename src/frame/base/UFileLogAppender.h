@@ -12,7 +12,8 @@ public:
 
     // An empty FileName swallows every message. A file that cannot be written never stops the
     // logging code: the first failure of this sink is reported on stderr and on the "Global" logger,
-    // later ones are dropped until a line gets through again.
+    // later ones are dropped until a line gets through again. A file given up (GiveUpLogFile) is
+    // not written: whoever gave it up has told the user why.
     void Append(const QString &text) override;
 
     QString FileName;

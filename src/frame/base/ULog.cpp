@@ -1,10 +1,12 @@
 #include "frame/base/ULog.h"
+#include "frame/base/ULogFileGiveUp.h"
 
 #include "frame/base/UDebugHelper.h"
 #include "frame/base/UException.h"
 #include "frame/base/UFormatSettings.h"
 
 #include <QFile>
+#include <QSet>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -30,6 +32,17 @@ std::mutex &LogFileLock()
 {
     static std::mutex *lock = new std::mutex;
     return *lock;
+}
+
+struct TGivenUpLogFiles {
+    std::mutex Lock;
+    QSet<QString> Names;
+};
+
+TGivenUpLogFiles &GivenUpLogFiles()
+{
+    static TGivenUpLogFiles *files = new TGivenUpLogFiles;
+    return *files;
 }
 
 }  // namespace
@@ -63,11 +76,39 @@ void AppendLogLine(const QString &fileName, const QString &text)
     if (fileName.isEmpty()) return;
     std::lock_guard lock(LogFileLock());
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered, so that a write the disk cannot take fails with the system's reason ("No space
+    // left on device") rather than at a flush that has none.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw EInOutError(QStringLiteral("Cannot open log file \"%1\": %2").arg(fileName, file.errorString()));
     const QByteArray line = (QLatin1Char('[') + FormatLogTimeStamp(QDateTime::currentDateTime())
                              + QStringLiteral("] ") + text + QStringLiteral("\r\n"))
                                 .toUtf8();
-    if (file.write(line) != line.size() || !file.flush())
-        throw EInOutError(QStringLiteral("Cannot write log file \"%1\": %2").arg(fileName, file.errorString()));
+    // A write cut short is tried on from where it stopped: the next one says why it cannot go on.
+    for (qint64 written = 0; written < line.size();) {
+        const qint64 count = file.write(line.constData() + written, line.size() - written);
+        if (count <= 0)
+            throw EInOutError(QStringLiteral("Cannot write log file \"%1\": %2").arg(fileName, file.errorString()));
+        written += count;
+    }
+}
+
+void GiveUpLogFile(const QString &fileName)
+{
+    TGivenUpLogFiles &files = GivenUpLogFiles();
+    std::lock_guard lock(files.Lock);
+    files.Names.insert(fileName);
+}
+
+void TakeUpLogFile(const QString &fileName)
+{
+    TGivenUpLogFiles &files = GivenUpLogFiles();
+    std::lock_guard lock(files.Lock);
+    files.Names.remove(fileName);
+}
+
+bool IsLogFileGivenUp(const QString &fileName)
+{
+    TGivenUpLogFiles &files = GivenUpLogFiles();
+    std::lock_guard lock(files.Lock);
+    return files.Names.contains(fileName);
 }

@@ -4,6 +4,7 @@
 #include "frame/base/UFileLogAppender.h"
 #include "frame/base/UFormatSettings.h"
 #include "frame/base/ULog.h"
+#include "frame/base/ULogFileGiveUp.h"
 #include "frame/base/ULogEchoAppender.h"
 #include "frame/base/UMemoryLogAppender.h"
 
@@ -230,6 +231,27 @@ TEST_F(LogTest, FailingFileSinkReportsItsFirstFailureOnly)
     EXPECT_EQ(QString::fromStdString(err).count("Log file not written"), 1) << err;
     EXPECT_TRUE(err.find("no-such-folder/cmd.log") != std::string::npos) << err;
     EXPECT_EQ(debugLog.count("Log file not written"), 1) << debugLog.toStdString();
+}
+
+// A run log given up after a failure (by the run's outputer, which told the user) is written by no
+// sink and reported by none, until a run takes it up again.
+TEST_F(LogTest, AGivenUpLogFileIsWrittenByNoSinkUntilTakenUpAgain)
+{
+    const QString file = Dir.filePath("run.log");
+    auto sink = TFileLogAppender::NewFileAppender(file);
+    TLogger logger;
+    logger.AddAppender(sink.get());
+    GiveUpLogFile(file);
+    testing::internal::CaptureStderr();
+    logger.Info("while given up");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(IsLogFileGivenUp(file));
+    TakeUpLogFile(file);
+    EXPECT_FALSE(IsLogFileGivenUp(file));
+    logger.Info("taken up");
+    EXPECT_TRUE(ReadAll(file).endsWith("] [info]\ttaken up\r\n")) << ReadAll(file).toStdString();
 }
 
 TEST_F(LogTest, FileSinkOnGlobalReportsFailureWithoutRecursion)
