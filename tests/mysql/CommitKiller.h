@@ -121,8 +121,9 @@ inline void ExpectEveryRowStoredOnce(const TKilledAppend &run, int rows, const Q
     EXPECT_GT(run.HeldCommits, 0);
     EXPECT_GT(run.KilledBetweenRows, 0);
     EXPECT_EQ(run.Result.Failed, 0) << run.Result.MessageText();
-    EXPECT_EQ(stored, QString::number(rows));
-    EXPECT_EQ(run.Counts, QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 0").arg(stored));
+    EXPECT_EQ(stored.toStdString(), std::to_string(rows));
+    EXPECT_EQ(run.Counts.toStdString(),
+              QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused 0").arg(stored).toStdString());
 }
 
 }  // namespace writertest
