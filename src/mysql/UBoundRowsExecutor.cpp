@@ -9,6 +9,7 @@
 #include "mysql/db/UDatabaseError.h"
 #include "mysql/db/USqlLexer.h"
 #include "mysql/db/UUniConnection.h"
+#include "mysql/db/UUniQuery.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -378,9 +379,11 @@ bool TBoundRowsExecutor::KeyIsStored(int slot)
         QStringList conditions;
         for (const int field : FKeyFields)
             conditions << SqlCreator->DBHelper().QuoteName(FieldNames.value(field)) + QStringLiteral(" <=> ?");
+        // A locking read waits for a transaction that still holds the key, such as the one whose
+        // COMMIT was cut and is still running, where a plain read would not see its row yet.
         const QString sql = QStringLiteral("select 1 from ") + SqlCreator->GetQualifiedTableName() +
                             QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")) +
-                            QStringLiteral(" limit 1");
+                            QStringLiteral(" limit 1 lock in share mode");
         FKeyProbe = std::make_unique<TBulkStatement>(Connection(), sql, sql, int(FKeyFields.size()));
     }
     FBindList.resize(FKeyFields.size());
@@ -388,6 +391,49 @@ bool TBoundRowsExecutor::KeyIsStored(int slot)
     for (size_t i = 0; i < FKeyFields.size(); ++i)
         FBindList[i] = &FCells[base + size_t(FKeyFields[i])];
     return FKeyProbe->CountRows(FBindList.data()) > 0;
+}
+
+int TBoundRowsExecutor::WaitForClusterOnReads()
+{
+    TUniConnection *connection = Connection();
+    TUniQuery variables(connection);
+    variables.SetParamCheck(false);
+    // A server without the cluster's variables answers no rows.
+    variables.SetSQL(QStringLiteral("show session variables where Variable_name in ('wsrep_on', 'wsrep_sync_wait')"));
+    variables.Open();
+    bool clusterNode = false;
+    int syncWait = 0;
+    for (; !variables.Eof(); variables.Next()) {
+        const QString name = variables.Fields(0).AsString();
+        const QString value = variables.Fields(1).AsString();
+        if (name.compare(QLatin1String("wsrep_on"), Qt::CaseInsensitive) == 0)
+            clusterNode = value.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+        else
+            syncWait = value.toInt();
+    }
+    variables.Close();
+    if (!clusterNode)
+        return -1;
+    connection->ExecSQL(QStringLiteral("set session wsrep_sync_wait = 1"));
+    return syncWait;
+}
+
+void TBoundRowsExecutor::ConfirmStoredKeys(int first, int count)
+{
+    // On a cluster node a read may run before the node has applied every write set the cluster
+    // committed, the lost COMMIT's own among them.
+    const int syncWait = WaitForClusterOnReads();
+    for (int slot = first; slot < first + count; ++slot) {
+        if (FRejected[size_t(slot)] || !KeyIsStored(slot))
+            continue;
+        FOutcome[size_t(slot)] = roStored;
+        CountSlot(slot);
+        FRejected[size_t(slot)] = 1;  // done: neither sent again nor rejected
+        FHeld[size_t(slot)] = 0;
+    }
+    // Every later read of the run would wait for the cluster too: the session's own setting returns.
+    if (syncWait >= 0 && syncWait != 1)
+        Connection()->ExecSQL(QStringLiteral("set session wsrep_sync_wait = %1").arg(syncWait));
 }
 
 QString TBoundRowsExecutor::SettleLostCommit(int first, int count, const EDatabaseError &error, int currentSlot)
@@ -408,16 +454,8 @@ QString TBoundRowsExecutor::SettleLostCommit(int first, int count, const EDataba
         Host->EnsureSession();  // a server that stays away keeps the rows held: they are unconfirmed
         // An Append's row whose key is there now was stored by the lost COMMIT; an Upsert or an
         // Update sent again stores the same values, so its rows simply go once more.
-        if (FKind == skInsert) {
-            for (int slot = first; slot < first + count; ++slot) {
-                if (FRejected[size_t(slot)] || !KeyIsStored(slot))
-                    continue;
-                FOutcome[size_t(slot)] = roStored;
-                CountSlot(slot);
-                FRejected[size_t(slot)] = 1;  // done: neither sent again nor rejected
-                FHeld[size_t(slot)] = 0;
-            }
-        }
+        if (FKind == skInsert)
+            ConfirmStoredKeys(first, count);
     } catch (const EDatabaseError &probeError) {
         return rejectAll(MayBeStoredMessage(probeError.Message()));
     }

@@ -209,8 +209,13 @@ private:
     TRejectedRow RejectedRowOf(int slot, const QString &message, bool unconfirmed) const;
     // Finds the key of the table that the written fields cover, for SettleLostCommit.
     void FindCoveringKey();
-    // The row's key is stored in the table.
+    // The row's key is stored in the table, or is held by a transaction that then commits it.
     bool KeyIsStored(int slot);
+    // Counts as stored the rows of the range whose keys a lost COMMIT stored.
+    void ConfirmStoredKeys(int first, int count);
+    // On a cluster node (wsrep_on), the session's reads wait until the node has applied what the
+    // cluster committed before them; returns the session's wsrep_sync_wait before, else -1.
+    int WaitForClusterOnReads();
 
     TFieldValueConverter FConverter;
     int FCapacity = 0;

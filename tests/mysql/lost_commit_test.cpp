@@ -3,6 +3,7 @@
 // which rows are stored, sends the others again and reports no row; without a key it cannot tell,
 // and the rows are reported as "may be stored".
 #include "CommitCutter.h"
+#include "CommitKiller.h"
 #include "WriterFixtures.h"
 #include "mysql/ULoaderExecutor.h"
 
@@ -106,4 +107,21 @@ TEST_F(LostCommitTest, TableWithoutKeyReportsTheUncertainRows)
               QStringLiteral("Stored %1, duplicate keys skipped 0, no row matched 0, refused %2, uncertain %2")
                   .arg(rows - lastBatch)
                   .arg(lastBatch));
+}
+
+// The writer's session killed again and again by another connection, at COMMIT too, while a
+// row-by-row Append fills an empty keyed table: every row is stored once, and no row the run stored
+// is counted as a duplicate key, also when a lost COMMIT still runs while the writer looks for its
+// rows. Several runs, since where the kills fall differs from run to run.
+TEST_F(LostCommitTest, RowByRowAppendKilledAgainAndAgainCountsNoStoredRowAsADuplicate)
+{
+    constexpr int kRows = 1200;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const QString table =
+            CreateTable(QStringLiteral("killed"), QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+        auto structure = StructOf(table, QStringLiteral("Append"), QStringLiteral("id"));
+        const TKilledAppend append = AppendWhileKilling(*Server, structure.get(), kRows, 170);
+        ExpectEveryRowStoredOnce(append, kRows, Single(QStringLiteral("select count(*) from `%1`").arg(table)));
+    }
 }

@@ -436,6 +436,36 @@ TEST_F(SessionCellValuesTest, TimesYearsAndFractionsOfASecondReachTheirColumnsTh
     }
 }
 
+// A fraction format's negative section keeps its literals, and so the sign, from 2^53 on as below
+// it; a text column takes the display text through every write method and the SQL file.
+TEST_F(SessionCellValuesTest, AFractionFormatKeepsItsLiteralsAroundNumbersTooLargeForAFraction)
+{
+    if (!testenv::pythonHasModule(QStringLiteral("openpyxl")) || !testenv::pythonHasModule(QStringLiteral("xlwt")))
+        GTEST_SKIP() << "python3-openpyxl or python3-xlwt is missing";
+    const QString cells = QStringLiteral(R"json({"header": ["id", "shown"], "rows": [
+        [[1, null], [-0.5, "# ?/?;(# ?/?)"]], [[2, null], [-1e20, "# ?/?;(# ?/?)"]],
+        [[3, null], [-9007199254740992.0, "# ?/?;(# ?/?)"]], [[4, null], [1e20, "# ?/?\" kg\""]],
+        [[5, null], [-1e20, "\"$\"# ?/?"]]]})json");
+    const QStringList expected = {QStringLiteral("1|( 1/2)"), QStringLiteral("2|(100000000000000000000)"),
+                                  QStringLiteral("3|(9007199254740990)"), QStringLiteral("4|100000000000000000000 kg"),
+                                  QStringLiteral("5|-$100000000000000000000")};
+    const QString xlsx = Path(QStringLiteral("fractions.xlsx"));
+    const QString xls = Path(QStringLiteral("fractions.xls"));
+    ASSERT_EQ(RunPython(kTypedCellsScript, {xlsx, QStringLiteral("1900"), cells, xls}), QString());
+    int number = 0;
+    for (const auto &[writer, workbook] : TypedCellBooks(xlsx, xls)) {
+        for (const TWriteMethod method : kEveryMethod) {
+            SCOPED_TRACE(QStringLiteral("%1 through %2").arg(writer, QLatin1String(MethodName(method))).toStdString());
+            const QString table = QStringLiteral("q%1").arg(++number);
+            CreateMethodTable(table, method, QStringLiteral("id int primary key, shown varchar(40)"), int(expected.size()));
+            const QString session =
+                CellSession(workbook, table, method, QStringLiteral("1|2"), QStringLiteral("id*int**|shown*varchar(40)**"));
+            EXPECT_EQ(Run(session, QStringLiteral("en_US"), method).toStdString(), "");
+            EXPECT_EQ(Lines(QStringLiteral("select id, shown from %1 order by id").arg(table)), expected.join(u'\n').toStdString());
+        }
+    }
+}
+
 // A number that is no year a YEAR column holds, and a negative day count of the 1904 system, which
 // starts on 1 January 1904, are refused with their rows into the bad-rows file, through every write
 // method and the SQL file; the other rows are stored.

@@ -755,17 +755,30 @@ void NearestFraction(double x, int64_t maxDenominator, int64_t &numerator, int64
     }
 }
 
+// From 2^53 on a double has no fraction, and its whole part outgrows the counts FormatFraction
+// works with: the value is shown whole, to 15 digits as the format "0" shows it. The literals before
+// the first placeholder and after the fraction stay where they stand, so that a negative section's
+// "(" and ")" still carry the sign; the fraction and what parts it from the whole number go.
+QString WholeNumberInFraction(const std::vector<TMaskData> &tokens, double magnitude, size_t numeratorStart,
+                              size_t denominatorEnd, bool mixed, const TFormatSettings &settings)
+{
+    CharBuffer digits, noFraction;
+    DigitText(XLSDecimalOf(magnitude), 0, false, settings.ThousandSeparator, false, digits, noFraction);
+    // Without a whole-number part the digits stand where the fraction stood: the integer start
+    // marker just before the numerator takes them all.
+    size_t wholeEnd = numeratorStart;
+    if (mixed)
+        while (wholeEnd > 0 && !IsDigitKind(tokens[wholeEnd - 1].Kind)) --wholeEnd;
+    CharBuffer out;
+    RenderDigitsInto(out, tokens, 0, wholeEnd, -1, ViewOf(digits), QStringView(), settings);
+    for (size_t k = denominatorEnd; k < tokens.size(); ++k) AppendLiteral(out, tokens[k]);
+    return QString(out.data(), out.size());
+}
+
 }  // namespace
 
 QString TExcelMask::FormatFraction(const Section &sec, double value, const TFormatSettings &settings) const
 {
-    // From 2^53 on a double has no fraction, and its whole part outgrows the counts below: the
-    // value is shown as the format "0" shows it, with no fraction and no padding.
-    if (std::fabs(value) >= kLargestWithFraction) {
-        CharBuffer integerText, fraction;
-        DigitText(XLSDecimalOf(std::fabs(value)), 0, false, settings.ThousandSeparator, value < 0, integerText, fraction);
-        return QString(integerText.data(), integerText.size());
-    }
     const std::vector<TMaskData> &tokens = sec.Tokens;
     const size_t slash = size_t(sec.FractionSlash);
     size_t numeratorStart = slash;
@@ -777,6 +790,8 @@ QString TExcelMask::FormatFraction(const Section &sec, double value, const TForm
         ++denominatorEnd;
     bool mixed = false;
     for (size_t k = 0; k < numeratorStart; ++k) mixed = mixed || IsDigitKind(tokens[k].Kind);
+    if (std::fabs(value) >= kLargestWithFraction)
+        return WholeNumberInFraction(tokens, std::fabs(value), numeratorStart, denominatorEnd, mixed, settings);
 
     // A denominator written with digits ("# ??/100") is fixed; placeholders give its largest size.
     QString fixed;

@@ -4,6 +4,7 @@
 // an Append must lose and double no row; a node cut off from the other two (it loses the quorum
 // and answers 1047) is waited for like a lost server. Every check waits for the nodes it uses to
 // be Synced.
+#include "../CommitKiller.h"
 #include "../WriterFixtures.h"
 #include "mysql/UUniDBWriter.h"
 
@@ -310,5 +311,27 @@ TEST_F(GaleraClusterTest, NodeWithoutQuorumIsWaitedForWithinTheReconnectBudget)
                           QStringList{QStringLiteral("0")})
                     << "row stored and reported: " << bad.value(0).toStdString();
             }
+    }
+}
+
+// The writer's session on the first node killed again and again by another connection, at COMMIT
+// too, while a row-by-row Append fills an empty keyed table: every row is stored once on the
+// cluster, and no row the run stored is counted as a duplicate key, in every run.
+TEST_F(GaleraClusterTest, RowByRowAppendKilledAgainAndAgainCountsNoStoredRowAsADuplicate)
+{
+    constexpr int kRows = 1200;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        WaitSynced(0);
+        WaitSynced(1);
+        const QString table = CreateBothTables(QStringLiteral("galera_killed"),
+                                               QStringLiteral("(id int primary key, label varchar(10)) engine=InnoDB"));
+        auto structure = StructOf(table, QStringLiteral("Append"), QStringLiteral("id"));
+        testenv::MariaDbServer node = *Server;
+        node.host = QStringLiteral("127.0.0.1");
+        node.port = Nodes[0].port;
+        const TKilledAppend append = AppendWhileKilling(node, structure.get(), kRows, 170);
+        const QString stored = testdb::QueryRows(*Node(1), QStringLiteral("select count(*) from `%1`").arg(table)).value(0);
+        ExpectEveryRowStoredOnce(append, kRows, stored);
     }
 }

@@ -268,6 +268,22 @@ TEST(ExcelMask, Fractions)
         {"# ?\?/?\?", 9007199254740992.0, "9007199254740990", nullptr},  // 2^53, to 15 digits as "0" shows it
         {"?/?", -1e20, "-100000000000000000000", nullptr},
         {"# ?/?", 4503599627370495.5, "4503599627370495 1/2", nullptr},  // below 2^53: a fraction still
+        // A negative section's literals carry the sign on both sides of 2^53.
+        {"# ?/?;(# ?/?)", -0.5, "( 1/2)", nullptr},
+        {"# ?/?;(# ?/?)", -4503599627370495.5, "(4503599627370495 1/2)", nullptr},
+        {"# ?/?;(# ?/?)", -9007199254740992.0, "(9007199254740990)", nullptr},
+        {"# ?/?;(# ?/?)", -1e20, "(100000000000000000000)", nullptr},
+        {"?/?;(?/?)", -1e20, "(100000000000000000000)", nullptr},
+        // From 2^53 on the literals before the first placeholder and after the fraction stay where
+        // they stand; the fraction and the literal that parts it from the whole number go.
+        {"# ?/?\" kg\"", 2.5, "2 1/2 kg", nullptr},
+        {"# ?/?\" kg\"", 1e20, "100000000000000000000 kg", nullptr},
+        {"[$\u20ac-407]# ?/?", 2.5, "\u20ac2 1/2", nullptr},
+        {"[$\u20ac-407]# ?/?", 1e20, "\u20ac100000000000000000000", nullptr},
+        {"\"$\"# ?/?", -1e20, "-$100000000000000000000", nullptr},
+        {"\"$\"# ?/?;\"$\"(# ?/?)", -1e20, "$(100000000000000000000)", nullptr},
+        {"#\" and \"?/?", 1e20, "100000000000000000000", nullptr},
+        {"# ?\?/100\" pts\"", -9007199254740992.0, "-9007199254740990 pts", nullptr},
     };
     CheckCases(cases, std::size(cases));
 }
