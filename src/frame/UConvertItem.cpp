@@ -97,7 +97,7 @@ void TConvertItem::DoAfterDataReaderOpen()
                                        "%3, SourceOptions.OriginColumnCount: %4. ")
                             .arg(readColumns)
                             .arg(writeColumns)
-                            .arg(FSourceOptions->SelectedColumnCount())
+                            .arg(FSourceOptions->ReadIndexes.size())
                             .arg(FSourceOptions->OriginColumnCount()));
     }
     FDataWriter->SetSourceColumnCount(readColumns);

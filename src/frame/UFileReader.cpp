@@ -32,7 +32,7 @@ QString TFileReader::FileNameColumnValue() const
 QString TFileReader::GetFieldName(int column)
 {
     if (AddFileNameColumn && column == ColumnNames.size())
-        return QStringLiteral("FileName");
+        return FileNameColumnName;
     if (column < 0 || column >= ColumnNames.size())
         throw Exception(QStringLiteral("Column %1 is not in %2, which has %3 columns.")
                             .arg(column + 1)

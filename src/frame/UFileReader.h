@@ -7,6 +7,9 @@
 
 class TFileReader : public TDataReader {
 public:
+    // The name of the optional extra column that holds the file's name.
+    static constexpr QLatin1String FileNameColumnName{"FileName"};
+
     // Checks and stores the file: "Can not find file: " for a missing file, "The file is empty: "
     // for one of 0 bytes; nothing is stored then.
     void SetFileName(const QString &fileName);

@@ -60,6 +60,14 @@ void TFileSourceOptions::ConfigDataReader()
 
 void TFileSourceOptions::CheckSelectedColumns() {}
 
+int TFileSourceOptions::IndexOfColumn(const QString &name)
+{
+    // The reader adds the file-name column after the sheet's last one.
+    if (AddFileNameColumn && !OriginNames.isEmpty() && name.compare(TFileReader::FileNameColumnName, Qt::CaseInsensitive) == 0)
+        return int(OriginNames.size()) - 1;
+    return TSourceOptions::IndexOfColumn(name);
+}
+
 void TFileSourceOptions::InitTableStruct()
 {
     SelectAllColumns();

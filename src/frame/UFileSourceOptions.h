@@ -13,6 +13,8 @@ public:
     bool IsEqual(const TDataConvertModel &other) const override;
     void ConfigDataReader() override;
     void CheckSelectedColumns() override;
+    // "FileName" names the file-name column when the source has one, whatever the sheet holds.
+    int IndexOfColumn(const QString &name) override;
     void InitTableStruct() override;
     QString GetSourceDescription() override;
     QString GetSourceName() override;

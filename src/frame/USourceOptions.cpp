@@ -109,10 +109,10 @@ TDataReader *TSourceOptions::GetRawDataReader()
 TDataReader *TSourceOptions::GetDataReader()
 {
     TDataReader *reader = GetRawDataReader();
-    if (IsAllColumnsSelected())
+    ChooseReadColumns();
+    if (ReadsAllColumns())
         return reader;
-    SelectedIndexesFromNames();
-    return FColumnAdapter->Wrap(reader, &SelectedIndexes);
+    return FColumnAdapter->Wrap(reader, &ReadIndexes);
 }
 
 void TSourceOptions::PrepareSampleReader()
@@ -122,7 +122,7 @@ void TSourceOptions::PrepareSampleReader()
 
 void TSourceOptions::ApplyFieldNames()
 {
-    TableStruct->SetFieldNames(SelectedNames);
+    TableStruct->SetFieldNames(ReadNames);
 }
 
 void TSourceOptions::CheckSelectedColumns()
@@ -170,16 +170,16 @@ Rows SelectedColumnsOf(const Rows &sample, const QStringList &selectedIndexes, c
 
 TSampleCellKinds TSourceOptions::GetReaderSampleCellKinds()
 {
-    if (IsAllColumnsSelected())
+    if (ReadsAllColumns())
         return SampleCellKinds;
-    return SelectedColumnsOf(SampleCellKinds, SelectedIndexes, char(TCellValue::ckNone));
+    return SelectedColumnsOf(SampleCellKinds, ReadIndexes, char(TCellValue::ckNone));
 }
 
 TSampleRows TSourceOptions::GetReaderSampleRows()
 {
-    if (IsAllColumnsSelected())
+    if (ReadsAllColumns())
         return SampleRows;
-    return SelectedColumnsOf(SampleRows, SelectedIndexes, QString());
+    return SelectedColumnsOf(SampleRows, ReadIndexes, QString());
 }
 
 bool TSourceOptions::GetHasHeader()
@@ -208,10 +208,45 @@ void TSourceOptions::PrepareConvert()
     BeforePrepareConvert();
     AfterLoad();
     CheckSelectedColumns();
-    if (SelectedIndexes.isEmpty())
-        SelectAllColumns();
+    // The columns are chosen into a list of the run's own: the options are shared by every
+    // workbook of a set and saved as loaded, so one workbook's columns must not become the next
+    // one's selection.
+    ChooseReadColumns();
     ApplyFieldNames();
     ConfigDataReader();
+}
+
+void TSourceOptions::ChooseReadColumns()
+{
+    ReadIndexes.clear();
+    ReadNames.clear();
+    // Without a header the saved "names" are the first row's values, which need not be unique and
+    // need not be there in the next workbook: positions alone decide.
+    const bool byNames = GetHasHeader() && !SelectedNames.isEmpty();
+    const bool everyColumn = HoldsColumnSelection() ? byNames && IsAllColumnsSelected() : !byNames;
+    if (everyColumn) {
+        for (int i = 0; i < OriginNames.size(); ++i)
+            ReadIndexes << QString::number(i);
+        ReadNames = OriginNames;
+    } else if (byNames) {
+        for (const QString &name : SelectedNames)
+            ReadIndexes << QString::number(IndexOfColumn(name));
+        ReadNames = SelectedNames;
+    } else {
+        ReadIndexes = SelectedIndexes;
+        ReadNames = GetSelectedColumnNames();
+    }
+}
+
+bool TSourceOptions::ReadsAllColumns() const
+{
+    if (ReadIndexes.size() != OriginNames.size())
+        return false;
+    for (int i = 0; i < ReadIndexes.size(); ++i) {
+        if (ReadIndexes[i] != QString::number(i))
+            return false;
+    }
+    return true;
 }
 
 void TSourceOptions::ClearSample()

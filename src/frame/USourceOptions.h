@@ -28,8 +28,8 @@ public:
     QString Describe() override;
 
     virtual std::unique_ptr<TTableStruct> CreateTableStruct();
-    // The reader the run reads from: the reader itself, or a column-subset view over it when only
-    // some columns are selected.
+    // The reader the run reads from: the reader itself, or a column-subset view over it when the
+    // run does not read every column in order (ChooseReadColumns, made again here).
     virtual TDataReader *GetDataReader();
     virtual std::unique_ptr<TDataReader> CreateDataReader() = 0;
     virtual void ConfigDataReader() = 0;
@@ -48,6 +48,14 @@ public:
     virtual QString GetParam(const QString &key) = 0;
 
     void PrepareConvert();
+    // Whether the session holds a column selection of its own ("Columns" not empty). Without one,
+    // the columns are chosen again from each workbook's own columns.
+    bool HoldsColumnSelection() const { return !SelectedIndexes.isEmpty(); }
+    // Fills ReadIndexes and ReadNames for the source as last opened (OriginNames), leaving the
+    // session's own selection as it is.
+    void ChooseReadColumns();
+    // ReadIndexes are every column of the source, in order.
+    bool ReadsAllColumns() const;
     void ClearSample();
     QStringList GetSelectedColumnNames() const;
     void SelectedIndexesFromNames();
@@ -72,14 +80,19 @@ public:
     QString SourceName;
     QString ItemName;
     bool MapColumns = false;
+    // The session's column selection, as its file holds it; a run never changes it.
     QStringList SelectedIndexes;  // 0-based column numbers as texts
     QStringList SelectedNames;
+    // The columns a run reads from the source now open, made by ChooseReadColumns: 0-based
+    // positions (-1 for a named column the source lacks) and their names.
+    QStringList ReadIndexes;
+    QStringList ReadNames;
     QStringList OriginNames;
     TSampleRows SampleRows;
     // What each sample cell holds as a value of its own, beside its text in SampleRows.
     TSampleCellKinds SampleCellKinds;
-    // The sample as the run's reader shows it: the selected columns in the selected order (empty
-    // values for a column the source lacks). SampleRows itself has every column of the source.
+    // The sample as the run's reader shows it: the read columns in their order (empty values for a
+    // column the source lacks). SampleRows itself has every column of the source.
     TSampleRows GetReaderSampleRows();
     // The kinds of the cells of GetReaderSampleRows, in the same columns.
     TSampleCellKinds GetReaderSampleCellKinds();

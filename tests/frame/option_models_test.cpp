@@ -123,16 +123,18 @@ TEST_F(OptionModelsTest, ColumnSelectionFollowsNames)
     TCommaTextSourceOptions source;
     source.SetSourceFile(DataFile(QStringLiteral("c.txt"), "a,b,c\n1,2,3\n"));
     source.PrepareConvert();
-    EXPECT_EQ(source.SelectedIndexes, (QStringList{"0", "1", "2"})) << "no selection selects all";
-    EXPECT_EQ(source.SelectedNames, (QStringList{"a", "b", "c"}));
-    EXPECT_TRUE(source.IsAllColumnsSelected());
+    EXPECT_EQ(source.ReadIndexes, (QStringList{"0", "1", "2"})) << "no selection reads every column";
+    EXPECT_EQ(source.ReadNames, (QStringList{"a", "b", "c"}));
+    EXPECT_TRUE(source.SelectedIndexes.isEmpty()) << "the session's own selection stays empty";
+    EXPECT_TRUE(source.SelectedNames.isEmpty());
     EXPECT_EQ(source.GetDataReader(), source.GetRawDataReader());
 
     source.ClearColumnSelection();
     source.AddSelectedColumn(2, QStringLiteral("C"));
     source.AddSelectedColumn(0, QStringLiteral("gone"));
     TDataReader *view = source.GetDataReader();
-    EXPECT_EQ(source.SelectedIndexes, (QStringList{"2", "-1"})) << "names found without letter case";
+    EXPECT_EQ(source.ReadIndexes, (QStringList{"2", "-1"})) << "names found without letter case";
+    EXPECT_EQ(source.SelectedIndexes, (QStringList{"2", "0"})) << "the session's own selection stays as it was";
     ASSERT_NE(view, source.GetRawDataReader());
     view->Open();
     view->GotoIndex(1);

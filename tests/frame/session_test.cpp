@@ -339,6 +339,48 @@ TEST_F(SessionTest, FolderRunWhoseFirstFileFailsStillLoadsTheOthers)
     EXPECT_EQ(dest->Writer()->AfterWorkCount, 1);
 }
 
+// A folder run reads each file by the session's own column choice, made again from each file's
+// columns when the session selects none; the session saved after the run holds that choice as it
+// was loaded, not the columns of a file it read.
+TEST_F(SessionTest, FolderRunChoosesEachFilesColumnsAndTheSavedSessionKeepsTheChoice)
+{
+    const struct {
+        const char *what;
+        const char *columns;
+        const char *names;
+        QList<QStringList> stored;
+    } cases[] = {
+        {"no selection: every column of each file", "", "", {{"1", "x"}, {"2", "y", "n"}}},
+        {"names only: the named columns of each file", "", "NOTE|id", {{"", "1"}, {"n", "2"}}},
+        {"a selection of the session", "1|2", "id|name", {{"1", "x"}, {"2", "y"}}},
+    };
+    const QString folder = Path(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    WriteFile(folder + QStringLiteral("/a.txt"), "id,name\n1,x\n");
+    WriteFile(folder + QStringLiteral("/b.txt"), "id,name,note\n2,y,n\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = Path(QStringLiteral("set.tsn"));
+        WriteFile(file, "[Load]\nDataFolder=" + folder.toUtf8() + "\nFilter=*.txt\nMemoryTable=t\nMemoryFields=id|name|note\n"
+                        "MapColumns=1\nColumns=" + QByteArray(c.columns) + "\nSelectedColumnNames=" + QByteArray(c.names) + "\n");
+        std::unique_ptr<TConvertSession> session = Factory.NewConvertSessionFromFile(file);
+        TConvertSessionExecutor executor;
+        TLogConvertOutputer outputer;
+        executor.SetSession(session.get());
+        executor.SetOutputer(&outputer);
+        EXPECT_TRUE(executor.Execute());
+        EXPECT_EQ(static_cast<TMemoryDestOptions *>(session->GetDestSetOptions()->GetItemOptions())->Writer()->Stored, c.stored);
+
+        const QString saved = Path(QStringLiteral("saved.tsn"));
+        session->SaveToFile(saved);
+        const TMyIniFile ini(saved);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Load"), QStringLiteral("Columns"), QStringLiteral("?")), QLatin1String(c.columns));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Load"), QStringLiteral("SelectedColumnNames"), QStringLiteral("?")),
+                  QLatin1String(c.names));
+        EXPECT_TRUE(session->IsEqual(*Factory.NewConvertSessionFromFile(file))) << "the run changed no setting";
+    }
+}
+
 TEST_F(SessionTest, SetFlagsMarkTheFirstAndLastItem)
 {
     for (int files : {1, 3}) {
