@@ -312,6 +312,7 @@ protected:
                                  .arg(PythonText(Books()), PythonText(QStringLiteral(RONDELO_SOURCE_DIR "/examples/orders.xlsx"))) +
                              QString::fromUtf8(script);
         QProcess python;
+        python.setWorkingDirectory(Dir.path());
         python.start(testenv::systemPython(), {QStringLiteral("-c"), body});
         python.waitForFinished(60000);
         ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
