@@ -103,20 +103,11 @@ void TFieldMapController::RestoreLoadedMap()
 QList<int> TFieldMapController::LoadedSelection() const
 {
     const int rows = View()->RowCount();
+    FSourceOptions->ChooseReadColumns();
     QList<int> selection;
-    // With a header, chosen names find their columns in each workbook; without one the numbers
-    // alone decide. No choice at all takes every column in order.
-    if (FSourceOptions->GetHasHeader() && !FSourceOptions->SelectedNames.isEmpty()) {
-        for (const QString &name : FSourceOptions->SelectedNames)
-            selection << FSourceOptions->IndexOfColumn(name);
-    } else if (!FSourceOptions->SelectedIndexes.isEmpty()) {
-        for (const QString &index : FSourceOptions->SelectedIndexes) {
-            const int row = index.toInt();
-            selection << (row >= 0 && row < rows ? row : -1);
-        }
-    } else {
-        for (int row = 0; row < rows; ++row)
-            selection << row;
+    for (const QString &index : FSourceOptions->ReadIndexes) {
+        const int row = index.toInt();
+        selection << (row >= 0 && row < rows ? row : -1);
     }
     return selection;
 }

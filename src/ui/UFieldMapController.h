@@ -55,7 +55,7 @@ private:
         QStringList FlaggedNames;
     };
 
-    // The grid rows in the order the run reads the source's columns, as the session file chooses
+    // The grid rows in the order the run reads the source's columns, chosen as the run chooses
     // them; -1 where a chosen column is not in the source.
     QList<int> LoadedSelection() const;
     void ShowLoadedField(int row, int position);

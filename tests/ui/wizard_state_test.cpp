@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -236,9 +237,13 @@ TEST_F(WizardStateTest, ANewSessionSavedWithItsBatchFileClosesWithoutAQuestion)
     TLogonBatchFileCreator batchCreator;
     batchCreator.SetTargetLogonOption(&logon);
     Manager.SetBatchFileCreator(&batchCreator);
-    TLogonBatchFileCreateDlg::BatchFileViewer = nullptr;
-    QStringList shownMessages;
-    TUserPrompts::ShowMessage = [&](QWidget *, const QString &text) { shownMessages << text; };
+    // The real message box that says the batch file was made, answered as a user does.
+    TUserPrompts::RestoreDefaults();
+    TUserPrompts::AskYesNo = [this](QWidget *, const QString &text) {
+        Questions << text;
+        return false;
+    };
+    uitest::TMessageBoxAnswerer answerer({QMessageBox::Ok});
 
     NewAskingWizard();
     RunPages(book);
@@ -251,17 +256,20 @@ TEST_F(WizardStateTest, ANewSessionSavedWithItsBatchFileClosesWithoutAQuestion)
             save->btnBatch->click();
         } else if (auto *batch = dynamic_cast<TLogonBatchFileCreateDlg *>(&dialog)) {
             batch->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        } else {
+            // The batch file's text, shown and closed.
+            dialog.show();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
         }
         return dialog.result();
     };
     Click(Wizard->ConvertPage(), "btnSaveConfig");
-    EXPECT_EQ(dialogs, (QStringList{"SessionSaveDlg", "LogonBatchFileCreateDlg"}));
-    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("batched.sh")))) << shownMessages.join(u'|').toStdString();
+    EXPECT_EQ(dialogs, (QStringList{"SessionSaveDlg", "LogonBatchFileCreateDlg", ""}));
+    EXPECT_EQ(answerer.Texts, QStringList{QStringLiteral("File %1 Created.").arg(Dir.filePath(QStringLiteral("batched.sh")))});
     Click(Wizard->ConvertPage(), "btnClose");
     EXPECT_EQ(Questions, QStringList()) << "just saved";
     EXPECT_EQ(Wizard->VisiblePage(), nullptr) << "closed";
 
     Manager.SetBatchFileCreator(nullptr);
     TDBConvertApp::SetDBAppServices(nullptr);
-    TLogonBatchFileCreateDlg::BatchFileViewer = nullptr;
 }
