@@ -143,6 +143,48 @@ TEST_F(OptionModelsTest, ColumnSelectionFollowsNames)
     EXPECT_EQ(view->GetValue(1), QString());
 }
 
+// The columns a run reads from a source with the columns id, Name, note (and the file-name column
+// when it is added), by the session's Columns, SelectedColumnNames and header.
+TEST_F(OptionModelsTest, TheReadColumnsFollowTheSessionsChoiceAndTheSourcesOwnColumns)
+{
+    class TSource : public TCommaTextSourceOptions {
+    public:
+        bool GetHasHeader() override { return HasHeader; }
+        bool HasHeader = true;
+    };
+    const struct {
+        const char *what;
+        QStringList indexes, names;
+        bool header, fileNameColumn;
+        QStringList read;
+    } cases[] = {
+        {"no choice: every column", {}, {}, true, false, {"0", "1", "2"}},
+        {"no choice: the file-name column last", {}, {}, true, true, {"0", "1", "2", "3"}},
+        {"names: those named in their order, letter case ignored", {}, {"NOTE", "id"}, true, false, {"2", "0"}},
+        {"names: a name the source lacks", {}, {"id", "gone"}, true, false, {"0", "-1"}},
+        {"names: the file-name column only when named", {}, {"filename", "id"}, true, true, {"3", "0"}},
+        {"names, file-name column not named", {}, {"id", "note"}, true, true, {"0", "2"}},
+        {"names without a header: every column", {}, {"1", "x"}, false, false, {"0", "1", "2"}},
+        {"positions and names: the names decide", {"0", "1"}, {"note", "name"}, true, false, {"2", "1"}},
+        {"positions without a header: the names are not looked up", {"1", "2"}, {"note", "id"}, false, false, {"1", "2"}},
+        {"positions only", {"2", "0"}, {}, true, false, {"2", "0"}},
+    };
+    const QString file = DataFile(QStringLiteral("choice.txt"), "id,Name,note\n1,a,x\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TSource source;
+        source.SetSourceFile(file);
+        source.HasHeader = c.header;
+        source.AddFileNameColumn = c.fileNameColumn;
+        source.SelectedIndexes = c.indexes;
+        source.SelectedNames = c.names;
+        source.PrepareConvert();
+        EXPECT_EQ(source.ReadIndexes, c.read);
+        EXPECT_EQ(source.SelectedIndexes, c.indexes) << "the session's choice stays";
+        EXPECT_EQ(source.SelectedNames, c.names);
+    }
+}
+
 TEST_F(OptionModelsTest, FileSourceParametersAndComparison)
 {
     TCommaTextSourceOptions source;
