@@ -15,7 +15,10 @@ void TFileSourceOptions::SaveToFile(const QString &fileName, const QString &sect
 {
     TSourceOptions::SaveToFile(fileName, section);
     TMyIniFile ini(fileName);
-    ini.WriteString(section, QStringLiteral("SourceFile"), SourceFile);
+    // In a set the item's file is whichever workbook was read last, no setting of the session: the
+    // key keeps the text the session file gave it.
+    const bool keepLoaded = SetType != QStringLiteral("SetType1To1") && FLoadedSourceFile.has_value();
+    ini.WriteString(section, QStringLiteral("SourceFile"), keepLoaded ? *FLoadedSourceFile : SourceFile);
     ini.WriteString(section, QStringLiteral("SourceUrl"), SourceUrl);
 }
 
@@ -26,6 +29,7 @@ void TFileSourceOptions::LoadFromFile(const QString &fileName, const QString &se
     SetSourceFile(ini.ReadString(section, QStringLiteral("SourceFile"), QString()));
     if (SourceFile.isEmpty())
         SetSourceFile(ini.ReadString(section, QStringLiteral("DataFile"), QString()));
+    FLoadedSourceFile = SourceFile;
     SourceUrl = ini.ReadString(section, QStringLiteral("SourceUrl"), QString());
     if (!SourceUrl.isEmpty() && (!TApp::IsGUI() || !QFileInfo::exists(SourceFile)))
         DownloadSource();

@@ -2,6 +2,8 @@
 // A source read from a file, optionally fetched from a URL first ("SourceFile", "SourceUrl").
 #include "frame/USourceOptions.h"
 
+#include <optional>
+
 class TFileSourceOptions : public TSourceOptions {
 public:
     void SaveToFile(const QString &fileName, const QString &section) override;
@@ -31,4 +33,7 @@ public:
     // Not stored in session files: set by the folder choice for each file of a set.
     bool AddFileNameColumn = false;
     bool FileNameWithoutExt = false;
+
+private:
+    std::optional<QString> FLoadedSourceFile;
 };

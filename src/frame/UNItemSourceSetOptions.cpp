@@ -53,7 +53,8 @@ void TNItemSourceSetOptions::OpenTemplate()
     const QStringList names = FFolderChoice->GetItemNames();
     for (int i = std::max(0, FFolderChoice->IndexOfItem(firstFile)); i < names.size(); ++i) {
         const QString file = FFolderChoice->GetFullName(names[i]);
-        FItemOptions->SetSource(file);
+        // Through the folder choice, so the item reads as the run reads it (the file-name column).
+        FFolderChoice->SelectItem(FItemOptions.get(), i);
         try {
             FItemOptions->AfterLoad();
             return;

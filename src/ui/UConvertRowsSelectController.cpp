@@ -61,8 +61,22 @@ void TConvertRowsSelectController::SetModel(TDataConvertModel *model)
     TDataConvertController::SetModel(model);
 }
 
+bool TConvertRowsSelectController::ShowsLoadedRows() const
+{
+    const TConvertRowsSelectView *view = View();
+    return FLoaded && view->cbbConvertRows->currentText() == FLoaded->ShownType &&
+           view->edtConvertRows->value() == FLoaded->ShownRows && view->edtSkipRows->value() == FLoaded->ShownSkip;
+}
+
 void TConvertRowsSelectController::DoSaveSessionOptions()
 {
+    if (ShowsLoadedRows()) {
+        FOptions->LoadRowsType = FLoaded->LoadRowsType;
+        FOptions->LoadRows = FLoaded->LoadRows;
+        FOptions->SkipRows = FLoaded->SkipRows;
+        return;
+    }
+    FLoaded.reset();
     TConvertRowsSelectView *view = View();
     FOptions->LoadRowsType = view->cbbConvertRows->currentText();
     FOptions->LoadRows = FOptions->LoadRowsType == QLatin1String("All") ? 0 : view->edtConvertRows->value();
@@ -82,4 +96,6 @@ void TConvertRowsSelectController::DoLoadSessionOptions()
     view->edtConvertRows->setValue(FOptions->LoadRows);
     view->edtSkipRows->setValue(FOptions->SkipRows);
     view->EnableEvents();
+    FLoaded = TLoadedRows{view->cbbConvertRows->currentText(), view->edtConvertRows->value(), view->edtSkipRows->value(),
+                          FOptions->LoadRowsType, FOptions->LoadRows, FOptions->SkipRows};
 }

@@ -3,6 +3,8 @@
 #include "ui/UDataConvertController.h"
 #include "ui/UDataConvertView.h"
 
+#include <optional>
+
 class QComboBox;
 class QSpinBox;
 class QLabel;
@@ -33,5 +35,18 @@ public:
     TConvertRowsSelectView *View() const;
 
 private:
+    // The row-window keys as the session file held them and what the page showed of them: while the
+    // page still shows that, saving keeps the keys' own text.
+    struct TLoadedRows {
+        QString ShownType;
+        int ShownRows = 0;
+        int ShownSkip = 0;
+        QString LoadRowsType;
+        int LoadRows = 0;
+        int SkipRows = 0;
+    };
+    bool ShowsLoadedRows() const;
+
     TConvertRowsSelectOptions *FOptions = nullptr;
+    std::optional<TLoadedRows> FLoaded;
 };

@@ -28,7 +28,8 @@ void TExcelSourceController::DoSaveSessionOptions()
 {
     TExcelSourceView *view = View();
     FOptions->SetSourceFile(view->GetDataFile());
-    FOptions->SetSheet(view->GetSheet());
+    const QString sheet = view->GetSheet();
+    FOptions->SetSheet(sheet == FShownSheet ? FLoadedSheet : sheet);
     FOptions->HasHeader = view->GetHeader();
 }
 
@@ -38,7 +39,9 @@ void TExcelSourceController::DoLoadSessionOptions()
     view->DisableEvents();
     try {
         view->SetDataFile(FOptions->GetSourceFile());
-        view->SelectSheetByName(FOptions->Sheet);
+        FLoadedSheet = FOptions->Sheet;
+        view->SelectSheetByName(FLoadedSheet);
+        FShownSheet = view->GetSheet();
         view->SetHeader(FOptions->HasHeader);
     } catch (...) {
         view->EnableEvents();

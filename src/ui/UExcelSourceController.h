@@ -16,6 +16,10 @@ public:
 
 private:
     TExcelSourceOptions *FOptions = nullptr;
+    // The "Sheet" text the session file gave and the sheet the page showed for it: while the page
+    // shows that sheet the text stays ("" is each workbook's first sheet, "ALL" is shown as "All").
+    QString FLoadedSheet;
+    QString FShownSheet;
 };
 
 // The source set of a one-workbook session: its only sub-controller is the item's source controller.

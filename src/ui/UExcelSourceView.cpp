@@ -172,6 +172,9 @@ void TExcelSourceView::SetDataFile(const QString &fileName)
 
 void TExcelSourceView::SelectSheetByName(const QString &name)
 {
+    // No name means each workbook's first sheet, which OpenFile shows already.
+    if (name.isEmpty())
+        return;
     int index = FSheet->findText(name, Qt::MatchFixedString);
     if (index < 0) {
         const QString other = name.contains(QLatin1Char('$')) ? QString(name).remove(name.indexOf(QLatin1Char('$')), 1)

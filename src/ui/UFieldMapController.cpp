@@ -49,6 +49,16 @@ void TFieldMapController::FormatListToView()
 
 void TFieldMapController::DoSaveSessionOptions()
 {
+    if (FLoaded && View()->GetRowStates() == FLoaded->Shown) {
+        RestoreLoadedMap();
+        return;
+    }
+    FLoaded.reset();
+    WriteMapFromView();
+}
+
+void TFieldMapController::WriteMapFromView()
+{
     TFieldMapView *view = View();
     FSourceOptions->MapColumns = view->GetMapColumns();
     if (!FSourceOptions->MapColumns)
@@ -66,38 +76,84 @@ void TFieldMapController::DoSaveSessionOptions()
     }
 }
 
+TFieldMapController::TLoadedMap TFieldMapController::LoadedMapOfOptions() const
+{
+    TLoadedMap map;
+    map.MapColumns = FSourceOptions->MapColumns;
+    map.SelectedIndexes = FSourceOptions->SelectedIndexes;
+    map.SelectedNames = FSourceOptions->SelectedNames;
+    map.FieldNames = FDestOptions->FieldNames;
+    map.DateFormats = FDestOptions->DateFormats;
+    map.NullValues = FDestOptions->NullValues;
+    map.FlaggedNames = FDestOptions->FlaggedNames;
+    return map;
+}
+
+void TFieldMapController::RestoreLoadedMap()
+{
+    FSourceOptions->MapColumns = FLoaded->MapColumns;
+    FSourceOptions->SelectedIndexes = FLoaded->SelectedIndexes;
+    FSourceOptions->SelectedNames = FLoaded->SelectedNames;
+    FDestOptions->FieldNames = FLoaded->FieldNames;
+    FDestOptions->DateFormats = FLoaded->DateFormats;
+    FDestOptions->NullValues = FLoaded->NullValues;
+    FDestOptions->FlaggedNames = FLoaded->FlaggedNames;
+}
+
+QList<int> TFieldMapController::LoadedSelection() const
+{
+    const int rows = View()->RowCount();
+    FSourceOptions->ChooseReadColumns();
+    QList<int> selection;
+    for (const QString &index : FSourceOptions->ReadIndexes) {
+        const int row = index.toInt();
+        selection << (row >= 0 && row < rows ? row : -1);
+    }
+    return selection;
+}
+
+void TFieldMapController::ShowLoadedField(int row, int position)
+{
+    TFieldMapView *view = View();
+    if (FDestOptions->GetItemCount() == 0) {
+        // No field list: the run fills the table's fields in their order, with no format or null text.
+        view->SetDestField(row, DestFieldAt(position));
+        view->SetFormat(row, QString());
+        view->SetNullText(row, QString());
+        return;
+    }
+    if (position >= FDestOptions->GetItemCount())
+        return;
+    view->SetDestField(row, FDestOptions->GetFieldName(position));
+    view->SetFormat(row, FDestOptions->GetDateFormat(position));
+    view->SetNullText(row, FDestOptions->GetNullValue(position));
+    view->SetKeyFlag(row, FDestOptions->IsFieldFlagged(position));
+}
+
 void TFieldMapController::DoLoadSessionOptions()
 {
+    FLoaded.reset();
     TFieldMapView *view = View();
     view->SetMapColumns(FSourceOptions->MapColumns);
     if (!view->GetMapColumns())
         return;
     FillSourceFields();
     FillDestFields();
-    FSourceOptions->SelectedIndexesFromNames();
-    const bool hasSelection = FSourceOptions->SelectedColumnCount() > 0;
-    const int itemCount = FDestOptions->GetItemCount();
-    int included = 0;
+    const QList<int> selection = LoadedSelection();
     for (int row = 0; row < view->RowCount(); ++row) {
-        if (hasSelection && !FSourceOptions->IsColumnSelected(row)) {
-            view->SetIncluded(row, false);
+        const bool included = selection.contains(row);
+        view->SetIncluded(row, included);
+        if (!included)
             view->SetDestField(row, QString());
-            continue;
-        }
-        view->SetIncluded(row, true);
-        if (itemCount > 0) {
-            // The k-th included row takes the k-th item; with a selection that is not in row order,
-            // the item at the position the row's column has in the selection.
-            const int position = itemCount < view->RowCount() ? included : FSourceOptions->IndexOfSelectedColumn(row);
-            if (position >= 0 && position < itemCount) {
-                view->SetDestField(row, FDestOptions->GetFieldName(position));
-                view->SetFormat(row, FDestOptions->GetDateFormat(position));
-                view->SetNullText(row, FDestOptions->GetNullValue(position));
-                view->SetKeyFlag(row, FDestOptions->IsFieldFlagged(position));
-            }
-        }
-        ++included;
     }
+    for (int position = 0; position < selection.size(); ++position)
+        if (selection[position] >= 0)
+            ShowLoadedField(selection[position], position);
+    TLoadedMap loaded = LoadedMapOfOptions();
+    loaded.Shown = view->GetRowStates();
+    FLoaded = std::move(loaded);
+    // Until the next save the options hold the map as shown, for the preview and the summary.
+    WriteMapFromView();
 }
 
 TTableFieldMapView *TTableFieldMapController::TableView() const
@@ -144,6 +200,11 @@ void TTableFieldMapController::FillSourceFields()
         view->SetDestField(row, QString());
         view->SetNullText(row, QStringLiteral("NULL"));
     }
+}
+
+QString TTableFieldMapController::DestFieldAt(int position) const
+{
+    return TableView()->DestFieldList().value(position);
 }
 
 void TTableFieldMapController::FillDestFields()

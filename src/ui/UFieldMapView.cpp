@@ -170,6 +170,15 @@ QList<int> TFieldMapView::GetIncludedRows() const
     return rows;
 }
 
+QList<TFieldMapView::TRowState> TFieldMapView::GetRowStates() const
+{
+    QList<TRowState> states;
+    for (int row = 0; row < RowCount(); ++row)
+        states << TRowState{GetIncluded(row), GetSourceField(row), GetDestField(row), GetFormat(row), GetNullText(row),
+                            GetKeyFlag(row)};
+    return states;
+}
+
 void TFieldMapView::SetFormatList(const QStringList &names)
 {
     FFormatNames = names;

@@ -25,6 +25,17 @@ public:
 
 class TFieldMapView : public TDataConvertView {
 public:
+    // What one grid row shows.
+    struct TRowState {
+        bool Included = false;
+        QString SourceField;
+        QString DestField;
+        QString Format;
+        QString NullText;
+        bool KeyFlag = false;
+        bool operator==(const TRowState &) const = default;
+    };
+
     enum TColumn { clmInclude = 0, clmFileData = 1, clmFieldName = 2, clmDataFormat = 3, clmNullIf = 4 };
 
     explicit TFieldMapView(const TFieldMapUIPackage &package);
@@ -54,6 +65,7 @@ public:
     bool GetMapColumns() const;
     void SetMapColumns(bool mapColumns);
     QList<int> GetIncludedRows() const;
+    QList<TRowState> GetRowStates() const;
     void SetFormatList(const QStringList &names);
 
     QTableWidget *Grid() const { return FGrid; }

@@ -107,15 +107,23 @@ void TGridPreviewController::SetHeaderFromMap()
     if (columns == 0 || FDestOptions->GetItemCount() == 0)
         return;
     for (int c = 0; c < columns && c + 1 < FGrid->columnCount(); ++c) {
-        const int position = FSourceOptions->IndexOfSelectedColumn(c);
+        const int position = PositionOfColumn(c);
         SetHeader(c + 1, position >= 0 ? FDestOptions->GetFieldName(position) : QString());
     }
+}
+
+int TGridPreviewController::PositionOfColumn(int column) const
+{
+    // A session that leaves the choice of columns to the run reads every column in order.
+    if (FSourceOptions->SelectedColumnCount() == 0)
+        return column;
+    return FSourceOptions->IndexOfSelectedColumn(column);
 }
 
 void TGridPreviewController::HideUnselected()
 {
     for (int c = 0; c < FSourceOptions->OriginColumnCount() && c + 1 < FGrid->columnCount(); ++c)
-        if (!FSourceOptions->IsColumnSelected(c))
+        if (PositionOfColumn(c) < 0)
             FGrid->setColumnWidth(c + 1, 0);
 }
 

@@ -33,6 +33,8 @@ public:
     void FillRows();
     void SetHeaderFromMap();
     void HideUnselected();
+    // The position the column has among the columns the run reads; -1 for one it does not read.
+    int PositionOfColumn(int column) const;
     void Reset();
     void FitColumn(int column, const QString &text);
     QTableWidget *Grid() const { return FGrid; }

@@ -4,6 +4,7 @@
 #include "ui/UFileNameEdit.h"
 
 #include <algorithm>
+#include <limits>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -224,11 +225,12 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget *parent, bool withPreview) : TSum
     convertRows->addItems({QStringLiteral("All"), QStringLiteral("Part")});
     rowsLayout->addWidget(convertRows);
     auto *rowCount = Named(new QSpinBox(rows), QStringLiteral("edtConvertRows"));
-    rowCount->setRange(0, 1048576);
+    // A session may ask for any row count the file can hold ("LoadRows", up to the largest int).
+    rowCount->setRange(0, std::numeric_limits<int>::max());
     rowsLayout->addWidget(rowCount);
     rowsLayout->addWidget(NamedLabel(rows, QStringLiteral("lblSkipRows"), tr("Skip Rows")));
     auto *skipRows = Named(new QSpinBox(rows), QStringLiteral("edtSkipRows"));
-    skipRows->setRange(0, 1048576);
+    skipRows->setRange(0, std::numeric_limits<int>::max());
     rowsLayout->addWidget(skipRows);
     rowsLayout->addStretch();
     AddRow(tr("Convert Rows "), rows);

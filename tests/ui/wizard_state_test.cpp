@@ -1,9 +1,13 @@
 // What the one-workbook wizard leaves behind as a user goes through it with clicks: a workbook
 // that does not read keeps the Source page, a Stop marks only its own wizard, a reopened session
-// that was not changed closes without a question, and a new session file has no backup copy.
+// that was not changed closes without a question, a new session saved with its batch file
+// neither, and a new session file has no backup copy.
 #include "WizardFixture.h"
 
+#include "frame/ULogonBatchFileCreator.h"
 #include "frame/USessionManager.h"
+#include "mysql/UMysqlAppServices.h"
+#include "mysql/UMysqlDBLogonOption.h"
 #include "ui/UBatchFileCreateDlg.h"
 #include "ui/UConvertSessionSaveLoadAgent.h"
 #include "ui/UConvertSessionViewConfiguration.h"
@@ -14,8 +18,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -219,4 +225,51 @@ TEST_F(WizardStateTest, AReopenedSessionThatDidNotChangeClosesWithoutAQuestion)
     Wizard->LoadSession(sessionFile);
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_TRUE(Questions[0].startsWith(QStringLiteral("Save changed session now?"))) << Questions[0].toStdString();
+}
+
+TEST_F(WizardStateTest, ANewSessionSavedWithItsBatchFileClosesWithoutAQuestion)
+{
+    const QString book = MakeBook(QStringLiteral("wsb"), 3);
+    // The logon the batch step stores into the session file, as the program's own.
+    TDBConvertApp::SetDBAppServices(std::make_unique<TMysqlAppServices>());
+    TMysqlDBLogonOption logon;
+    logon.LoadFromConnection(*DBFactory->GetConnection());
+    TLogonBatchFileCreator batchCreator;
+    batchCreator.SetTargetLogonOption(&logon);
+    Manager.SetBatchFileCreator(&batchCreator);
+    // The real message box that says the batch file was made, answered as a user does.
+    TUserPrompts::RestoreDefaults();
+    TUserPrompts::AskYesNo = [this](QWidget *, const QString &text) {
+        Questions << text;
+        return false;
+    };
+    uitest::TMessageBoxAnswerer answerer({QMessageBox::Ok});
+
+    NewAskingWizard();
+    RunPages(book);
+    const QString sessionFile = Dir.filePath(QStringLiteral("batched.xlf"));
+    QStringList dialogs;
+    TUserPrompts::ExecDialog = [&](QDialog &dialog) {
+        dialogs << dialog.objectName();
+        if (auto *save = dynamic_cast<TSessionSaveDlg *>(&dialog)) {
+            save->edtSessionFile->setText(sessionFile);
+            save->btnBatch->click();
+        } else if (auto *batch = dynamic_cast<TLogonBatchFileCreateDlg *>(&dialog)) {
+            batch->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        } else {
+            // The batch file's text, shown and closed.
+            dialog.show();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }
+        return dialog.result();
+    };
+    Click(Wizard->ConvertPage(), "btnSaveConfig");
+    EXPECT_EQ(dialogs, (QStringList{"SessionSaveDlg", "LogonBatchFileCreateDlg", ""}));
+    EXPECT_EQ(answerer.Texts, QStringList{QStringLiteral("File %1 Created.").arg(Dir.filePath(QStringLiteral("batched.sh")))});
+    Click(Wizard->ConvertPage(), "btnClose");
+    EXPECT_EQ(Questions, QStringList()) << "just saved";
+    EXPECT_EQ(Wizard->VisiblePage(), nullptr) << "closed";
+
+    Manager.SetBatchFileCreator(nullptr);
+    TDBConvertApp::SetDBAppServices(nullptr);
 }
