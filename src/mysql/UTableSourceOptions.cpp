@@ -231,12 +231,16 @@ QString TTableSourceOptions::QualifiedTableName(const QString &operation)
     return FDBHelper->GetQualifiedName(GetSchema(), GetTableName());
 }
 
-// The names the user chose, or those at the chosen positions; empty when nothing is chosen.
+// The names the user chose, or those at the chosen positions; when nothing is chosen, the columns
+// the run found in the table (ReadNames), so the statement still names each column it reads; empty
+// before the table was opened.
 QStringList TTableSourceOptions::SelectedColumnNames() const
 {
     QStringList names = SelectedNames;
     if (names.isEmpty())
         names = GetSelectedColumnNames();
+    if (names.isEmpty())
+        names = ReadNames;
     names.removeAll(QString());
     return names;
 }
